@@ -1,0 +1,8 @@
+#include "platform/Console.h"
+
+#include <QDebug>
+
+void Console::log(const QString& line)
+{
+    qInfo().noquote() << line;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+class Alerts;
+class MainQueue;
+class Clock;
+class Documents;
+class Preferences;
+struct Settings;
+struct Animations;
+class Http;
+class Sounds;
+
+// The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
+// its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
+struct Platform {
+    Alerts& alerts;
+    MainQueue& queue;
+    Clock& clock;
+    Documents& documents;
+    Preferences& preferences;
+    const Settings& settings;
+    Animations& animations;
+    Http* http = nullptr;     // networking; set wherever a screen downloads or uploads
+    Sounds* sounds = nullptr; // page sounds; none means silence
+};

@@ -1,0 +1,126 @@
+#include "platform/Settings.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+struct Source {
+    const char* configKey;
+    const char* environmentName;
+    const char* option;
+};
+
+const Source questServerSource{"questServer", "LARKWAY_QUEST_SERVER", "quest-server"};
+const Source productSiteSource{"productSite", "LARKWAY_PRODUCT_SITE", "product-site"};
+const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST", "reachability-host"};
+const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen-height"};
+const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
+const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};
+
+// The base address is joined with relative paths, so it must end in a slash.
+QUrl asBase(QUrl url)
+{
+    if (!url.path().endsWith(QLatin1Char('/')))
+        url.setPath(url.path() + QLatin1Char('/'));
+    return url;
+}
+
+} // namespace
+
+QString Settings::defaultConfigFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/larkway.conf");
+}
+
+Settings Settings::load(const QStringList& arguments, const QProcessEnvironment& environment,
+                        QString* error, QString* help)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Larkway: organised QR scavenger hunts.\n\n"
+        "The hunt reset deletes everything in the documents folder, so --documents and\n"
+        "LARKWAY_DOCUMENTS must name a folder that belongs to Larkway alone."));
+    parser.addHelpOption();
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    QStringLiteral("Settings file (INI)."), QStringLiteral("file"));
+    const QCommandLineOption server(QLatin1String(questServerSource.option),
+                                    QStringLiteral("Quest server base address."),
+                                    QStringLiteral("url"));
+    const QCommandLineOption site(QLatin1String(productSiteSource.option),
+                                  QStringLiteral("Product web site address."),
+                                  QStringLiteral("url"));
+    const QCommandLineOption probe(QLatin1String(reachabilitySource.option),
+                                   QStringLiteral("Host probed to tell whether we are online."),
+                                   QStringLiteral("url"));
+    const QCommandLineOption height(QLatin1String(screenHeightSource.option),
+                                    QStringLiteral("Screen height in points (480 or 568)."),
+                                    QStringLiteral("points"));
+    const QCommandLineOption docs(
+        QLatin1String(documentsSource.option),
+        QStringLiteral("Documents folder; must be a folder owned by Larkway (it is emptied "
+                       "by a hunt reset)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption prefs(QLatin1String(preferencesSource.option),
+                                   QStringLiteral("Preference file."), QStringLiteral("file"));
+    const QCommandLineOption selfTest(QStringLiteral("self-test"),
+                                      QStringLiteral("Start, show the first screen and quit."));
+    parser.addOptions({config, server, site, probe, height, docs, prefs, selfTest});
+
+    Settings settings;
+    if (!parser.parse(arguments)) {
+        if (error)
+            *error = parser.errorText();
+        return settings;
+    }
+    if (parser.isSet(QStringLiteral("help")) && help)
+        *help = parser.helpText();
+
+    QString configFile = environment.value(QStringLiteral("LARKWAY_CONFIG"), defaultConfigFile());
+    if (parser.isSet(config))
+        configFile = parser.value(config);
+    const bool haveConfig = QFileInfo::exists(configFile);
+    QSettings file(configFile, QSettings::IniFormat);
+
+    auto value = [&](const Source& source, const QCommandLineOption& option) -> QString {
+        if (parser.isSet(option))
+            return parser.value(option);
+        if (environment.contains(QLatin1String(source.environmentName)))
+            return environment.value(QLatin1String(source.environmentName));
+        if (haveConfig)
+            return file.value(QLatin1String(source.configKey)).toString();
+        return {};
+    };
+    auto url = [&](const Source& source, const QCommandLineOption& option, QUrl& target) {
+        const QString text = value(source, option);
+        if (text.isEmpty())
+            return;
+        const QUrl parsed(text, QUrl::StrictMode);
+        if (!parsed.isValid() || parsed.scheme().isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Not an address: %1").arg(text);
+            return;
+        }
+        target = parsed;
+    };
+
+    url(questServerSource, server, settings.questServerBase);
+    settings.questServerBase = asBase(settings.questServerBase);
+    url(productSiteSource, site, settings.productSite);
+    url(reachabilitySource, probe, settings.reachabilityHost);
+    if (const QString text = value(screenHeightSource, height); !text.isEmpty()) {
+        bool ok = false;
+        const int points = text.toInt(&ok);
+        if (ok && points > 0)
+            settings.screenHeight = points;
+        else if (error)
+            *error = QStringLiteral("Not a screen height: %1").arg(text);
+    }
+    settings.documentsFolder = value(documentsSource, docs);
+    settings.preferencesFile = value(preferencesSource, prefs);
+    settings.selfTest = parser.isSet(selfTest);
+    return settings;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// Where the app reaches out to and where it keeps its files. Read from a config file, then the
+// environment, then the command line (later sources win); never from the preference store.
+struct Settings {
+    QUrl questServerBase = QUrl(QStringLiteral("http://127.0.0.1:8642/"));
+    QUrl productSite = QUrl(QStringLiteral("https://larkway.example/"));
+    QUrl reachabilityHost = QUrl(QStringLiteral("http://127.0.0.1:8642/"));
+    int screenHeight = 568;
+    QString documentsFolder; // empty: the app-private default
+    QString preferencesFile; // empty: the default preference file
+    bool selfTest = false;   // start, show the first screen, quit
+
+    // Parses `arguments` (argv, program name first). On a bad option, fills `error` and returns
+    // defaults; `--help` fills `help` with the usage text.
+    static Settings load(const QStringList& arguments, const QProcessEnvironment& environment,
+                         QString* error = nullptr, QString* help = nullptr);
+
+    static QString defaultConfigFile();
+};

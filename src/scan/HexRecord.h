@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Decodes a Quest Code's hex text into its record. Each pair of characters is read the way
+// sscanf's "%x" reads it; odd length gives nothing. Bytes above 127 are read as UTF-8 when the
+// whole payload is valid UTF-8 (accented titles), otherwise each as its Latin-1 character.
+std::optional<QString> stringFromHexString(const QString& hex);

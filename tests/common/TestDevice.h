@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include "platform/Alerts.h"
+#include "platform/Animations.h"
+#include "platform/Clock.h"
+#include "platform/Documents.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
+#include "platform/VirtualMainQueue.h"
+
+// A fresh phone for one test: its own documents folder and preference file, virtual time,
+// recorded alerts and animations of zero length.
+class TestDevice {
+public:
+    TestDevice();
+
+    QString documentsPath() const { return documents.path(); }
+    QString preferencesPath() const { return root.filePath(QStringLiteral("preferences.ini")); }
+    // A second store over the same file, as the next run of the app would see it.
+    Preferences reopenPreferences() const { return Preferences(preferencesPath()); }
+
+    QTemporaryDir root;
+    SettableClock clock;
+    VirtualMainQueue queue{clock};
+    Alerts alerts;
+    Documents documents;
+    Preferences preferences;
+    Settings settings;
+    Animations animations{0.0};
+    Platform platform;
+};

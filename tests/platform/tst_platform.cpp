@@ -1,0 +1,134 @@
+#include <QtTest>
+
+#include "common/TestDevice.h"
+#include "platform/LeadingInteger.h"
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void queueRunsDueWorkInOrder()
+    {
+        TestDevice device;
+        QStringList ran;
+        device.queue.after(0.75, [&] { ran << "a"; });
+        device.queue.after(0.75, [&] { ran << "b"; });
+        device.queue.after(0.5, [&] { ran << "early"; });
+        device.queue.advance(0.7);
+        QCOMPARE(ran, QStringList{"early"});
+        device.queue.advance(0.05);
+        QCOMPARE(ran, (QStringList{"early", "a", "b"}));
+        QCOMPARE(device.queue.pending(), 0);
+    }
+
+    void workScheduledWhileRunningWaitsItsTurn()
+    {
+        TestDevice device;
+        QStringList ran;
+        device.queue.after(0.75, [&] {
+            ran << "first";
+            device.queue.after(0.75, [&] { ran << "nested"; });
+        });
+        device.queue.after(0.75, [&] { ran << "second"; });
+        device.queue.advance(0.75);
+        QCOMPARE(ran, (QStringList{"first", "second"}));
+        device.queue.advance(0.75);
+        QCOMPARE(ran.last(), QStringLiteral("nested"));
+    }
+
+    void repeatingTickMovesTheClockAndStopsWhenCancelled()
+    {
+        TestDevice device;
+        const QDateTime start = device.clock.now();
+        QList<qint64> seen;
+        const auto tick = device.queue.every(1.0, [&] { seen << start.secsTo(device.clock.now()); });
+        device.queue.advance(3.5);
+        QCOMPARE(seen, (QList<qint64>{1, 2, 3}));
+        device.queue.cancel(tick);
+        device.queue.advance(5);
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(start.secsTo(device.clock.now()), qint64(8));
+    }
+
+    void alertsAreRecordedAndAnsweredByIndex()
+    {
+        TestDevice device;
+        int answered = -1;
+        device.alerts.show("Invalid Hunt Code", "Invalid Hunt Code. Please try again.");
+        const int id = device.alerts.show("Reset Quest?", "Warning", {"No", "Yes"},
+                                          [&](int index) { answered = index; });
+        QCOMPARE(device.alerts.count(), 2);
+        QCOMPARE(device.alerts.records()[0].buttons, QStringList{"Okay"});
+        device.alerts.answer(id, 1);
+        device.alerts.answer(id, 0); // a second tap on a dismissed alert does nothing
+        QCOMPARE(answered, 1);
+    }
+
+    void preferencesSurviveAReopen()
+    {
+        TestDevice device;
+        QCOMPARE(device.preferences.string("teamName"), std::nullopt);
+        QCOMPARE(device.preferences.integer("questHours"), qint64(0));
+        QCOMPARE(device.preferences.date("timerDate"), std::nullopt);
+
+        const QDateTime end = QDateTime(QDate(2026, 12, 18), QTime(11, 30, 0, 250), Qt::UTC);
+        device.preferences.setString("teamName", QStringLiteral("Rock 'n' Roll = 100%"));
+        device.preferences.setInteger("questHours", 3);
+        device.preferences.setDate("timerDate", end);
+        device.preferences.setString("logoName", QString());
+        device.preferences.synchronize();
+
+        const Preferences again = device.reopenPreferences();
+        QCOMPARE(again.string("teamName"), QStringLiteral("Rock 'n' Roll = 100%"));
+        QCOMPARE(again.integer("questHours"), qint64(3));
+        QCOMPARE(again.date("timerDate"), end);
+        QCOMPARE(again.string("logoName"), QString()); // empty text is not absence
+        QVERIFY(again.string("logoName").has_value());
+
+        device.preferences.setString("teamName", std::nullopt);
+        device.preferences.synchronize();
+        QCOMPARE(device.reopenPreferences().string("teamName"), std::nullopt);
+    }
+
+    void leadingInteger_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("plain") << "12" << qint64(12);
+        QTest::newRow("blanks and sign") << "  -3x" << qint64(-3);
+        QTest::newRow("plus") << "+7" << qint64(7);
+        QTest::newRow("no number") << "abc" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+        QTest::newRow("sign alone") << "-" << qint64(0);
+        QTest::newRow("inner blank stops") << "1 2" << qint64(1);
+        QTest::newRow("huge saturates") << "99999999999999999999999" << qint64(9223372036854775807);
+    }
+    void leadingInteger()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        QCOMPARE(::leadingInteger(text), value);
+    }
+
+    void settingsLayering()
+    {
+        QProcessEnvironment environment;
+        environment.insert("LARKWAY_QUEST_SERVER", "http://127.0.0.1:9000/quests");
+        environment.insert("LARKWAY_CONFIG", "/nonexistent/larkway.conf");
+        QString error;
+        Settings settings = Settings::load({"larkway", "--screen-height", "480", "--documents",
+                                            "/tmp/lw-docs"},
+                                           environment, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(settings.questServerBase, QUrl("http://127.0.0.1:9000/quests/"));
+        QCOMPARE(settings.screenHeight, 480);
+        QCOMPARE(settings.documentsFolder, QStringLiteral("/tmp/lw-docs"));
+
+        settings = Settings::load({"larkway", "--quest-server", "not an address"}, environment,
+                                  &error);
+        QVERIFY(error.contains("not an address"));
+    }
+};
+
+QTEST_GUILESS_MAIN(PlatformTest)
+#include "tst_platform.moc"
