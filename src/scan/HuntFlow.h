@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What the code interpreter asks of the home screen: the downloads, the prompts, the reset, the
+// reader's dismissal, the scan button. The home screen implements it; tests record it.
+class HuntFlow {
+public:
+    virtual ~HuntFlow() = default;
+    virtual bool connectedToInternet() = 0;
+    virtual void questCodeScanned(const QString& eventId) = 0;
+    virtual void getQuestLogo(const QString& logoName, const QString& picLogoName) = 0;
+    virtual void teamNamePrompt() = 0;
+    virtual void resetHunt() = 0;
+    // Closes the reader screen, animated; harmless when it is already closed.
+    virtual void dismissReader() = 0;
+    virtual void setScanButtonImage(const QString& imageName) = 0;
+};
