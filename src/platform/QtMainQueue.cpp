@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 MainQueue::TaskId QtMainQueue::after(double seconds, Work work)
 {
     return start(seconds, std::move(work), false);
@@ -14,12 +16,26 @@ MainQueue::TaskId QtMainQueue::every(double seconds, Work work)
 
 void QtMainQueue::cancel(TaskId task)
 {
-    auto found = timers.find(task);
-    if (found == timers.end())
+    auto found = tasks.find(task);
+    if (found == tasks.end())
         return;
-    found->second->stop();
-    found->second->deleteLater();
-    timers.erase(found);
+    found->second.timer->stop();
+    found->second.timer->deleteLater();
+    tasks.erase(found);
+    keptBack.erase(std::remove(keptBack.begin(), keptBack.end(), task), keptBack.end());
+}
+
+void QtMainQueue::hold()
+{
+    ++holds;
+}
+
+void QtMainQueue::release()
+{
+    if (holds == 0 || --holds > 0 || keptBack.empty())
+        return;
+    // Not at once: the code that waited has not finished yet.
+    QTimer::singleShot(0, this, [this] { runKeptBack(); });
 }
 
 MainQueue::TaskId QtMainQueue::start(double seconds, Work work, bool repeating)
@@ -29,12 +45,44 @@ MainQueue::TaskId QtMainQueue::start(double seconds, Work work, bool repeating)
     timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(!repeating);
     timer->setInterval(qMax(0, int(seconds * 1000.0 + 0.5)));
-    timers[id] = timer;
-    connect(timer, &QTimer::timeout, this, [this, id, repeating, work = std::move(work)] {
-        if (!repeating)
-            cancel(id);
-        work();
-    });
+    tasks.emplace(id, Task{timer, std::move(work), repeating});
+    connect(timer, &QTimer::timeout, this, [this, id] { fire(id); });
     timer->start();
     return id;
+}
+
+void QtMainQueue::fire(TaskId id)
+{
+    if (holds > 0) {
+        // A tick missed while blocked fires once afterwards, like a run-loop timer.
+        if (std::find(keptBack.begin(), keptBack.end(), id) == keptBack.end())
+            keptBack.push_back(id);
+        return;
+    }
+    // Work kept back fell due earlier than this.
+    runKeptBack();
+    if (holds == 0)
+        run(id);
+    else if (std::find(keptBack.begin(), keptBack.end(), id) == keptBack.end())
+        keptBack.push_back(id);
+}
+
+void QtMainQueue::run(TaskId id)
+{
+    auto found = tasks.find(id);
+    if (found == tasks.end())
+        return;
+    Work work = found->second.work;
+    if (!found->second.repeating)
+        cancel(id);
+    work();
+}
+
+void QtMainQueue::runKeptBack()
+{
+    while (holds == 0 && !keptBack.empty()) {
+        const TaskId id = keptBack.front();
+        keptBack.pop_front();
+        run(id);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <deque>
 #include <map>
 
 class QTimer;
@@ -14,9 +15,22 @@ public:
     TaskId after(double seconds, Work work) override;
     TaskId every(double seconds, Work work) override;
     void cancel(TaskId task) override;
+    void hold() override;
+    void release() override;
 
 private:
+    struct Task {
+        QTimer* timer;
+        Work work;
+        bool repeating;
+    };
     TaskId start(double seconds, Work work, bool repeating);
-    std::map<TaskId, QTimer*> timers;
+    void fire(TaskId id);
+    void run(TaskId id);
+    void runKeptBack();
+
+    std::map<TaskId, Task> tasks;
+    std::deque<TaskId> keptBack; // fell due during a hold, in due order
+    int holds = 0;
     TaskId nextId = 1;
 };

@@ -3,6 +3,6 @@
 TestDevice::TestDevice()
     : documents(root.filePath(QStringLiteral("Documents"))),
       preferences(root.filePath(QStringLiteral("preferences.ini"))),
-      platform{alerts, queue, clock, documents, preferences, settings, animations}
+      platform{alerts, queue, clock, documents, preferences, settings, animations, &http}
 {
 }

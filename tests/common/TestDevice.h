@@ -6,13 +6,15 @@
 #include "platform/Animations.h"
 #include "platform/Clock.h"
 #include "platform/Documents.h"
+#include "platform/Http.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/VirtualMainQueue.h"
 
 // A fresh phone for one test: its own documents folder and preference file, virtual time,
-// recorded alerts and animations of zero length.
+// recorded alerts, animations of zero length and real HTTP (point the settings at a loopback
+// server).
 class TestDevice {
 public:
     TestDevice();
@@ -30,5 +32,6 @@ public:
     Preferences preferences;
     Settings settings;
     Animations animations{0.0};
+    Http http{&queue};
     Platform platform;
 };

@@ -1,0 +1,191 @@
+#include "platform/Http.h"
+
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <memory>
+
+#include "platform/MainQueue.h"
+
+namespace {
+
+// Errors Qt raises for a response that arrived with an error status: the transfer itself worked.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied &&
+            error <= QNetworkReply::UnknownContentError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::InternalServerError &&
+            error <= QNetworkReply::UnknownServerError);
+}
+
+int statusOf(const QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : 0;
+}
+
+bool responseArrived(const QNetworkReply* reply)
+{
+    return statusOf(reply) != 0 &&
+           (reply->error() == QNetworkReply::NoError || isStatusError(reply->error()));
+}
+
+QString tooLargeText(qint64 maxBytes)
+{
+    return QStringLiteral("Response larger than %1 bytes").arg(maxBytes);
+}
+
+// Holds the main queue for the length of a synchronous wait.
+class QueueHold {
+public:
+    explicit QueueHold(MainQueue* queue) : queue(queue)
+    {
+        if (queue)
+            queue->hold();
+    }
+    ~QueueHold()
+    {
+        if (queue)
+            queue->release();
+    }
+    QueueHold(const QueueHold&) = delete;
+    QueueHold& operator=(const QueueHold&) = delete;
+
+private:
+    MainQueue* queue;
+};
+
+} // namespace
+
+Http::Http(MainQueue* queue) : queue(queue) {}
+
+Http::~Http() = default;
+
+HttpReply Http::get(const QUrl& url, qint64 maxBytes)
+{
+    return wait(manager.get(QNetworkRequest(url)), maxBytes);
+}
+
+HttpReply Http::head(const QUrl& url)
+{
+    return wait(manager.head(QNetworkRequest(url)), 0);
+}
+
+HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes)
+{
+    const std::unique_ptr<QNetworkReply> owner(reply);
+    QByteArray body;
+    bool tooLarge = false;
+    bool timedOut = false;
+
+    auto overCap = [&](qint64 size) {
+        if (size <= maxBytes)
+            return false;
+        tooLarge = true;
+        reply->abort();
+        return true;
+    };
+    auto take = [&] {
+        if (tooLarge || overCap(body.size() + reply->bytesAvailable()))
+            return;
+        body += reply->readAll();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        // A declared length over the cap ends the transfer before any of it is read.
+        bool known = false;
+        const qint64 length =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && reply->operation() != QNetworkAccessManager::HeadOperation)
+            overCap(length);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) {
+        const QueueHold held(queue);
+        deadline.start(timeout);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!tooLarge && !timedOut)
+        take();
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+
+    HttpReply result;
+    result.status = statusOf(reply);
+    if (tooLarge) {
+        result.error = tooLargeText(maxBytes);
+    } else if (timedOut) {
+        result.error = QStringLiteral("Timed out after %1 ms").arg(timeout.count());
+    } else if (!responseArrived(reply)) {
+        result.error = reply->errorString();
+    } else {
+        result.completed = true;
+        result.body = std::move(body);
+    }
+    return result;
+}
+
+void Http::post(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
+                HttpDelegate delegate)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setTransferTimeout(int(timeout.count()));
+    QNetworkReply* reply = manager.post(request, body);
+
+    struct State {
+        HttpDelegate delegate;
+        qint64 received = 0;
+        bool responded = false;
+        bool tooLarge = false;
+    };
+    auto state = std::make_shared<State>();
+    state->delegate = std::move(delegate);
+
+    auto respond = [reply, state] {
+        if (state->responded || statusOf(reply) == 0)
+            return;
+        state->responded = true;
+        if (state->delegate.didReceiveResponse)
+            state->delegate.didReceiveResponse(statusOf(reply));
+    };
+    auto take = [reply, state, respond] {
+        if (state->tooLarge)
+            return;
+        respond();
+        if (state->received + reply->bytesAvailable() > replyMaxBytes) {
+            state->tooLarge = true;
+            reply->abort();
+            return;
+        }
+        const QByteArray data = reply->readAll();
+        state->received += data.size();
+        if (!data.isEmpty() && state->delegate.didReceiveData)
+            state->delegate.didReceiveData(data);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, respond, take] {
+        reply->deleteLater();
+        if (!state->tooLarge && responseArrived(reply))
+            take();
+        if (state->tooLarge || !responseArrived(reply)) {
+            if (state->delegate.didFailWithError)
+                state->delegate.didFailWithError(state->tooLarge ? tooLargeText(replyMaxBytes)
+                                                                 : reply->errorString());
+            return;
+        }
+        respond();
+        if (state->delegate.didFinishLoading)
+            state->delegate.didFinishLoading();
+    });
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class MainQueue;
+class QNetworkReply;
+
+// What a synchronous request brought back. A transfer that failed, timed out or ran over its
+// size cap has no body.
+struct HttpReply {
+    bool completed = false; // a response arrived in full, whatever its status
+    int status = 0;         // the HTTP status code; 0 when no response arrived
+    QByteArray body;
+    QString error; // why the transfer did not complete
+};
+
+// The connection callbacks of an asynchronous request, all made on the main thread. Either
+// didFinishLoading or didFailWithError ends it; an error status still finishes normally.
+struct HttpDelegate {
+    std::function<void(int status)> didReceiveResponse;
+    std::function<void(const QByteArray& data)> didReceiveData;
+    std::function<void()> didFinishLoading;
+    std::function<void(const QString& error)> didFailWithError;
+};
+
+// HTTP as the screens use it. The synchronous requests wait in a local event loop that holds
+// back user input, so a wait prompt keeps painting while taps wait; main-queue work that falls
+// due meanwhile waits too. Nothing waits longer than the time-out, nothing reads past its cap.
+class Http {
+public:
+    static constexpr qint64 feedMaxBytes = 32 * 1024 * 1024;
+    static constexpr qint64 logoMaxBytes = 16 * 1024 * 1024;
+    static constexpr qint64 replyMaxBytes = 1024 * 1024; // replies to uploads are only logged
+    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+
+    // `queue` is held during every synchronous wait; none means no queue to hold.
+    explicit Http(MainQueue* queue = nullptr);
+    ~Http();
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    // A body longer than `maxBytes` counts as a failed transfer; the request ends at once.
+    HttpReply get(const QUrl& url, qint64 maxBytes);
+    HttpReply head(const QUrl& url);
+
+    // Starts a POST and returns at once; `delegate` hears of it on the main thread. The time-out
+    // counts from the last data that moved. A reply longer than replyMaxBytes fails.
+    void post(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
+              HttpDelegate delegate);
+
+    // The synchronous requests' limit from start to end, and the uploads' limit on silence.
+    void setTimeout(std::chrono::milliseconds timeout) { this->timeout = timeout; }
+    std::chrono::milliseconds timeoutLimit() const { return timeout; }
+
+private:
+    HttpReply wait(QNetworkReply* reply, qint64 maxBytes);
+
+    QNetworkAccessManager manager;
+    MainQueue* queue;
+    std::chrono::milliseconds timeout = defaultTimeout;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// What the quest feed asks of the layers around it: the home screen's prompts and hosted-by
+// logo, the interpreter's decoding and feed-code entry, the store's answer rows. The home screen
+// implements it and wires it to the interpreter and the store; tests record it.
+class FeedHost {
+public:
+    virtual ~FeedHost() = default;
+
+    virtual void showWaitPrompt() = 0;
+    // Stops the spinner and takes the prompt's box off the screen.
+    virtual void removeWaitPrompt() = 0;
+    virtual void teamNamePrompt() = 0;
+
+    // The interpreter's hex decoding of a code record: nothing for text of odd length.
+    virtual std::optional<QString> stringFromHexString(const QString& hex) = 0;
+    // One feed Code: `codeId` becomes the current feed code id, then `record` goes to the
+    // interpreter's checkQuestCode.
+    virtual void checkQuestCode(qint64 codeId, const std::optional<QString>& record) = 0;
+    // One feed Answer: a multiple-choice row, never checked for duplicates.
+    virtual void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) = 0;
+
+    // Shows the hosted-by label and image view with `image`, hides the default picture and
+    // lays the view out by the hosted-by rule. Returns the laid-out size.
+    virtual QSizeF showHostedByLogo(const QImage& image) = 0;
+};

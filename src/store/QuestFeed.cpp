@@ -1,0 +1,285 @@
+#include "store/QuestFeed.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/PreferenceKeys.h"
+#include "platform/Console.h"
+#include "platform/Documents.h"
+#include "platform/FileNames.h"
+#include "platform/Http.h"
+#include "platform/LeadingInteger.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
+#include "store/FeedHost.h"
+#include "store/PendingHunt.h"
+
+namespace {
+
+const QString noPicLogo = QStringLiteral("None");
+
+bool isElement(pugi::xml_node node)
+{
+    return node.type() == pugi::node_element;
+}
+
+pugi::xml_node elementFrom(pugi::xml_node node)
+{
+    while (node && !isElement(node))
+        node = node.next_sibling();
+    return node;
+}
+
+pugi::xml_node firstChildElement(pugi::xml_node node)
+{
+    return elementFrom(node.first_child());
+}
+
+pugi::xml_node nextSiblingElement(pugi::xml_node node)
+{
+    return elementFrom(node.next_sibling());
+}
+
+bool named(pugi::xml_node node, const char* name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+// The text of the first direct child element called `name`; empty when there is none.
+QString childText(pugi::xml_node node, const char* name)
+{
+    for (pugi::xml_node child = firstChildElement(node); child; child = nextSiblingElement(child))
+        if (named(child, name))
+            return QString::fromUtf8(child.text().get());
+    return {};
+}
+
+void logSize(const QSizeF& size)
+{
+    Console::log(QString::asprintf("width: %f height: %f", size.width(), size.height()));
+}
+
+} // namespace
+
+QuestFeed::QuestFeed(Platform& platform, PendingHunt& pending, FeedHost& host)
+    : platform(platform), pending(pending), host(host)
+{
+}
+
+QuestFeed::~QuestFeed()
+{
+    for (const MainQueue::TaskId task : scheduled)
+        platform.queue.cancel(task);
+}
+
+void QuestFeed::schedule(MainQueue::Work work)
+{
+    auto id = std::make_shared<MainQueue::TaskId>(0);
+    *id = platform.queue.after(delay, [this, id, work = std::move(work)] {
+        scheduled.erase(*id);
+        work();
+    });
+    scheduled.insert(*id);
+}
+
+void QuestFeed::questCodeScanned(const QString& eventId)
+{
+    const bool ownPrompt = !pending.logoPending;
+    if (ownPrompt)
+        host.showWaitPrompt();
+    schedule([this, eventId] { downloadFeed(eventId); });
+    if (ownPrompt)
+        schedule([this] {
+            host.removeWaitPrompt();
+            host.teamNamePrompt();
+        });
+}
+
+void QuestFeed::getQuestLogo(const QString& logoName, const QString& picLogoName)
+{
+    host.showWaitPrompt();
+    schedule([this, logoName, picLogoName] { downloadLogos(logoName, picLogoName); });
+    schedule([this] {
+        host.removeWaitPrompt();
+        pending.logoPending = false;
+        host.teamNamePrompt();
+    });
+}
+
+void QuestFeed::setQuestName(const QString& eventId)
+{
+    ::setQuestName(platform.preferences, eventId);
+}
+
+void QuestFeed::downloadFeed(const QString& eventId)
+{
+    setQuestName(eventId);
+    HttpReply reply;
+    if (platform.http)
+        reply = platform.http->get(feedAddress(eventId), Http::feedMaxBytes);
+    else
+        reply.error = QStringLiteral("No network");
+    if (!reply.completed) {
+        Console::log(QStringLiteral("Quest feed not fetched: ") + reply.error);
+        return;
+    }
+    const FeedParse parse = parseFeed(reply.body);
+    if (parse.read)
+        Console::log(QStringLiteral("Quest feed read: %1 codes, %2 answers")
+                         .arg(parse.walk.codes)
+                         .arg(parse.walk.answers));
+    else
+        Console::log(QStringLiteral("Quest feed not read: ") + parse.error);
+}
+
+FeedParse QuestFeed::parseFeed(const QByteArray& body)
+{
+    FeedParse parse;
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_buffer(
+        body.constData(), size_t(body.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        parse.error = QString::fromUtf8(result.description());
+        parse.offset = qint64(result.offset);
+        return parse;
+    }
+    const pugi::xml_node root = document.document_element();
+    if (!root) {
+        parse.error = QStringLiteral("No root element");
+        return parse;
+    }
+    parse.read = true;
+    parse.walk = traverseElement(root);
+    return parse;
+}
+
+FeedWalk QuestFeed::traverseElement(pugi::xml_node element)
+{
+    // Post-order without recursion, so a deeply nested document cannot exhaust the stack.
+    FeedWalk walk;
+    std::vector<pugi::xml_node> parents;
+    pugi::xml_node node = elementFrom(element);
+    for (;;) {
+        if (node) {
+            if (const pugi::xml_node child = firstChildElement(node)) {
+                parents.push_back(node);
+                node = child;
+                continue;
+            }
+        } else if (parents.empty()) {
+            break;
+        } else {
+            node = parents.back();
+            parents.pop_back();
+        }
+        handleElement(node, walk);
+        node = nextSiblingElement(node);
+    }
+    return walk;
+}
+
+void QuestFeed::handleElement(pugi::xml_node element, FeedWalk& walk)
+{
+    if (named(element, "Code")) {
+        const qint64 codeId = leadingInteger(childText(element, "ID"));
+        host.checkQuestCode(codeId, host.stringFromHexString(childText(element, "Content")));
+        ++walk.codes;
+    } else if (named(element, "Answer")) {
+        const qint64 codeId = leadingInteger(childText(element, "CodeID"));
+        const qint64 answerId = leadingInteger(childText(element, "AnswerID"));
+        // A choice that does not decode is stored as empty text.
+        const QString answer =
+            host.stringFromHexString(childText(element, "AnswerContent")).value_or(QString());
+        host.saveAnswerData(answerId, codeId, answer);
+        ++walk.answers;
+    }
+}
+
+void QuestFeed::downloadLogos(const QString& logoName, const QString& picLogoName)
+{
+    if (!logoName.isEmpty()) {
+        platform.preferences.setString(Key::logoName, logoName);
+        platform.preferences.synchronize();
+        fetchLogo(logoName);
+        const QImage image = hostedByImage(logoName);
+        logSize(image.size());
+        logSize(host.showHostedByLogo(image));
+    }
+    if (!picLogoName.isEmpty() && picLogoName != noPicLogo) {
+        platform.preferences.setString(Key::picLogoName, picLogoName);
+        platform.preferences.synchronize();
+        fetchLogo(picLogoName);
+    }
+}
+
+bool QuestFeed::isLogoFileName(const QString& name)
+{
+    // The quest database and the log file live next to the logos; a logo must not replace them.
+    static const QString database = QStringLiteral("sh.db");
+    static const QString logFile = QStringLiteral("brindlewick.log");
+    return isPlainFileName(name) && name != database && !name.startsWith(database + u'-') &&
+           name != logFile;
+}
+
+void QuestFeed::fetchLogo(const QString& name)
+{
+    // A name that is not a plain file name is an unreachable logo: nothing fetched or written.
+    if (!isLogoFileName(name)) {
+        Console::log(QStringLiteral("Logo name refused: ") + name);
+        return;
+    }
+    if (!platform.http)
+        return;
+    const HttpReply reply = platform.http->get(logoAddress(name), Http::logoMaxBytes);
+    // An error page is not a logo: only a successful, non-empty answer is kept.
+    if (!reply.completed || reply.status < 200 || reply.status > 299 || reply.body.isEmpty()) {
+        Console::log(QStringLiteral("Logo not fetched: ") + name + QStringLiteral(" ") +
+                     (reply.completed ? QString::number(reply.status) : reply.error));
+        return;
+    }
+    QSaveFile file(platform.documents.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() ||
+        !file.commit())
+        Console::log(QStringLiteral("Logo not written: ") + name + QStringLiteral(" ") +
+                     file.errorString());
+}
+
+QImage QuestFeed::hostedByImage(const QString& name) const
+{
+    QImage image;
+    if (isLogoFileName(name)) {
+        const QString path = platform.documents.filePath(name);
+        if (QFileInfo(path).isFile())
+            image.load(path);
+    }
+    // A file that is there but is no picture would leave the view with no size to lay out.
+    if (image.isNull())
+        image.load(defaultLogoImage);
+    return image;
+}
+
+QByteArray QuestFeed::base() const
+{
+    QByteArray text = platform.settings.questServerBase.toEncoded();
+    if (!text.endsWith('/'))
+        text += '/';
+    return text;
+}
+
+QUrl QuestFeed::feedAddress(const QString& eventId) const
+{
+    return QUrl::fromEncoded(base() + "QuestFeed.php?eventID=" + QUrl::toPercentEncoding(eventId),
+                             QUrl::StrictMode);
+}
+
+QUrl QuestFeed::logoAddress(const QString& name) const
+{
+    return QUrl::fromEncoded(base() + "QuestLogos/" + QUrl::toPercentEncoding(name),
+                             QUrl::StrictMode);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <string>
+
+// A quest server over one folder:
+//   GET  /QuestFeed.php?eventID=E         <root>/events/E/feed.xml
+//   GET  /QuestLogos/NAME                 <root>/logos/NAME
+//   POST /QuestPics/PicUpload.php?eventID=E&chlgID=C&teamName=T, multipart part "userfile"
+//                                         stored as <root>/uploads/E/C/T.jpg (names made safe)
+//   GET or HEAD /                         200, so it can serve as the reachability host
+// Names that would leave the folder are refused; every request is logged to stdout.
+class QuestServer {
+public:
+    static constexpr size_t maxUploadBytes = 32 * 1024 * 1024;
+
+    explicit QuestServer(std::filesystem::path root);
+
+    // Binds to host:port; port 0 picks a free one. Returns the port, or -1.
+    int bind(const std::string& host, int port);
+    // Serves until stop().
+    bool listen();
+    void stop();
+
+    // Any value as one file name that stays in its folder: letters, digits and '_' as they are,
+    // every other byte as %XX, the empty text as "-".
+    static std::string safeName(const std::string& value);
+
+private:
+    void feed(const httplib::Request& request, httplib::Response& response);
+    void logo(const httplib::Request& request, httplib::Response& response);
+    void upload(const httplib::Request& request, httplib::Response& response);
+    bool serveFile(const std::filesystem::path& file, const std::string& contentType,
+                   httplib::Response& response);
+    bool inside(const std::filesystem::path& path) const;
+
+    std::filesystem::path root;
+    httplib::Server server;
+};
