@@ -11,7 +11,7 @@
 
 namespace {
 
-// Errors Qt raises for a response that arrived with an error status: the transfer itself worked.
+// Errors Qt raises for a response with an error status.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     return (error >= QNetworkReply::ContentAccessDenied &&
@@ -27,10 +27,13 @@ int statusOf(const QNetworkReply* reply)
     return status.isValid() ? status.toInt() : 0;
 }
 
+// A whole response, whatever its status. Qt reports an error status as an error too; the same
+// error codes also stand for a body that could not be decoded, which is a failed transfer.
 bool responseArrived(const QNetworkReply* reply)
 {
-    return statusOf(reply) != 0 &&
-           (reply->error() == QNetworkReply::NoError || isStatusError(reply->error()));
+    const int status = statusOf(reply);
+    return status != 0 && (reply->error() == QNetworkReply::NoError ||
+                           (status >= 400 && isStatusError(reply->error())));
 }
 
 QString tooLargeText(qint64 maxBytes)

@@ -135,7 +135,10 @@ void QuestFeed::downloadFeed(const QString& eventId)
                          .arg(parse.walk.codes)
                          .arg(parse.walk.answers));
     else
-        Console::log(QStringLiteral("Quest feed not read: ") + parse.error);
+        Console::log(QStringLiteral("Quest feed not read (status %1, %2 bytes): ")
+                         .arg(reply.status)
+                         .arg(reply.body.size()) +
+                     parse.error);
 }
 
 FeedParse QuestFeed::parseFeed(const QByteArray& body)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QProcess>
-#include <QStringList>
 #include <QTemporaryDir>
-#include <QUrl>
+
+#include "common/ServerProcess.h"
 
 // The built quest server (tools/quest-server), run for a test on a free 127.0.0.1 port over a
 // folder of its own: events/E/feed.xml, logos/NAME, uploads/E/C/T.jpg.
@@ -11,19 +10,16 @@ class QuestServerProcess {
 public:
     // Serves `root`; none means a fresh temp folder that lives as long as this object.
     explicit QuestServerProcess(QString root = {});
-    ~QuestServerProcess();
-    QuestServerProcess(const QuestServerProcess&) = delete;
-    QuestServerProcess& operator=(const QuestServerProcess&) = delete;
 
     // Starts the server and waits until it answers; on failure error() says why.
     bool start();
-    void stop();
-    bool isRunning() const { return process.state() == QProcess::Running; }
+    void stop() { server.stop(); }
+    bool isRunning() const { return server.isRunning(); }
 
-    int port() const { return serverPort; }
-    QUrl baseUrl() const; // http://127.0.0.1:PORT/
+    int port() const { return server.port(); }
+    QUrl baseUrl() const { return server.url(); } // http://127.0.0.1:PORT/
     QString root() const { return rootPath; }
-    QString error() const { return failure; }
+    QString error() const { return server.error(); }
 
     // What the server answers with.
     bool writeFeed(const QString& eventId, const QByteArray& xml) const;
@@ -31,20 +27,17 @@ public:
     QString uploadsPath() const { return rootPath + QStringLiteral("/uploads"); }
 
     // The request lines logged so far, e.g. "GET /QuestLogos/a.png 200 1234".
-    QStringList requests();
+    QStringList requests() { return server.lines(); }
     // Waits until a logged request line contains `fragment`.
-    bool waitForRequest(const QString& fragment, int milliseconds = 5000);
+    bool waitForRequest(const QString& fragment, int milliseconds = 5000)
+    {
+        return server.waitForLine(fragment, milliseconds);
+    }
 
     static QString program();
 
 private:
-    void collect();
-
     QTemporaryDir temporary;
     QString rootPath;
-    QProcess process;
-    QByteArray pendingOutput;
-    QStringList lines;
-    int serverPort = 0;
-    QString failure;
+    ServerProcess server;
 };
