@@ -96,7 +96,7 @@ void QuestStore::checkDB()
     createAnswerTable();
 }
 
-bool QuestStore::createTable(const char* sql)
+bool QuestStore::createTable(const char* sql, const char* what)
 {
     Database db(databasePath());
     if (!db.isOpen()) {
@@ -105,42 +105,42 @@ bool QuestStore::createTable(const char* sql)
         return false;
     }
     if (!db.exec(sql)) {
-        logFailure(db, sql);
+        logFailure(db, what);
         alerts.show(cannotCreate, tryAgain);
         return false;
     }
     return true;
 }
 
-bool QuestStore::dropTable(const char* sql)
+bool QuestStore::dropTable(const char* sql, const char* what)
 {
     Database db(databasePath());
     if (db.exec(sql))
         return true;
-    logFailure(db, sql);
+    logFailure(db, what);
     alerts.show(cannotReset, tryAgain);
     return false;
 }
 
 void QuestStore::createQuestTable()
 {
-    if (createTable(createQuest))
+    if (createTable(createQuest, "create LARKWAY"))
         createAnswerTable();
 }
 
 void QuestStore::createAnswerTable()
 {
-    createTable(createAnswer);
+    createTable(createAnswer, "create LWANSWERS");
 }
 
 void QuestStore::dropQuestTable()
 {
-    dropTable(dropQuest);
+    dropTable(dropQuest, "drop LARKWAY");
 }
 
 void QuestStore::dropAnswerTable()
 {
-    dropTable(dropAnswer);
+    dropTable(dropAnswer, "drop LWANSWERS");
 }
 
 void QuestStore::delPictures()

@@ -40,8 +40,8 @@ public:
     QString databasePath() const;
 
 private:
-    bool createTable(const char* sql);
-    bool dropTable(const char* sql);
+    bool createTable(const char* sql, const char* what);
+    bool dropTable(const char* sql, const char* what);
 
     Alerts& alerts;
     const Documents& documents;
