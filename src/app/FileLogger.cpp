@@ -14,16 +14,16 @@
 FileLogger::FileLogger(const Documents& documents, const Clock& clock)
     : clock(clock), path(documents.filePath(QStringLiteral("brindlewick.log")))
 {
-    open();
+    if (!open())
+        Console::log(QStringLiteral("brindlewick.log: ") + logFile.errorString());
 }
 
-void FileLogger::open()
+bool FileLogger::open()
 {
     logFile.close();
     logFile.setFileName(path);
     // Append creates the file when it is missing and keeps the lines of earlier runs.
-    if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append))
-        Console::log(QStringLiteral("brindlewick.log: ") + logFile.errorString());
+    return logFile.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 QString FileLogger::getLogDate() const
@@ -38,9 +38,7 @@ void FileLogger::log(const QString& message)
 
     // The hunt reset empties the documents folder; an open handle would go on writing to a
     // file nobody can see, so start a new one.
-    if (!logFile.isOpen() || !QFileInfo::exists(path))
-        open();
-    if (!logFile.isOpen())
+    if ((!logFile.isOpen() || !QFileInfo::exists(path)) && !open())
         return;
     logFile.write((line + QLatin1Char('\n')).toUtf8());
     logFile.flush();

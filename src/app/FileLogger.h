@@ -20,7 +20,7 @@ public:
     QString getLogDate() const;
 
 private:
-    void open();
+    bool open();
 
     const Clock& clock;
     QString path;
