@@ -55,14 +55,14 @@ void logFailure(const Database& db, const char* what)
         QStringLiteral("sh.db: %1 failed: %2").arg(QLatin1String(what), db.errorMessage()));
 }
 
-// Runs a prepared insert once. A statement that cannot even be prepared (no such table, not a
-// database) has not written its row either.
-bool written(Database& db, Statement& insert, const char* what)
+void bind(Statement& statement, int index, const QString& value)
 {
-    if (insert.isPrepared() && insert.step() == Step::Done)
-        return true;
-    logFailure(db, what);
-    return false;
+    statement.bindText(index, value);
+}
+
+void bind(Statement& statement, int index, qint64 value)
+{
+    statement.bindInt64(index, value);
 }
 
 } // namespace
@@ -159,68 +159,45 @@ void QuestStore::delPictures()
     }
 }
 
+// Inserts one row, the values bound in order. A statement that cannot even be prepared (no such
+// table, not a database) or a database that cannot be opened has not written its row either.
+template <typename... Values>
+bool QuestStore::insertRow(const QString& failure, const char* sql, const Values&... values)
+{
+    Database db(databasePath());
+    Statement insert(db, sql);
+    int index = 0;
+    (bind(insert, ++index, values), ...);
+    if (insert.isPrepared() && insert.step() == Step::Done)
+        return true;
+    logFailure(db, "insert");
+    alerts.show(uhOh, failure);
+    return false;
+}
+
 bool QuestStore::saveChallengeData(const QString& code, const QString& category, qint64 points,
                                    const QString& title, const QString& description, qint64 codeId,
                                    const QString& codeStyle)
 {
-    Database db(databasePath());
-    Statement insert(db, insertChallenge);
-    insert.bindText(1, code);
-    insert.bindText(2, category);
-    insert.bindInt64(3, points);
-    insert.bindText(4, title);
-    insert.bindText(5, description);
-    insert.bindInt64(6, codeId);
-    insert.bindText(7, codeStyle);
-    if (written(db, insert, "challenge insert"))
-        return true;
-    alerts.show(uhOh, unreadableCode);
-    return false;
+    return insertRow(unreadableCode, insertChallenge, code, category, points, title, description,
+                     codeId, codeStyle);
 }
 
 bool QuestStore::savePrizeData(const QString& code, const QString& category, const QString& title,
                                qint64 codeId, const QString& codeStyle)
 {
-    Database db(databasePath());
-    Statement insert(db, insertPrize);
-    insert.bindText(1, code);
-    insert.bindText(2, category);
-    insert.bindText(3, title);
-    insert.bindInt64(4, codeId);
-    insert.bindText(5, codeStyle);
-    if (written(db, insert, "prize insert"))
-        return true;
-    alerts.show(uhOh, unreadableCode);
-    return false;
+    return insertRow(unreadableCode, insertPrize, code, category, title, codeId, codeStyle);
 }
 
 bool QuestStore::savePointsData(const QString& code, const QString& category, qint64 points,
                                 qint64 codeId, const QString& codeStyle)
 {
-    Database db(databasePath());
-    Statement insert(db, insertPoints);
-    insert.bindText(1, code);
-    insert.bindText(2, category);
-    insert.bindInt64(3, points);
-    insert.bindInt64(4, codeId);
-    insert.bindText(5, codeStyle);
-    if (written(db, insert, "points insert"))
-        return true;
-    alerts.show(uhOh, unsavedData);
-    return false;
+    return insertRow(unsavedData, insertPoints, code, category, points, codeId, codeStyle);
 }
 
 bool QuestStore::saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer)
 {
-    Database db(databasePath());
-    Statement insert(db, insertAnswer);
-    insert.bindInt64(1, answerId);
-    insert.bindInt64(2, codeId);
-    insert.bindText(3, answer);
-    if (written(db, insert, "answer insert"))
-        return true;
-    alerts.show(uhOh, unreadableCode);
-    return false;
+    return insertRow(unreadableCode, insertAnswer, answerId, codeId, answer);
 }
 
 bool QuestStore::checkQrScanned(const QString& code)

@@ -42,6 +42,8 @@ public:
 private:
     bool createTable(const char* sql, const char* what);
     bool dropTable(const char* sql, const char* what);
+    template <typename... Values>
+    bool insertRow(const QString& failure, const char* sql, const Values&... values);
 
     Alerts& alerts;
     const Documents& documents;
