@@ -2,6 +2,8 @@
 
 #include "scan/HexRecord.h"
 
+#include <cstdio>
+
 class HexRecordTest : public QObject {
     Q_OBJECT
 
@@ -50,6 +52,23 @@ private slots:
             bytes.append(char(c));
         QCOMPARE(::stringFromHexString(QString::fromLatin1(bytes.toHex())),
                  QString::fromLatin1(bytes));
+    }
+
+    // Every two-character text reads as the byte sscanf's "%x" makes of it.
+    void everyPairReadsLikeScanf()
+    {
+        for (int first = 1; first < 128; ++first) {
+            for (int second = 1; second < 128; ++second) {
+                const char pair[3] = {char(first), char(second), '\0'};
+                unsigned int expected = 0;
+                if (std::sscanf(pair, "%x", &expected) != 1)
+                    expected = 0;
+                const auto decoded = ::stringFromHexString(QString::fromLatin1(pair, 2));
+                QVERIFY(decoded && decoded->size() == 1);
+                if (decoded->at(0).unicode() != (expected & 0xFF))
+                    QFAIL(qPrintable(QStringLiteral("pair %1%2").arg(QChar(first), QChar(second))));
+            }
+        }
     }
 };
 
