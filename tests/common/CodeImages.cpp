@@ -161,17 +161,29 @@ bool savePng(const QImage& image, const QString& path)
     return image.save(path, "PNG");
 }
 
-QVideoFrame videoFrame(const QImage& image)
+QVideoFrame videoFrame(const QImage& image, QVideoFrameFormat::PixelFormat format)
 {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    QVideoFrame frame(QVideoFrameFormat(
-        argb.size(), QVideoFrameFormat::pixelFormatFromImageFormat(argb.format())));
-    if (!frame.map(QVideoFrame::WriteOnly))
+    using Format = QVideoFrameFormat;
+    const bool yuv = format == Format::Format_Y8 || format == Format::Format_YUYV ||
+                     format == Format::Format_UYVY;
+    const QImage pixels = image.convertToFormat(yuv ? QImage::Format_Grayscale8
+                                                    : Format::imageFormatFromPixelFormat(format));
+    QVideoFrame frame(QVideoFrameFormat(pixels.size(), format));
+    if (pixels.isNull() || !frame.map(QVideoFrame::WriteOnly))
         return {};
-    const int rowBytes = argb.width() * 4;
-    for (int y = 0; y < argb.height(); ++y)
-        std::memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), argb.constScanLine(y),
-                    size_t(rowBytes));
+    for (int y = 0; y < pixels.height(); ++y) {
+        uchar* row = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
+        const uchar* source = pixels.constScanLine(y);
+        if (format == Format::Format_YUYV || format == Format::Format_UYVY) {
+            const int luma = format == Format::Format_YUYV ? 0 : 1;
+            for (int x = 0; x < pixels.width(); ++x) {
+                row[2 * x + luma] = source[x];
+                row[2 * x + 1 - luma] = 128;
+            }
+        } else {
+            std::memcpy(row, source, size_t(pixels.bytesPerLine()));
+        }
+    }
     frame.unmap();
     return frame;
 }

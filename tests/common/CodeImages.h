@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <QVideoFrameFormat>
+
 class QVideoFrame;
 
 // Real code images for tests: QR codes through libqrencode, EAN-13 and Interleaved 2 of 5 drawn
@@ -30,7 +32,9 @@ QImage noCode(int width = 240, int height = 240);
 // Writes `image` as PNG to `path`; false when it cannot be written.
 bool savePng(const QImage& image, const QString& path);
 
-// A video frame holding a copy of `image`, as a camera sink would receive it.
-QVideoFrame videoFrame(const QImage& image);
+// A video frame holding a copy of `image`, as a camera sink would receive it, in `format`: a
+// 32-bit RGB format, Format_Y8, or packed Format_YUYV / Format_UYVY (grey chroma).
+QVideoFrame videoFrame(const QImage& image,
+                       QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_BGRA8888);
 
 } // namespace CodeImages

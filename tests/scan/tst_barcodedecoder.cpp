@@ -3,6 +3,10 @@
 
 #include "common/CodeImages.h"
 #include "scan/BarcodeDecoder.h"
+#include "scan/FrameDecoder.h"
+
+#include <QVideoFrame>
+#include <QVideoSink>
 
 using Symbols = QList<Symbol>;
 
@@ -88,6 +92,90 @@ private slots:
         QCOMPARE(symbols.size(), 2);
         QVERIFY(symbols.contains(Symbol{"QR-Code", "prize|x|Mug|4"}));
         QVERIFY(symbols.contains(Symbol{"EAN-13", "5901234123457"}));
+    }
+
+    void framesAreDecodedUntilTheFirstCode_data()
+    {
+        QTest::addColumn<QVideoFrameFormat::PixelFormat>("format");
+        QTest::newRow("bgra") << QVideoFrameFormat::Format_BGRA8888;
+        QTest::newRow("rgbx") << QVideoFrameFormat::Format_RGBX8888;
+        QTest::newRow("luma") << QVideoFrameFormat::Format_Y8;
+        QTest::newRow("yuyv") << QVideoFrameFormat::Format_YUYV;
+        QTest::newRow("uyvy") << QVideoFrameFormat::Format_UYVY;
+    }
+    void framesAreDecodedUntilTheFirstCode()
+    {
+        QFETCH(QVideoFrameFormat::PixelFormat, format);
+        QVideoSink sink;
+        FrameDecoder decoder;
+        decoder.setScannerSettings(BarcodeDecoder::appSettings());
+        decoder.setVideoSink(&sink);
+        QSignalSpy found(&decoder, &FrameDecoder::symbolsFound);
+        QSignalSpy noCode(&decoder, &FrameDecoder::imageHasNoCode);
+
+        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::noCode(), format));
+        QVERIFY(decoder.isBusy());
+        QTRY_VERIFY(!decoder.isBusy());
+        QCOMPARE(found.count(), 0);
+        QCOMPARE(noCode.count(), 0); // camera frames without a code pass silently
+
+        const QString first = QStringLiteral("points|a|5|5|1");
+        const QString second = QStringLiteral("points|a|5|5|2");
+        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(first), format));
+        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(second), format));
+        QVERIFY(found.wait(5000));
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found[0][0].value<QList<Symbol>>(), (QList<Symbol>{{"QR-Code", first}}));
+        QCOMPARE(decoder.droppedFrames(), 1);
+
+        // Handed over once: later codes are ignored until the decoder is re-armed.
+        QVERIFY(!decoder.isArmed());
+        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(second), format));
+        QVERIFY(!decoder.isBusy());
+        decoder.rearm();
+        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(second), format));
+        QVERIFY(found.wait(5000));
+        QCOMPARE(found[1][0].value<QList<Symbol>>(), (QList<Symbol>{{"QR-Code", second}}));
+    }
+
+    // A frame that arrives while a decode runs is gone, not queued behind it.
+    void framesWhileBusyAreDropped()
+    {
+        QVideoSink sink;
+        FrameDecoder decoder;
+        decoder.setVideoSink(&sink);
+        QSignalSpy found(&decoder, &FrameDecoder::symbolsFound);
+        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::noCode(640, 480)));
+        for (int i = 0; i < 3; ++i)
+            sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(QStringLiteral("x|1"))));
+        QCOMPARE(decoder.droppedFrames(), 3);
+        QTRY_VERIFY(!decoder.isBusy());
+        QCOMPARE(found.count(), 0);
+
+        decoder.setVideoSink(nullptr); // stops listening
+        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(QStringLiteral("x|1"))));
+        QVERIFY(!decoder.isBusy());
+    }
+
+    void stillPicturesSayWhenTheyHoldNoCode()
+    {
+        QVideoSink sink;
+        FrameDecoder decoder;
+        decoder.setScannerSettings(BarcodeDecoder::appSettings());
+        decoder.setVideoSink(&sink);
+        QSignalSpy found(&decoder, &FrameDecoder::symbolsFound);
+        QSignalSpy noCode(&decoder, &FrameDecoder::imageHasNoCode);
+
+        decoder.decodeImage(CodeImages::interleaved2of5("1234567890"));
+        QVERIFY(noCode.wait(5000));
+        QCOMPARE(found.count(), 0);
+
+        // A picture offered during a frame's decode waits for it instead of being dropped.
+        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::noCode(640, 480)));
+        decoder.decodeImage(CodeImages::ean13("400638133393"));
+        QVERIFY(found.wait(5000));
+        QCOMPARE(found[0][0].value<QList<Symbol>>(), (QList<Symbol>{{"EAN-13", "4006381333931"}}));
+        QCOMPARE(noCode.count(), 1);
     }
 };
 
