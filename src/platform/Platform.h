@@ -9,6 +9,8 @@ struct Settings;
 struct Animations;
 class Http;
 class Sounds;
+class Storyboard;
+class ApplicationDelegate;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -20,6 +22,8 @@ struct Platform {
     Preferences& preferences;
     const Settings& settings;
     Animations& animations;
-    Http* http = nullptr;     // networking; set wherever a screen downloads or uploads
-    Sounds* sounds = nullptr; // page sounds; none means silence
+    Http* http = nullptr;             // networking; set wherever a screen downloads or uploads
+    Sounds* sounds = nullptr;         // page sounds; none means silence
+    Storyboard* storyboard = nullptr; // the screens by identifier
+    ApplicationDelegate* delegate = nullptr; // the shell; the app delegate puts itself here
 };

@@ -15,7 +15,8 @@ struct Source {
 
 const Source questServerSource{"questServer", "LARKWAY_QUEST_SERVER", "quest-server"};
 const Source productSiteSource{"productSite", "LARKWAY_PRODUCT_SITE", "product-site"};
-const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST", "reachability-host"};
+const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST",
+                                "reachability-host"};
 const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen-height"};
 const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
 const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};
@@ -68,7 +69,11 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
                                    QStringLiteral("Preference file."), QStringLiteral("file"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
                                       QStringLiteral("Start, show the first screen and quit."));
-    parser.addOptions({config, server, site, probe, height, docs, prefs, selfTest});
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window shortly after start, then quit."),
+        QStringLiteral("file"));
+    parser.addOptions({config, server, site, probe, height, docs, prefs, selfTest, screenshot});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -122,5 +127,6 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.documentsFolder = value(documentsSource, docs);
     settings.preferencesFile = value(preferencesSource, prefs);
     settings.selfTest = parser.isSet(selfTest);
+    settings.screenshotFile = parser.value(screenshot);
     return settings;
 }
