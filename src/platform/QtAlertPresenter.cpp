@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
+#include <QPointer>
 
 void installQtAlertPresenter(Alerts& alerts, QWidget* parent)
 {

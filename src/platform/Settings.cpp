@@ -15,8 +15,7 @@ struct Source {
 
 const Source questServerSource{"questServer", "LARKWAY_QUEST_SERVER", "quest-server"};
 const Source productSiteSource{"productSite", "LARKWAY_PRODUCT_SITE", "product-site"};
-const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST",
-                                "reachability-host"};
+const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST", "reachability-host"};
 const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen-height"};
 const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
 const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};

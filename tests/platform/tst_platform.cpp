@@ -41,8 +41,7 @@ private slots:
         TestDevice device;
         const QDateTime start = device.clock.now();
         QList<qint64> seen;
-        const auto tick =
-            device.queue.every(1.0, [&] { seen << start.secsTo(device.clock.now()); });
+        const auto tick = device.queue.every(1.0, [&] { seen << start.secsTo(device.clock.now()); });
         device.queue.advance(3.5);
         QCOMPARE(seen, (QList<qint64>{1, 2, 3}));
         device.queue.cancel(tick);
@@ -117,16 +116,16 @@ private slots:
         environment.insert("LARKWAY_QUEST_SERVER", "http://127.0.0.1:9000/quests");
         environment.insert("LARKWAY_CONFIG", "/nonexistent/larkway.conf");
         QString error;
-        Settings settings =
-            Settings::load({"larkway", "--screen-height", "480", "--documents", "/tmp/lw-docs"},
-                           environment, &error);
+        Settings settings = Settings::load({"larkway", "--screen-height", "480", "--documents",
+                                            "/tmp/lw-docs"},
+                                           environment, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(settings.questServerBase, QUrl("http://127.0.0.1:9000/quests/"));
         QCOMPARE(settings.screenHeight, 480);
         QCOMPARE(settings.documentsFolder, QStringLiteral("/tmp/lw-docs"));
 
-        settings =
-            Settings::load({"larkway", "--quest-server", "not an address"}, environment, &error);
+        settings = Settings::load({"larkway", "--quest-server", "not an address"}, environment,
+                                  &error);
         QVERIFY(error.contains("not an address"));
     }
 };
