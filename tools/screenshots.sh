@@ -20,3 +20,6 @@ shot layout-480 480
 shot layout-568 568
 printf '[General]\ntimerDate=2020-01-01T00:00:00.000Z\n' >"$tmp/expired.ini"
 shot times-up-568 568 "$tmp/expired.ini"
+# A hunt with an hour and a half to go, counting down.
+printf '[General]\ntimerDate=%s\n' "$(date -u -d '+90 min' +%Y-%m-%dT%H:%M:%S.000Z)" >"$tmp/running.ini"
+shot countdown-480 480 "$tmp/running.ini"

@@ -1,8 +1,23 @@
 #include "platform/WebView.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+namespace {
+
+// Web pages may give a font size without unit ("font-size: 14;"); browsers read it as pixels, the
+// rich-text engine drops it. Only the copy that is rendered gets the unit.
+QString withPixelUnits(const QString& html)
+{
+    static const QRegularExpression bare(
+        QStringLiteral("(font-size\\s*:\\s*)(\\d+(?:\\.\\d+)?)(\\s*[;}\"'])"));
+    QString rendered = html;
+    return rendered.replace(bare, QStringLiteral("\\1\\2px\\3"));
+}
+
+} // namespace
 
 WebView::WebView(QWidget* parent) : QTextBrowser(parent)
 {
@@ -25,7 +40,7 @@ void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl)
     pageHTML = html;
     pageBaseUrl = baseUrl;
     document()->setBaseUrl(baseUrl);
-    setHtml(html);
+    setHtml(withPixelUnits(html));
 }
 
 void WebView::linkClicked(const QUrl& url)
@@ -45,7 +60,7 @@ void WebView::linkClicked(const QUrl& url)
     pageHTML = QString::fromUtf8(page.toByteArray());
     pageBaseUrl = target;
     document()->setBaseUrl(target);
-    setHtml(pageHTML);
+    setHtml(withPixelUnits(pageHTML));
 }
 
 QVariant WebView::loadResource(int type, const QUrl& name)
