@@ -209,7 +209,17 @@ void LWAppDelegate::stopTimer()
 
 void LWAppDelegate::startCodeScanned(qint64 hours, qint64 minutes)
 {
-    const qint64 seconds = hours * 3600 + minutes * 60;
+    // Hours and minutes come from scanned text. Keep the sum clear of overflow and the end moment
+    // inside the dates the store can write: no hunt is longer than a century.
+    constexpr qint64 century = qint64(100) * 366 * 24 * 3600;
+    qint64 seconds = 0;
+    qint64 hourSeconds = 0;
+    qint64 minuteSeconds = 0;
+    if (__builtin_mul_overflow(hours, qint64(3600), &hourSeconds) ||
+        __builtin_mul_overflow(minutes, qint64(60), &minuteSeconds) ||
+        __builtin_add_overflow(hourSeconds, minuteSeconds, &seconds))
+        seconds = (hours < 0 || (hours == 0 && minutes < 0)) ? -century : century;
+    seconds = qBound(-century, seconds, century);
     platform.preferences.setDate(Key::timerDate, platform.clock.now().addSecs(seconds));
     platform.preferences.setString(Key::timerExpired, HuntState::running);
     platform.preferences.synchronize();

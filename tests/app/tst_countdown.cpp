@@ -55,6 +55,21 @@ private slots:
         QCOMPARE(app.label(), QStringLiteral("01:29:00"));
     }
 
+    void anAbsurdLengthStillGivesAnEndMoment()
+    {
+        RunningApp app;
+        const QDateTime confirmed = app.device.clock.now();
+        app.delegate.startCodeScanned(std::numeric_limits<qint64>::max(), 30);
+        const auto end = app.device.preferences.date(Key::timerDate);
+        QVERIFY(end && *end > confirmed.addYears(99));
+        app.device.queue.advance(1.0);
+        QCOMPARE(app.state(), QStringLiteral("No"));
+
+        app.delegate.startCodeScanned(-2, 0); // an end in the past: up at the first tick
+        app.device.queue.advance(1.0);
+        QCOMPARE(app.state(), QStringLiteral("Yes"));
+    }
+
     void aHuntOfNoLengthExpiresAtTheFirstTick()
     {
         RunningApp app;

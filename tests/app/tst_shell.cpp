@@ -111,6 +111,19 @@ private slots:
         QCOMPARE(device.queue.pending(), 1); // never more than one tick
     }
 
+    void minimisingTheWindowStopsTheTick()
+    {
+        TestDevice device;
+        LWAppDelegate delegate(device.platform);
+        delegate.applicationDidFinishLaunchingWithOptions();
+        delegate.followApplicationState();
+        delegate.applicationStateChanged(Qt::ApplicationActive);
+        delegate.startCodeScanned(1, 0);
+        QVERIFY(delegate.countdownTimer);
+        delegate.window()->showMinimized();
+        QVERIFY(!delegate.countdownTimer);
+    }
+
     void staleFlagsFromAnEarlierRunAreCleared_data()
     {
         QTest::addColumn<QString>("before");

@@ -101,6 +101,11 @@ private slots:
         QCOMPARE(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(view.toPlainText().contains(QStringLiteral("Done")));
+        // "font-size: 14;" has no unit: read as pixels, as a browser does.
+        QTextCursor text(view.document());
+        text.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(text.charFormat().intProperty(QTextFormat::FontPixelSize), 14);
+        QCOMPARE(text.charFormat().fontFamilies().toStringList(), QStringList{"Napoleon-Bold"});
         // Relative image names resolve against the base address: the app's own images.
         const QVariant image =
             view.document()->resource(QTextDocument::ImageResource, QUrl("check.png"));
