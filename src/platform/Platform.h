@@ -22,8 +22,11 @@ struct Platform {
     Preferences& preferences;
     const Settings& settings;
     Animations& animations;
-    Http* http = nullptr;             // networking; set wherever a screen downloads or uploads
-    Sounds* sounds = nullptr;         // page sounds; none means silence
-    Storyboard* storyboard = nullptr; // the screens by identifier
-    ApplicationDelegate* delegate = nullptr; // the shell; the app delegate puts itself here
+    Http* http = nullptr;     // networking; set wherever a screen downloads or uploads
+    Sounds* sounds = nullptr; // page sounds; none means silence
+
+    // The screens by identifier, in the layout the app delegate chose.
+    Storyboard* storyboard = nullptr;
+    // The shell: the countdown and the time's-up popup. The app delegate puts itself here.
+    ApplicationDelegate* delegate = nullptr;
 };
