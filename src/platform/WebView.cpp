@@ -7,14 +7,19 @@
 
 namespace {
 
-// Web pages may give a font size without unit ("font-size: 14;"); browsers read it as pixels, the
-// rich-text engine drops it. Only the copy that is rendered gets the unit.
-QString withPixelUnits(const QString& html)
+// What browsers read more loosely than the rich-text engine: a font size without unit
+// ("font-size: 14;") is pixels, and an image size may carry "px" (width='128px'). Only the copy
+// that is rendered is changed.
+QString asRichText(const QString& html)
 {
-    static const QRegularExpression bare(
+    static const QRegularExpression bareSize(
         QStringLiteral("(font-size\\s*:\\s*)(\\d+(?:\\.\\d+)?)(\\s*[;}\"'])"));
+    static const QRegularExpression pixelAttribute(
+        QStringLiteral("(\\b(?:width|height)\\s*=\\s*['\"]?)(\\d+(?:\\.\\d+)?)px"),
+        QRegularExpression::CaseInsensitiveOption);
     QString rendered = html;
-    return rendered.replace(bare, QStringLiteral("\\1\\2px\\3"));
+    rendered.replace(bareSize, QStringLiteral("\\1\\2px\\3"));
+    return rendered.replace(pixelAttribute, QStringLiteral("\\1\\2"));
 }
 
 } // namespace
@@ -40,7 +45,7 @@ void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl)
     pageHTML = html;
     pageBaseUrl = baseUrl;
     document()->setBaseUrl(baseUrl);
-    setHtml(withPixelUnits(html));
+    setHtml(asRichText(html));
 }
 
 void WebView::linkClicked(const QUrl& url)
@@ -60,7 +65,7 @@ void WebView::linkClicked(const QUrl& url)
     pageHTML = QString::fromUtf8(page.toByteArray());
     pageBaseUrl = target;
     document()->setBaseUrl(target);
-    setHtml(withPixelUnits(pageHTML));
+    setHtml(asRichText(pageHTML));
 }
 
 QVariant WebView::loadResource(int type, const QUrl& name)

@@ -112,6 +112,22 @@ private slots:
         QVERIFY(image.isValid());
     }
 
+    void imageSizesInPixelsAreKept()
+    {
+        WebView view;
+        view.loadHTMLString(
+            QStringLiteral(
+                "1. Tap the <img src='scan_start.png' width='128px' height='28px'> button"),
+            WebView::resourceBaseUrl());
+        QTextCursor cursor(view.document());
+        while (!cursor.atEnd() && !cursor.charFormat().isImageFormat())
+            cursor.movePosition(QTextCursor::NextCharacter);
+        const QTextImageFormat image = cursor.charFormat().toImageFormat();
+        QVERIFY(image.isValid());
+        QCOMPARE(image.width(), 128.0);
+        QCOMPARE(image.height(), 28.0);
+    }
+
     void aPageWithoutBaseAddressResolvesNothing()
     {
         WebView view;
