@@ -25,9 +25,7 @@ void TimePopUpButton::paintEvent(QPaintEvent*)
 TimePopUp::TimePopUp(QWidget* window)
     : QWidget(window), image(new QLabel(this)), button(new TimePopUpButton(this))
 {
-    setAttribute(Qt::WA_StyledBackground, false);
-    const QWidget* host = window;
-    setGeometry(host->width() / 2 - 100, host->height() / 2 - 125, side, side);
+    setGeometry(window->width() / 2 - 100, window->height() / 2 - 125, side, side);
     image->setGeometry(-2, -2, 210, 212);
     image->setScaledContents(true);
     image->setPixmap(imageNamed(QStringLiteral("times_up")));

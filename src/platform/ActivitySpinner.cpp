@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <numbers>
 
 ActivitySpinner::ActivitySpinner(QWidget* parent, QColor color)
     : QWidget(parent), timer(new QTimer(this)), spokeColor(color)
@@ -45,7 +46,7 @@ void ActivitySpinner::paintEvent(QPaintEvent*)
         QColor c = spokeColor;
         c.setAlphaF(float(0.25 + 0.75 * ((i - step + 12) % 12) / 11.0));
         painter.setPen(QPen(c, side * 0.09, Qt::SolidLine, Qt::RoundCap));
-        const double angle = (i * 30.0) * M_PI / 180.0;
+        const double angle = i * std::numbers::pi / 6.0;
         painter.drawLine(QPointF(inner * std::sin(angle), -inner * std::cos(angle)),
                          QPointF(outer * std::sin(angle), -outer * std::cos(angle)));
     }

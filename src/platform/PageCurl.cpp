@@ -12,7 +12,7 @@ PageCurl::PageCurl(QWidget* host, QPixmap from, QPixmap to, QPoint toOffset, Dir
     : QWidget(host), fromPicture(std::move(from)), toPicture(std::move(to)), toOffset(toOffset),
       direction(direction)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents, false); // swallow taps while the page turns
+    // Covers the whole stack, so taps during the turn reach no screen.
     setGeometry(host->rect());
     raise();
     show();
