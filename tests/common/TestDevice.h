@@ -9,10 +9,14 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
+#include "platform/Storyboard.h"
 #include "platform/VirtualMainQueue.h"
 
+#include "common/RecordingSounds.h"
+
 // A fresh phone for one test: its own documents folder and preference file, virtual time,
-// recorded alerts and animations of zero length.
+// recorded alerts, recorded sounds, animations of zero length and an empty storyboard (a test
+// registers the screens it needs).
 class TestDevice {
 public:
     TestDevice();
@@ -30,5 +34,7 @@ public:
     Preferences preferences;
     Settings settings;
     Animations animations{0.0};
+    RecordingSounds sounds;
     Platform platform;
+    Storyboard storyboard{platform};
 };
