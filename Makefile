@@ -8,11 +8,11 @@ DEPS := cmake ninja-build g++ pkg-config make \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
 	libsqlite3-dev libpugixml-dev libzbar-dev libqrencode-dev qrencode \
 	libcpp-httplib-dev libbenchmark-dev \
-	xvfb xauth fonts-dejavu-core
+	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench format
+.PHONY: deps configure build run test bench format images sounds screenshots
 
 deps:
 	@missing=""; for p in $(DEPS); do \
@@ -40,3 +40,14 @@ bench: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# The committed assets, made again from their sources (needs librsvg2-bin, sox and lame).
+images:
+	resources/make-images.sh
+
+sounds:
+	resources/sounds/make-sounds.sh
+
+# Pictures of both layouts for the README, rendered offscreen from a fresh device.
+screenshots: build
+	tools/screenshots.sh $(BUILD)/larkway docs/screenshots

@@ -1,10 +1,43 @@
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <cstdio>
 
+#include "app/LWAppDelegate.h"
+#include "platform/Alerts.h"
+#include "platform/Animations.h"
+#include "platform/Clock.h"
+#include "platform/Documents.h"
+#include "platform/NavigationController.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/QtAlertPresenter.h"
+#include "platform/QtMainQueue.h"
+#include "platform/QtSounds.h"
 #include "platform/Settings.h"
+#include "platform/Storyboard.h"
+#include "platform/TabBarController.h"
+
+namespace {
+
+// Every screen of the app, by its identifier (app/ScreenIdentifiers.h). A tab root that is not
+// registered here shows a placeholder.
+void registerScreens(Storyboard& storyboard)
+{
+    Q_UNUSED(storyboard);
+}
+
+// The first tab's screen is up: the window is showing with its three tabs.
+bool firstScreenShown(const LWAppDelegate& delegate)
+{
+    const TabBarController* tabs = delegate.tabBarController();
+    const NavigationController* home = delegate.navigationControllerAt(0);
+    return delegate.window() && delegate.window()->isVisible() && tabs && tabs->count() == 3 &&
+           tabs->selectedIndex() == 0 && home && home->topViewController() &&
+           home->topViewController()->isVisible();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -15,9 +48,8 @@ int main(int argc, char* argv[])
 
     QString error;
     QString help;
-    const Settings settings =
-        Settings::load(QApplication::arguments(), QProcessEnvironment::systemEnvironment(), &error,
-                       &help);
+    const Settings settings = Settings::load(
+        QApplication::arguments(), QProcessEnvironment::systemEnvironment(), &error, &help);
     if (!help.isEmpty()) {
         std::fputs(qUtf8Printable(help), stdout);
         return 0;
@@ -27,11 +59,43 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Larkway"));
-    window.setFixedSize(320, settings.screenHeight);
-    window.show();
-    if (settings.selfTest)
-        QTimer::singleShot(0, &app, &QApplication::quit);
+    QtMainQueue queue;
+    SystemClock clock;
+    Alerts alerts;
+    Documents documents(settings.documentsFolder.isEmpty() ? Documents::defaultFolder()
+                                                           : settings.documentsFolder);
+    Preferences preferences(settings.preferencesFile.isEmpty() ? Preferences::defaultFile()
+                                                               : settings.preferencesFile);
+    Animations animations;
+    QtSounds sounds;
+    Platform platform{alerts, queue, clock, documents, preferences, settings, animations};
+    platform.sounds = &sounds;
+    Storyboard storyboard(platform);
+    platform.storyboard = &storyboard;
+    registerScreens(storyboard);
+
+    LWAppDelegate delegate(platform);
+    delegate.applicationDidFinishLaunchingWithOptions();
+    installQtAlertPresenter(alerts, delegate.window());
+    delegate.window()->activateWindow();
+    delegate.followApplicationState();
+
+    if (settings.selfTest) {
+        QTimer::singleShot(0, &app, [&delegate] {
+            const bool ok = firstScreenShown(delegate);
+            std::fputs(ok ? "larkway self-test: ok\n" : "larkway self-test: no first screen\n",
+                       ok ? stdout : stderr);
+            QApplication::exit(ok ? 0 : 1);
+        });
+    } else if (!settings.screenshotFile.isEmpty()) {
+        // Long enough for the first countdown tick of a stored hunt.
+        QTimer::singleShot(1500, &app, [&delegate, &settings] {
+            const bool saved = delegate.window()->grab().save(settings.screenshotFile);
+            if (!saved)
+                std::fprintf(stderr, "larkway: cannot write %s\n",
+                             qUtf8Printable(settings.screenshotFile));
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
     return app.exec();
 }

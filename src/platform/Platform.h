@@ -9,6 +9,8 @@ struct Settings;
 struct Animations;
 class Http;
 class Sounds;
+class Storyboard;
+class ApplicationDelegate;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -22,4 +24,9 @@ struct Platform {
     Animations& animations;
     Http* http = nullptr;     // networking; set wherever a screen downloads or uploads
     Sounds* sounds = nullptr; // page sounds; none means silence
+
+    // The screens by identifier, in the layout the app delegate chose.
+    Storyboard* storyboard = nullptr;
+    // The shell: the countdown and the time's-up popup. The app delegate puts itself here.
+    ApplicationDelegate* delegate = nullptr;
 };

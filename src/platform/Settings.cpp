@@ -68,7 +68,11 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
                                    QStringLiteral("Preference file."), QStringLiteral("file"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
                                       QStringLiteral("Start, show the first screen and quit."));
-    parser.addOptions({config, server, site, probe, height, docs, prefs, selfTest});
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window shortly after start, then quit."),
+        QStringLiteral("file"));
+    parser.addOptions({config, server, site, probe, height, docs, prefs, selfTest, screenshot});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -122,5 +126,6 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.documentsFolder = value(documentsSource, docs);
     settings.preferencesFile = value(preferencesSource, prefs);
     settings.selfTest = parser.isSet(selfTest);
+    settings.screenshotFile = parser.value(screenshot);
     return settings;
 }

@@ -15,6 +15,7 @@ struct Settings {
     QString documentsFolder; // empty: the app-private default
     QString preferencesFile; // empty: the default preference file
     bool selfTest = false;   // start, show the first screen, quit
+    QString screenshotFile;  // when set: save a picture of the window shortly after start, quit
 
     // Parses `arguments` (argv, program name first). On a bad option, fills `error` and returns
     // defaults; `--help` fills `help` with the usage text.

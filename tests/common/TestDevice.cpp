@@ -5,4 +5,6 @@ TestDevice::TestDevice()
       preferences(root.filePath(QStringLiteral("preferences.ini"))),
       platform{alerts, queue, clock, documents, preferences, settings, animations, &http}
 {
+    platform.sounds = &sounds;
+    platform.storyboard = &storyboard;
 }

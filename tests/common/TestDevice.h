@@ -10,11 +10,14 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
+#include "platform/Storyboard.h"
 #include "platform/VirtualMainQueue.h"
 
+#include "common/RecordingSounds.h"
+
 // A fresh phone for one test: its own documents folder and preference file, virtual time,
-// recorded alerts, animations of zero length and real HTTP (point the settings at a loopback
-// server).
+// recorded alerts, recorded sounds, animations of zero length, an empty storyboard (a test
+// registers the screens it needs) and real HTTP (point the settings at a loopback server).
 class TestDevice {
 public:
     TestDevice();
@@ -32,6 +35,8 @@ public:
     Preferences preferences;
     Settings settings;
     Animations animations{0.0};
+    RecordingSounds sounds;
     Http http{&queue};
     Platform platform;
+    Storyboard storyboard{platform};
 };

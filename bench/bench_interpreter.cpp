@@ -1,0 +1,59 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "app/FileLogger.h"
+#include "app/PreferenceKeys.h"
+#include "common/RecordingHuntFlow.h"
+#include "common/TestDevice.h"
+#include "scan/CodeInterpreter.h"
+#include "store/PendingHunt.h"
+#include "store/QuestStore.h"
+
+// A feed of N distinct challenge codes interpreted and stored one by one, each with its duplicate
+// test, on a real database file in a fresh temp folder: the cost per code as the feed grows.
+static void BM_checkQuestCodeFeed(benchmark::State& state)
+{
+    const int codes = int(state.range(0));
+    QStringList feed;
+    for (int i = 0; i < codes; ++i)
+        feed << QStringLiteral("trivia|x|1|10|Challenge %1|Find the plaque number %1").arg(i);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TestDevice device;
+            device.preferences.setString(Key::timerExpired, HuntState::none);
+            QuestStore store(device.alerts, device.documents);
+            store.checkDB();
+            FileLogger logger(device.documents, device.clock);
+            PendingHunt pending;
+            RecordingHuntFlow flow;
+            CodeInterpreter interpreter(device.platform, store, logger, pending, flow);
+            state.ResumeTiming();
+            for (int i = 0; i < codes; ++i) {
+                interpreter.intNewCodeId = i + 1;
+                interpreter.checkQuestCode(feed[i]);
+            }
+            state.PauseTiming();
+            if (device.alerts.count() != 0)
+                state.SkipWithError("a feed code was refused");
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * codes);
+    state.counters["per_code"] = benchmark::Counter(
+        double(codes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_checkQuestCodeFeed)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Renders every image of the app from the SVG sources in resources/svg into resources/images.
+# Needs rsvg-convert (librsvg2-bin) and the fonts the app uses (fonts-bebas-neue,
+# fonts-roboto-slab). The PNGs are committed, so a build never runs this.
+set -euo pipefail
+cd "$(dirname "$0")"
+out=images
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+render() { rsvg-convert --format png -o "$out/$2.png" "$1"; }
+
+for svg in svg/*.svg; do
+    name=$(basename "$svg" .svg)
+    render "$svg" "$name"
+done
+
+# Tab images: drawn white for the selected state; the unselected state is the same in grey.
+for tab in scannew challengesnew pointsnew; do
+    sed -e 's/#ffffff/#a9b2a3/g' -e 's/#2f5d3a/#24442b/g' "svg/$tab.svg" >"$tmp/${tab}gray.svg"
+    render "$tmp/${tab}gray.svg" "${tab}gray"
+done
+
+# Filter buttons of the challenge list: 1 is the resting state, 2 marks the active filter.
+filter() { # name label fill stroke text
+    sed -e "s/@LABEL@/$2/" -e "s/@FILL@/$3/" -e "s/@STROKE@/$4/" -e "s/@TEXT@/$5/" \
+        svg/filter.svg.in >"$tmp/$1.svg"
+    render "$tmp/$1.svg" "$1"
+}
+for pair in all:ALL complete:COMPLETE incomplete:INCOMPLETE; do
+    name=${pair%%:*}
+    label=${pair#*:}
+    filter "${name}1" "$label" "#fbf6e9" "#c9b48a" "#6b4226"
+    filter "${name}2" "$label" "#e8772e" "#b24f17" "#ffffff"
+done

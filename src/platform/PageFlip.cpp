@@ -1,0 +1,75 @@
+#include "platform/PageFlip.h"
+
+#include <QPointer>
+
+#include "platform/NavigationController.h"
+#include "platform/PageCurl.h"
+#include "platform/Platform.h"
+#include "platform/Storyboard.h"
+
+namespace PageFlip {
+
+QWidget* forward(Platform& platform, NavigationController* navigation, const QString& identifier,
+                 const std::function<void()>& playSound)
+{
+    if (!navigation || navigation->isTransitioning() || !platform.storyboard)
+        return nullptr;
+    QWidget* screen = platform.storyboard->instantiateViewControllerWithIdentifier(identifier);
+    if (!screen)
+        return nullptr;
+    return forward(platform, navigation, screen, playSound);
+}
+
+QWidget* forward(Platform& platform, NavigationController* navigation, QWidget* screen,
+                 const std::function<void()>& playSound)
+{
+    if (!navigation || !screen || navigation->isTransitioning())
+        return nullptr;
+    // Frame of the new view: 20 points higher and 20 taller than the stack's own area.
+    const QRect area = navigation->rect();
+    const QRect frame(area.x(), area.y() - 20, area.width(), area.height() + 20);
+    // Held by the stack while it curls in, so it is not lost if the flip never completes.
+    if (screen->parentWidget() != navigation) {
+        screen->hide();
+        screen->setParent(navigation);
+    }
+    screen->setGeometry(frame);
+    navigation->setTransitioning(true);
+    QPointer<NavigationController> stack(navigation);
+    QPointer<QWidget> opened(screen);
+    PageCurl::transition(platform, navigation, navigation->topViewController(), screen, frame,
+                         PageCurl::Direction::Up, seconds, [stack, opened] {
+                             if (!stack)
+                                 return;
+                             stack->setTransitioning(false);
+                             if (opened)
+                                 stack->pushViewController(opened);
+                         });
+    if (playSound)
+        playSound();
+    return screen;
+}
+
+bool back(Platform& platform, QWidget* screen, const std::function<void()>& playSound)
+{
+    NavigationController* navigation = NavigationController::of(screen);
+    if (playSound)
+        playSound();
+    if (!navigation || navigation->isTransitioning() || navigation->viewControllers().size() < 2)
+        return false;
+    QWidget* below = navigation->viewControllerAt(navigation->viewControllers().size() - 2);
+    navigation->setTransitioning(true);
+    QPointer<NavigationController> stack(navigation);
+    QPointer<QWidget> closing(screen);
+    PageCurl::transition(platform, navigation, screen, below, navigation->rect(),
+                         PageCurl::Direction::Down, seconds, [stack, closing] {
+                             if (!stack)
+                                 return;
+                             stack->setTransitioning(false);
+                             if (closing && stack->topViewController() == closing)
+                                 stack->popViewController();
+                         });
+    return true;
+}
+
+} // namespace PageFlip

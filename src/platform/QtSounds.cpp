@@ -1,0 +1,88 @@
+#include "platform/QtSounds.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QUrl>
+
+namespace {
+
+// The Qt side of a player. It outlives its owner until the event loop comes round, so the owner
+// may let go of the player from inside `finished`, even while a media signal is being handled.
+class Playback : public QObject {
+public:
+    explicit Playback(const QString& resource)
+    {
+        player.setAudioOutput(&output);
+        player.setSource(QUrl(QStringLiteral("qrc") + resource));
+        connect(&player, &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                        finish();
+                });
+        connect(&player, &QMediaPlayer::errorOccurred, this, [this] { finish(); });
+    }
+
+    void play()
+    {
+        if (output.device().isNull()) {
+            // No audio device: nothing to hear, but the owner still learns that it is over.
+            QMetaObject::invokeMethod(
+                this, [this] { finish(); }, Qt::QueuedConnection);
+            return;
+        }
+        player.play();
+    }
+
+    std::function<void()> onDone;
+
+private:
+    void finish()
+    {
+        if (done)
+            return;
+        done = true;
+        auto callback = onDone; // the owner may drop us in there
+        if (callback)
+            callback();
+    }
+
+    QAudioOutput output;
+    QMediaPlayer player;
+    bool done = false;
+};
+
+class QtSoundPlayer : public SoundPlayer {
+public:
+    explicit QtSoundPlayer(const QString& resource) : playback(new Playback(resource))
+    {
+        playback->onDone = [this] {
+            auto callback = finished;
+            if (callback)
+                callback();
+        };
+    }
+
+    ~QtSoundPlayer() override
+    {
+        playback->onDone = nullptr;
+        playback->deleteLater();
+    }
+
+    void play() override { playback->play(); }
+
+private:
+    Playback* playback;
+};
+
+} // namespace
+
+std::unique_ptr<SoundPlayer> QtSounds::fromResource(const QString& name, const QString& type)
+{
+    const QString resource = resourcePath(name, type);
+    if (!QFile::exists(resource))
+        return nullptr;
+    return std::make_unique<QtSoundPlayer>(resource);
+}

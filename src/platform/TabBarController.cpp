@@ -1,0 +1,160 @@
+#include "platform/TabBarController.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+
+// The strip of tab items; it draws from its controller's items and look.
+class TabBar : public QWidget {
+public:
+    explicit TabBar(TabBarController* owner) : QWidget(owner), owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (owner->background.isNull())
+            painter.fillRect(rect(), QColor(0x2f, 0x3b, 0x2a));
+        else
+            painter.drawPixmap(rect(), owner->background);
+        const int n = owner->count();
+        for (int i = 0; i < n; ++i) {
+            const QRect cell = cellRect(i);
+            const bool on = i == owner->selected;
+            if (on && !owner->indicator.isNull())
+                painter.drawPixmap(cell, owner->indicator);
+            const TabBarItem& item = owner->items[i];
+            const QPixmap& image = on ? item.selectedImage : item.unselectedImage;
+            if (!image.isNull()) {
+                const QSize size = image.size().boundedTo(QSize(cell.width(), 32));
+                painter.drawPixmap(
+                    QRect(QPoint(cell.center().x() - size.width() / 2 + 1, cell.top() + 3), size),
+                    image);
+            }
+            painter.setFont(owner->font);
+            painter.setPen(owner->titleColor(on));
+            painter.drawText(QRect(cell.left(), cell.bottom() - 14, cell.width(), 14),
+                             Qt::AlignHCenter | Qt::AlignBottom, item.title);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        for (int i = 0; i < owner->count(); ++i)
+            if (cellRect(i).contains(event->position().toPoint()))
+                owner->setSelectedIndex(i);
+    }
+
+private:
+    QRect cellRect(int index) const
+    {
+        const int n = qMax(1, owner->count());
+        const int left = index * width() / n;
+        const int right = (index + 1) * width() / n;
+        return QRect(left, 0, right - left, height() - 2);
+    }
+
+    TabBarController* owner;
+};
+
+TabBarController::TabBarController(QWidget* parent)
+    : QWidget(parent), content(new QStackedWidget(this)), bar(new TabBar(this))
+{
+    font.setPixelSize(12);
+}
+
+int TabBarController::addTab(QWidget* screen, const QString& caption)
+{
+    tabs.append(screen);
+    items.append(TabBarItem{caption, {}, {}});
+    content->addWidget(screen);
+    if (selected < 0)
+        setSelectedIndex(0);
+    bar->update();
+    return int(tabs.size()) - 1;
+}
+
+QWidget* TabBarController::viewControllerAt(int index) const
+{
+    return tabs.value(index);
+}
+
+void TabBarController::setSelectedIndex(int index)
+{
+    if (index < 0 || index >= tabs.size() || index == selected)
+        return;
+    selected = index;
+    content->setCurrentWidget(tabs[index]);
+    bar->update();
+    emit selectedIndexChanged(index);
+}
+
+int TabBarController::indexOf(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const int index = int(tabs.indexOf(const_cast<QWidget*>(w)));
+        if (index >= 0)
+            return index;
+    }
+    return -1;
+}
+
+void TabBarController::setItemImages(int index, const QPixmap& selectedImage,
+                                     const QPixmap& unselectedImage)
+{
+    if (index < 0 || index >= items.size())
+        return;
+    items[index].selectedImage = selectedImage;
+    items[index].unselectedImage = unselectedImage;
+    bar->update();
+}
+
+bool TabBarController::setItemImagesFor(const QWidget* screen, const QPixmap& selectedImage,
+                                        const QPixmap& unselectedImage)
+{
+    const int index = indexOf(screen);
+    if (index < 0)
+        return false;
+    setItemImages(index, selectedImage, unselectedImage);
+    return true;
+}
+
+void TabBarController::setBackgroundImage(const QPixmap& image)
+{
+    background = image;
+    bar->update();
+}
+
+void TabBarController::setSelectionIndicatorImage(const QPixmap& image)
+{
+    indicator = image;
+    bar->update();
+}
+
+void TabBarController::setTitleFont(const QFont& titleFont)
+{
+    font = titleFont;
+    bar->update();
+}
+
+void TabBarController::setTitleColors(const QColor& normal, const QColor& selectedColor)
+{
+    title = normal;
+    selectedTitle = selectedColor;
+    bar->update();
+}
+
+TabBarController* TabBarController::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* controller = qobject_cast<TabBarController*>(w))
+            return controller;
+    return nullptr;
+}
+
+void TabBarController::resizeEvent(QResizeEvent*)
+{
+    content->setGeometry(contentRect());
+    bar->setGeometry(0, contentRect().height(), width(), barHeight);
+}

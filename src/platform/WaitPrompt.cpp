@@ -1,0 +1,51 @@
+#include "platform/WaitPrompt.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/ActivitySpinner.h"
+
+WaitPrompt::WaitPrompt(QWidget* view)
+    : QWidget(view), lbl(new QLabel(text, this)), activity(new ActivitySpinner(this, Qt::white))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setGeometry(view->width() / 2 - 75, view->height() / 2 - 75, 150, 150);
+    lbl->setGeometry(20, 40, 110, 20);
+    lbl->setAlignment(Qt::AlignCenter);
+    lbl->setAttribute(Qt::WA_TranslucentBackground);
+    lbl->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    QFont font = lbl->font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    lbl->setFont(font);
+    activity->setGeometry(50, 75, 50, 50);
+}
+
+WaitPrompt* WaitPrompt::showOver(QWidget* view)
+{
+    if (!view)
+        return nullptr;
+    auto* prompt = new WaitPrompt(view);
+    prompt->activity->startAnimating();
+    prompt->raise();
+    prompt->show();
+    return prompt;
+}
+
+void WaitPrompt::remove()
+{
+    activity->stopAnimating();
+    hide();
+    setParent(nullptr);
+    deleteLater();
+}
+
+void WaitPrompt::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(rect(), cornerRadius, cornerRadius);
+    painter.fillPath(box, backgroundColor());
+}

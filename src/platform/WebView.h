@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <functional>
+
+// The web view screens show their HTML pages in. It keeps what it was given (the HTML, the base
+// address and the look flags) so a test can read them back.
+class WebView : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    enum class NavigationType { LinkClicked, Other };
+    // Asked before every load, the first one included: true lets it happen in this view.
+    using LinkDecision = std::function<bool(const QUrl& url, NavigationType type)>;
+
+    explicit WebView(QWidget* parent = nullptr);
+
+    // Loads `html`; relative image names resolve against `baseUrl` (none: nothing resolves).
+    void loadHTMLString(const QString& html, const QUrl& baseUrl = QUrl());
+    const QString& loadedHTML() const { return pageHTML; }
+    const QUrl& loadedBaseUrl() const { return pageBaseUrl; }
+
+    void setShouldStartLoad(LinkDecision decision) { shouldStartLoad = std::move(decision); }
+    // A tapped link. Where the decision allows it, the link's page replaces this one.
+    void linkClicked(const QUrl& url);
+
+    // The app's own images, for pages that name them relatively ("header_bg.png").
+    static QUrl resourceBaseUrl() { return QUrl(QStringLiteral("qrc:/images/")); }
+
+    void setTransparentBackground(bool transparent);
+    bool transparentBackground() const { return transparent; }
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return opaque; }
+    // Widgets always clip to their bounds here; the flag is kept for what the page asked for.
+    void setClipsToBounds(bool clips) { clips_ = clips; }
+    bool clipsToBounds() const { return clips_; }
+    void setScrollEnabled(bool enabled);
+    bool scrollEnabled() const { return scrolling; }
+    void setUserInteractionEnabled(bool enabled);
+    bool userInteractionEnabled() const { return interaction; }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool allows(const QUrl& url, NavigationType type) const;
+
+    QString pageHTML;
+    QUrl pageBaseUrl;
+    LinkDecision shouldStartLoad;
+    bool transparent = false;
+    bool opaque = true;
+    bool clips_ = false;
+    bool scrolling = true;
+    bool interaction = true;
+};

@@ -1,0 +1,307 @@
+#include "scan/LWBarReaderViewController.h"
+
+#include "platform/Animations.h"
+#include "platform/Platform.h"
+
+#include <QCamera>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QMimeData>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <optional>
+
+namespace {
+
+const QString noCameraText =
+    QStringLiteral("No camera on this device.\nOpen a picture of a Quest Code, or drop one here.");
+const QString noCodeText = QStringLiteral("No code found in that image");
+const QString notAPictureText = QStringLiteral("That file is not a picture");
+const QString cameraFailedText = QStringLiteral("The camera is not available.\nOpen a picture of "
+                                                "a Quest Code, or drop one here.");
+const QString imageFilter =
+    QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff);;All files (*)");
+constexpr double slideSeconds = 0.3;
+
+std::optional<QString> firstLocalFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile())
+        return std::nullopt;
+    return mime->urls().first().toLocalFile();
+}
+
+} // namespace
+
+LWBarReaderViewController::LWBarReaderViewController(Platform& platform, QWidget* parent)
+    : QWidget(parent), platform(platform)
+{
+    setObjectName(QStringLiteral("barReader"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("LWBarReaderViewController { background: black; }"));
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+
+    rootView = new QWidget(this);
+    rootView->setObjectName(QStringLiteral("readerRootView"));
+    rootView->setGeometry(0, 0, 320, 480);
+    cameraView = new QLabel(rootView);
+    cameraView->setAlignment(Qt::AlignCenter);
+
+    buildNoCameraView();
+
+    slide = new QPropertyAnimation(this, "pos", this);
+    connect(slide, &QPropertyAnimation::finished, this, [this] {
+        if (!presented)
+            hide();
+    });
+
+    connect(&decoder, &FrameDecoder::symbolsFound, this, &LWBarReaderViewController::symbolsFound);
+    connect(&decoder, &FrameDecoder::imageHasNoCode, this, [this] { showHint(noCodeText); });
+
+    if (!QMediaDevices::videoInputs().isEmpty())
+        startCamera();
+    noCameraView->setVisible(!camera);
+    layOut();
+}
+
+LWBarReaderViewController::~LWBarReaderViewController()
+{
+    if (camera)
+        camera->stop();
+}
+
+void LWBarReaderViewController::buildNoCameraView()
+{
+    noCameraView = new QWidget(this);
+    noCameraView->setObjectName(QStringLiteral("noCameraView"));
+    noCameraView->setAttribute(Qt::WA_StyledBackground);
+    noCameraView->setStyleSheet(
+        QStringLiteral("#noCameraView { background: rgba(255, 255, 255, 30); border-radius: 12px; }"
+                       "QLabel { color: white; font-size: 14px; }"
+                       "QPushButton { color: black; background: #f4f4f4; border: 1px solid #bbbbbb;"
+                       " border-radius: 6px; padding: 6px 14px; font-size: 14px; }"
+                       "QPushButton:pressed { background: #d8d8d8; }"));
+    auto* layout = new QVBoxLayout(noCameraView);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    lblNoCamera = new QLabel(noCameraText, noCameraView);
+    lblNoCamera->setObjectName(QStringLiteral("lblNoCamera"));
+    lblNoCamera->setAlignment(Qt::AlignCenter);
+    lblNoCamera->setWordWrap(true);
+    layout->addWidget(lblNoCamera);
+    btnOpenImage = new QPushButton(QStringLiteral("Open Image…"), noCameraView);
+    btnOpenImage->setObjectName(QStringLiteral("btnOpenImage"));
+    btnOpenImage->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(btnOpenImage, 0, Qt::AlignHCenter);
+    connect(btnOpenImage, &QPushButton::clicked, this, &LWBarReaderViewController::openImage);
+
+    lblHint = new QLabel(this);
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setAlignment(Qt::AlignCenter);
+    lblHint->setWordWrap(true);
+    lblHint->setStyleSheet(QStringLiteral("color: #ffd98a; background: rgba(255, 190, 60, 45);"
+                                          " border-radius: 8px; padding: 6px; font-size: 13px;"));
+    lblHint->hide();
+}
+
+void LWBarReaderViewController::startCamera()
+{
+    camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
+    session = new QMediaCaptureSession(this);
+    sink = new QVideoSink(this);
+    session->setCamera(camera);
+    session->setVideoSink(sink);
+    decoder.setVideoSink(sink);
+    connect(sink, &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame& frame) { showFrame(frame.toImage()); });
+    connect(camera, &QCamera::errorOccurred, this,
+            [this](QCamera::Error, const QString& errorString) {
+                qWarning("Camera error: %s", qUtf8Printable(errorString));
+                lblNoCamera->setText(cameraFailedText);
+                noCameraView->show();
+                stackViews();
+            });
+}
+
+void LWBarReaderViewController::showFrame(const QImage& frame)
+{
+    if (frame.isNull())
+        return;
+    cameraView->setPixmap(QPixmap::fromImage(
+        frame.scaled(cameraView->size(), Qt::KeepAspectRatioByExpanding, Qt::FastTransformation)));
+}
+
+void LWBarReaderViewController::setTorchMode(TorchMode mode)
+{
+    torch = mode;
+    if (camera)
+        camera->setTorchMode(mode == TorchMode::On ? QCamera::TorchOn : QCamera::TorchOff);
+}
+
+void LWBarReaderViewController::setCameraOverlayView(QWidget* overlay)
+{
+    if (overlayView && overlayView != overlay)
+        delete overlayView.data();
+    overlayView = overlay;
+    if (overlay) {
+        overlay->setParent(this);
+        overlay->show();
+    }
+    layOut();
+}
+
+void LWBarReaderViewController::setSymbologyConfig(zbar::zbar_symbol_type_t symbology,
+                                                   zbar::zbar_config_t config, int value)
+{
+    ScannerSettings settings = decoder.settings();
+    settings.append({symbology, config, value});
+    decoder.setScannerSettings(settings);
+}
+
+void LWBarReaderViewController::present(QWidget* host, bool animated)
+{
+    QWidget* window = host->window();
+    if (parentWidget() != window)
+        setParent(window);
+    slide->stop();
+    presented = true;
+    decoder.rearm();
+    showHint(QString());
+    resize(window->size());
+    move(0, animated ? window->height() : 0);
+    show();
+    raise();
+    setFocus();
+    if (camera)
+        camera->start();
+    if (animated) {
+        slide->setDuration(platform.animations.milliseconds(slideSeconds));
+        slide->setStartValue(pos());
+        slide->setEndValue(QPoint(0, 0));
+        slide->start();
+    }
+}
+
+void LWBarReaderViewController::dismiss(bool animated)
+{
+    if (!presented)
+        return;
+    presented = false;
+    if (camera)
+        camera->stop();
+    slide->stop();
+    if (!animated || !parentWidget()) {
+        hide();
+        return;
+    }
+    slide->setDuration(platform.animations.milliseconds(slideSeconds));
+    slide->setStartValue(pos());
+    slide->setEndValue(QPoint(0, parentWidget()->height()));
+    slide->start();
+}
+
+void LWBarReaderViewController::openImage()
+{
+    auto* dialog = new QFileDialog(
+        this, QStringLiteral("Open Image"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), imageFilter);
+    dialog->setObjectName(QStringLiteral("openImageDialog"));
+    // The platform dialog needs a desktop session; ours works everywhere, offscreen included.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, &LWBarReaderViewController::openImageFile);
+    dialog->open();
+}
+
+void LWBarReaderViewController::openImageFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true); // photos keep their camera orientation
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        showHint(notAPictureText);
+        return;
+    }
+    showHint(QString());
+    decoder.decodeImage(image);
+}
+
+QString LWBarReaderViewController::hint() const
+{
+    return lblHint->isHidden() ? QString() : lblHint->text();
+}
+
+void LWBarReaderViewController::symbolsFound(const QList<Symbol>& symbols)
+{
+    QStringList texts;
+    for (const Symbol& symbol : symbols)
+        texts.append(symbol.data);
+    emit didFinishPickingMediaWithInfo(texts);
+}
+
+void LWBarReaderViewController::showHint(const QString& text)
+{
+    lblHint->setText(text);
+    lblHint->setVisible(!text.isEmpty());
+    layOut();
+}
+
+void LWBarReaderViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void LWBarReaderViewController::layOut()
+{
+    // Presented, the root view fills the screen as a modal screen's root view does.
+    if (isVisible() || presented)
+        rootView->setGeometry(rect());
+    cameraView->setGeometry(rootView->rect());
+    if (overlayView)
+        overlayView->setGeometry(rect());
+    const int panelWidth = qMin(width() - 40, 260);
+    noCameraView->setFixedWidth(panelWidth);
+    noCameraView->adjustSize();
+    noCameraView->move((width() - panelWidth) / 2, height() / 2 - noCameraView->height() / 2 - 20);
+    lblHint->setFixedWidth(panelWidth);
+    lblHint->adjustSize();
+    lblHint->move((width() - panelWidth) / 2, noCameraView->geometry().bottom() + 16);
+    stackViews();
+}
+
+void LWBarReaderViewController::stackViews()
+{
+    // The overlay covers the camera picture; the reader's own notes and buttons stay on top.
+    rootView->lower();
+    if (overlayView)
+        overlayView->raise();
+    noCameraView->raise();
+    lblHint->raise();
+}
+
+void LWBarReaderViewController::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (firstLocalFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void LWBarReaderViewController::dropEvent(QDropEvent* event)
+{
+    if (const auto path = firstLocalFile(event->mimeData())) {
+        event->acceptProposedAction();
+        openImageFile(*path);
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "scan/BarcodeDecoder.h"
+#include "scan/FrameDecoder.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QCamera;
+class QLabel;
+class QMediaCaptureSession;
+class QPropertyAnimation;
+class QPushButton;
+class QVideoSink;
+struct Platform;
+
+// The bar-code reader: a modal full-window screen with the live camera picture, an overlay
+// supplied by its owner, and zbar reading every frame. It reports the symbols of the first
+// frame with a code through didFinishPickingMediaWithInfo and leaves closing to its owner.
+// Where the device has no camera it says so and reads a picture of a code instead: opened with
+// "Open Image…" or dropped on the screen.
+class LWBarReaderViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class TorchMode { Off, On };
+
+    explicit LWBarReaderViewController(Platform& platform, QWidget* parent = nullptr);
+    ~LWBarReaderViewController() override;
+
+    // The plain 320 x 480 root view that the camera picture is laid into; owned by this screen.
+    QWidget* view() const { return rootView; }
+    bool hasCamera() const { return camera != nullptr; }
+
+    // The requested mode is kept even where there is no camera to light.
+    void setTorchMode(TorchMode mode);
+    TorchMode torchMode() const { return torch; }
+
+    // Laid over the camera picture, screen-sized; the reader takes ownership and deletes the
+    // previous overlay.
+    void setCameraOverlayView(QWidget* overlay);
+    QWidget* cameraOverlayView() const { return overlayView; }
+
+    // The image scanner: one zbar setting (symbology 0 for all) applied to every later read,
+    // over zbar's defaults.
+    void setSymbologyConfig(zbar::zbar_symbol_type_t symbology, zbar::zbar_config_t config,
+                            int value);
+    const ScannerSettings& scannerSettings() const { return decoder.settings(); }
+
+    // Covers `host`'s window, sliding up from the bottom when animated, and starts reading.
+    void present(QWidget* host, bool animated = true);
+    // Stops reading and slides away; harmless when already closed.
+    void dismiss(bool animated = true);
+    bool isPresented() const { return presented; }
+
+    // The no-camera path: the file dialog, and reading one picture file.
+    void openImage();
+    void openImageFile(const QString& path);
+    // The short note shown after a picture without a code; empty when none.
+    QString hint() const;
+
+signals:
+    // The data texts of the decoded symbols, first symbol first.
+    void didFinishPickingMediaWithInfo(const QStringList& symbolTexts);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildNoCameraView();
+    void startCamera();
+    void showFrame(const QImage& frame);
+    void symbolsFound(const QList<Symbol>& symbols);
+    void showHint(const QString& text);
+    void stackViews();
+    void layOut();
+
+    Platform& platform;
+    QWidget* rootView = nullptr;
+    QLabel* cameraView = nullptr;
+    QWidget* noCameraView = nullptr;
+    QLabel* lblNoCamera = nullptr;
+    QPushButton* btnOpenImage = nullptr;
+    QLabel* lblHint = nullptr;
+    QPointer<QWidget> overlayView;
+    QPropertyAnimation* slide = nullptr;
+
+    QCamera* camera = nullptr;
+    QMediaCaptureSession* session = nullptr;
+    QVideoSink* sink = nullptr;
+    FrameDecoder decoder;
+
+    TorchMode torch = TorchMode::Off;
+    bool presented = false;
+};

@@ -1,0 +1,209 @@
+#include "store/QuestStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/Alerts.h"
+#include "platform/Console.h"
+#include "platform/Documents.h"
+#include "store/Sqlite.h"
+
+namespace {
+
+const QString fileName = QStringLiteral("sh.db");
+
+// The statements. Fixed text only: every value from a code goes in as a bound parameter.
+constexpr const char* createQuest =
+    "CREATE TABLE IF NOT EXISTS LARKWAY (ID INTEGER PRIMARY KEY AUTOINCREMENT, QRSTRING TEXT, "
+    "CATEGORY TEXT, POINTS INTEGER, TITLE TEXT, DESCRIPTION TEXT, ANSWER TEXT, ACCEPTED TEXT, "
+    "UPLOADED TEXT, CODEID INTEGER, CODESTYLE TEXT)";
+constexpr const char* createAnswer = "CREATE TABLE IF NOT EXISTS LWANSWERS (ID INTEGER PRIMARY "
+                                     "KEY AUTOINCREMENT, CODEID INTEGER, ANSWERID INTEGER, "
+                                     "ANSWER TEXT)";
+constexpr const char* dropQuest = "DROP TABLE IF EXISTS LARKWAY";
+constexpr const char* dropAnswer = "DROP TABLE IF EXISTS LWANSWERS";
+
+// The starting values of a row: 'null' stands for "not set", and only points rows count as
+// accepted from the start.
+constexpr const char* insertChallenge =
+    "INSERT INTO LARKWAY (QRSTRING, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, ACCEPTED, "
+    "UPLOADED, CODEID, CODESTYLE) VALUES (?, ?, ?, ?, ?, 'null', 'No', 'No', ?, ?)";
+constexpr const char* insertPrize =
+    "INSERT INTO LARKWAY (QRSTRING, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, ACCEPTED, "
+    "UPLOADED, CODEID, CODESTYLE) VALUES (?, ?, 0, ?, 'null', 'null', 'null', 'null', ?, ?)";
+constexpr const char* insertPoints =
+    "INSERT INTO LARKWAY (QRSTRING, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, ACCEPTED, "
+    "UPLOADED, CODEID, CODESTYLE) VALUES (?, ?, ?, 'null', 'null', 'null', 'Yes', 'null', ?, ?)";
+constexpr const char* insertAnswer =
+    "INSERT INTO LWANSWERS (ANSWERID, CODEID, ANSWER) VALUES (?, ?, ?)";
+constexpr const char* findCode = "SELECT ID FROM LARKWAY WHERE QRSTRING = ? LIMIT 1";
+
+// What the player is told.
+const QString uhOh = QStringLiteral("Uh Oh!");
+const QString unreadableCode = QStringLiteral("Unable to read Hunt Code. Please try again.");
+const QString unsavedData = QStringLiteral("Unable to save Hunt data. Please try again.");
+const QString cannotOpenOrCreate = QStringLiteral("Failed to open or create quest DB");
+const QString cannotCreate = QStringLiteral("Failed to create quest DB");
+const QString cannotReset = QStringLiteral("Failed to reset quest data");
+const QString reopenApp = QStringLiteral("Please close / reopen the app to try again!");
+const QString tryAgain = QStringLiteral("Please try again!");
+
+void logFailure(const Database& db, const char* what)
+{
+    Console::log(
+        QStringLiteral("sh.db: %1 failed: %2").arg(QLatin1String(what), db.errorMessage()));
+}
+
+void bind(Statement& statement, int index, const QString& value)
+{
+    statement.bindText(index, value);
+}
+
+void bind(Statement& statement, int index, qint64 value)
+{
+    statement.bindInt64(index, value);
+}
+
+} // namespace
+
+QuestStore::QuestStore(Alerts& alerts, const Documents& documents)
+    : alerts(alerts), documents(documents)
+{
+}
+
+QString QuestStore::databasePath() const
+{
+    return documents.filePath(fileName);
+}
+
+void QuestStore::checkDB()
+{
+    if (QFileInfo::exists(databasePath()))
+        return;
+    {
+        Database db(databasePath());
+        if (!db.isOpen()) {
+            logFailure(db, "open");
+            alerts.show(cannotOpenOrCreate, reopenApp);
+            return;
+        }
+        if (!db.exec(createQuest)) {
+            logFailure(db, "create LARKWAY");
+            alerts.show(cannotCreate, reopenApp);
+        }
+    }
+    createAnswerTable();
+}
+
+bool QuestStore::createTable(const char* sql, const char* what)
+{
+    Database db(databasePath());
+    if (!db.isOpen()) {
+        logFailure(db, "open");
+        alerts.show(cannotReset, tryAgain);
+        return false;
+    }
+    if (!db.exec(sql)) {
+        logFailure(db, what);
+        alerts.show(cannotCreate, tryAgain);
+        return false;
+    }
+    return true;
+}
+
+bool QuestStore::dropTable(const char* sql, const char* what)
+{
+    Database db(databasePath());
+    if (db.exec(sql))
+        return true;
+    logFailure(db, what);
+    alerts.show(cannotReset, tryAgain);
+    return false;
+}
+
+void QuestStore::createQuestTable()
+{
+    if (createTable(createQuest, "create LARKWAY"))
+        createAnswerTable();
+}
+
+void QuestStore::createAnswerTable()
+{
+    createTable(createAnswer, "create LWANSWERS");
+}
+
+void QuestStore::dropQuestTable()
+{
+    dropTable(dropQuest, "drop LARKWAY");
+}
+
+void QuestStore::dropAnswerTable()
+{
+    dropTable(dropAnswer, "drop LWANSWERS");
+}
+
+void QuestStore::delPictures()
+{
+    const QDir folder(documents.path());
+    if (!folder.exists())
+        return;
+    const QFileInfoList items =
+        folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& item : items) {
+        // A link goes, never what it points to.
+        if (item.isDir() && !item.isSymLink())
+            QDir(item.filePath()).removeRecursively();
+        else
+            QFile::remove(item.filePath());
+    }
+}
+
+// Inserts one row, the values bound in order. A statement that cannot even be prepared (no such
+// table, not a database) or a database that cannot be opened has not written its row either.
+template <typename... Values>
+bool QuestStore::insertRow(const QString& failure, const char* sql, const Values&... values)
+{
+    Database db(databasePath());
+    Statement insert(db, sql);
+    int index = 0;
+    (bind(insert, ++index, values), ...);
+    if (insert.isPrepared() && insert.step() == Step::Done)
+        return true;
+    logFailure(db, "insert");
+    alerts.show(uhOh, failure);
+    return false;
+}
+
+bool QuestStore::saveChallengeData(const QString& code, const QString& category, qint64 points,
+                                   const QString& title, const QString& description, qint64 codeId,
+                                   const QString& codeStyle)
+{
+    return insertRow(unreadableCode, insertChallenge, code, category, points, title, description,
+                     codeId, codeStyle);
+}
+
+bool QuestStore::savePrizeData(const QString& code, const QString& category, const QString& title,
+                               qint64 codeId, const QString& codeStyle)
+{
+    return insertRow(unreadableCode, insertPrize, code, category, title, codeId, codeStyle);
+}
+
+bool QuestStore::savePointsData(const QString& code, const QString& category, qint64 points,
+                                qint64 codeId, const QString& codeStyle)
+{
+    return insertRow(unsavedData, insertPoints, code, category, points, codeId, codeStyle);
+}
+
+bool QuestStore::saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer)
+{
+    return insertRow(unreadableCode, insertAnswer, answerId, codeId, answer);
+}
+
+bool QuestStore::checkQrScanned(const QString& code)
+{
+    Database db(databasePath());
+    Statement find(db, findCode);
+    find.bindText(1, code);
+    return find.step() == Step::Row;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+class Alerts;
+class Documents;
+
+// The quest database "sh.db" in the documents folder: the LARKWAY rows (one per unlocked code)
+// and the LWANSWERS multiple-choice choices. Every operation opens the file, runs one statement
+// and closes it again; no connection is kept between operations.
+class QuestStore {
+public:
+    QuestStore(Alerts& alerts, const Documents& documents);
+
+    // First start: creates the file with both tables. An existing file is left as it is.
+    void checkDB();
+    // Creates LARKWAY, then LWANSWERS.
+    void createQuestTable();
+    void createAnswerTable();
+    void dropQuestTable();
+    void dropAnswerTable();
+    // Removes everything in the documents folder, the database itself included.
+    void delPictures();
+
+    // Each insert returns whether its row was written; when not, the player has already been
+    // shown the "Uh Oh!" alert, also when the database could not be opened at all.
+    bool saveChallengeData(const QString& code, const QString& category, qint64 points,
+                           const QString& title, const QString& description, qint64 codeId,
+                           const QString& codeStyle);
+    bool savePrizeData(const QString& code, const QString& category, const QString& title,
+                       qint64 codeId, const QString& codeStyle);
+    bool savePointsData(const QString& code, const QString& category, qint64 points, qint64 codeId,
+                        const QString& codeStyle);
+    bool saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer);
+
+    // The duplicate test: whether a row holds exactly this code text. No when the database
+    // cannot be read.
+    bool checkQrScanned(const QString& code);
+
+    QString databasePath() const;
+
+private:
+    bool createTable(const char* sql, const char* what);
+    bool dropTable(const char* sql, const char* what);
+    template <typename... Values>
+    bool insertRow(const QString& failure, const char* sql, const Values&... values);
+
+    Alerts& alerts;
+    const Documents& documents;
+};

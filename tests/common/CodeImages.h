@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <QVideoFrameFormat>
+
+class QVideoFrame;
+
+// Real code images for tests: QR codes through libqrencode, EAN-13 and Interleaved 2 of 5 drawn
+// from their pattern tables. Black on white with a quiet zone, sized so zbar reads them.
+namespace CodeImages {
+
+// A QR code of `data` in 8-bit mode; every byte value is allowed. Null when it does not fit.
+QImage qrCode(const QByteArray& data, int moduleSize = 4, int quietModules = 4);
+// The same for the UTF-8 bytes of `text`.
+QImage qrCode(const QString& text, int moduleSize = 4);
+
+// An EAN-13 bar code of 12 digits (the check digit is added) or 13 digits (taken as given).
+// Null for any other text.
+QImage ean13(const QString& digits, int moduleWidth = 3, int height = 120);
+// The EAN-13 check digit of 12 digits.
+int ean13CheckDigit(const QString& twelveDigits);
+
+// An Interleaved 2 of 5 bar code of an even number of digits; null otherwise.
+QImage interleaved2of5(const QString& digits, int narrowWidth = 3, int height = 120);
+
+// A picture with shapes and strokes but no code in it.
+QImage noCode(int width = 240, int height = 240);
+
+// Writes `image` as PNG to `path`; false when it cannot be written.
+bool savePng(const QImage& image, const QString& path);
+
+// A video frame holding a copy of `image`, as a camera sink would receive it, in `format`: a
+// 32-bit RGB format, Format_Y8, or packed Format_YUYV / Format_UYVY (grey chroma).
+QVideoFrame videoFrame(const QImage& image,
+                       QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_BGRA8888);
+
+} // namespace CodeImages

@@ -1,0 +1,255 @@
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/PreferenceKeys.h"
+#include "common/CodeImages.h"
+#include "common/Screenshots.h"
+#include "common/TestDevice.h"
+#include "scan/LWBarReaderViewController.h"
+#include "scan/ScannerControl.h"
+
+using TorchMode = LWBarReaderViewController::TorchMode;
+
+// The home screen as the scanner sees it: a phone-sized window and the control it owns.
+struct Home {
+    explicit Home(int screenHeight = 568)
+    {
+        device.settings.screenHeight = screenHeight;
+        window.resize(320, screenHeight);
+        window.show();
+        control = std::make_unique<ScannerControl>(
+            device.platform, &window, [this](const QStringList& texts) { reads << texts; });
+    }
+
+    QAbstractButton* lightSwitch() const
+    {
+        return control->barReader->findChild<QAbstractButton*>("lightSwitch");
+    }
+    QToolButton* cancelButton() const
+    {
+        return control->barReader->findChild<QToolButton*>("btnCancel");
+    }
+    QString picture(const QString& name, const QImage& image) const
+    {
+        const QString path = device.root.filePath(name);
+        CodeImages::savePng(image, path);
+        return path;
+    }
+
+    TestDevice device;
+    QWidget window;
+    std::unique_ptr<ScannerControl> control;
+    QList<QStringList> reads;
+};
+
+class ScannerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scanButtonWaitsForTheTeamNamePrompt()
+    {
+        Home home;
+        home.device.preferences.setString(Key::teamPromptPresent, yes);
+        home.control->scanButtonTapped();
+        QVERIFY(!home.control->barReader);
+
+        home.device.preferences.setString(Key::teamPromptPresent, no);
+        home.control->scanButtonTapped();
+        LWBarReaderViewController* reader = home.control->barReader;
+        QVERIFY(reader);
+        QVERIFY(reader->isPresented());
+        QVERIFY(reader->isVisible());
+        QCOMPARE(reader->geometry(), home.window.rect());
+        QCOMPARE(reader->torchMode(), TorchMode::Off);
+        QVERIFY(reader->cameraOverlayView());
+        QCOMPARE(reader->scannerSettings().size(), 1);
+        QCOMPARE(reader->scannerSettings()[0].symbology, zbar::ZBAR_I25);
+        QCOMPARE(reader->scannerSettings()[0].config, zbar::ZBAR_CFG_ENABLE);
+        QCOMPARE(reader->scannerSettings()[0].value, 0);
+    }
+
+    void overlayLaysOutTheToolbarAndWatermark_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("480 points") << 480;
+        QTest::newRow("568 points") << 568;
+    }
+    void overlayLaysOutTheToolbarAndWatermark()
+    {
+        QFETCH(int, height);
+        Home home(height);
+        std::unique_ptr<QWidget> overlay(home.control->setOverlayPickerView());
+        QCOMPARE(overlay->size(), QSize(320, height));
+        QVERIFY(!overlay->autoFillBackground()); // the camera picture shows through
+
+        QWidget* toolbar = overlay->findChild<QWidget*>("toolbar");
+        QCOMPARE(toolbar->geometry(), QRect(0, height - 60, 320, 60));
+        overlay->show();
+        auto* cancel = overlay->findChild<QToolButton*>("btnCancel");
+        auto* torch = overlay->findChild<QAbstractButton*>("lightSwitch");
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QVERIFY(!torch->isChecked());
+        QVERIFY(cancel->geometry().center().x() < torch->geometry().center().x());
+        QVERIFY(torch->geometry().right() > 320 - 30); // pushed right by the flexible space
+
+        auto* watermark = overlay->findChild<QLabel*>("imgWatermark");
+        QCOMPARE(watermark->geometry(), QRect(110, 0, 100, 47));
+    }
+
+    void torchFollowsTheSwitchAndEveryScannerStartsDark()
+    {
+        Home home;
+        home.control->scanButtonTapped();
+        QPointer<LWBarReaderViewController> first = home.control->barReader;
+        home.lightSwitch()->click();
+        QVERIFY(home.control->torchOn);
+        QCOMPARE(first->torchMode(), TorchMode::On);
+        saveScreenshot(&home.window, QStringLiteral("scanner-torch-on"));
+
+        home.cancelButton()->click();
+        QVERIFY(!first->isPresented());
+        QVERIFY(first->isHidden());
+
+        home.control->scanButtonTapped();
+        LWBarReaderViewController* second = home.control->barReader;
+        QVERIFY(second != first.data());
+        QVERIFY(!home.lightSwitch()->isChecked());
+        QCOMPARE(second->torchMode(), TorchMode::Off);
+        QVERIFY(!home.control->torchOn);
+
+        home.lightSwitch()->click();
+        QCOMPARE(second->torchMode(), TorchMode::On);
+        QVERIFY(home.control->torchOn);
+        home.lightSwitch()->click();
+        QCOMPARE(second->torchMode(), TorchMode::Off);
+        QVERIFY(!home.control->torchOn);
+
+        // The replaced reader is gone once the event loop has run.
+        QTRY_VERIFY(!first);
+    }
+
+    void cancelClosesWithNothingRead()
+    {
+        Home home;
+        home.control->dismissReader(); // never opened: nothing to close
+        home.control->scanButtonTapped();
+        saveScreenshot(&home.window, QStringLiteral("scanner-no-camera"));
+        home.cancelButton()->click();
+        QVERIFY(!home.control->barReader->isPresented());
+        QVERIFY(home.control->barReader->isHidden());
+        home.control->dismissReader(); // closed already
+
+        // Escape is Cancel on a desktop.
+        home.control->scanButtonTapped();
+        home.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&home.window));
+        QTest::keyClick(home.control->barReader, Qt::Key_Escape);
+        QVERIFY(!home.control->barReader->isPresented());
+
+        QCoreApplication::processEvents();
+        QVERIFY(home.reads.isEmpty());
+        QCOMPARE(home.device.alerts.count(), 0);
+    }
+
+    void pictureOpenedWithoutACameraIsRead()
+    {
+        Home home;
+        home.control->scanButtonTapped();
+        LWBarReaderViewController* reader = home.control->barReader;
+        if (reader->hasCamera())
+            QSKIP("this machine has a camera");
+        QVERIFY(reader->findChild<QWidget*>("noCameraView")->isVisible());
+
+        const QString code = QStringLiteral("73746172747c317c3330");
+        const QString path = home.picture("start.png", CodeImages::qrCode(code));
+        reader->findChild<QPushButton*>("btnOpenImage")->click();
+        auto* dialog = reader->findChild<QFileDialog*>("openImageDialog");
+        QVERIFY(dialog);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        dialog->selectFile(path);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+
+        QTRY_COMPARE(home.reads.size(), 1);
+        QCOMPARE(home.reads[0], QStringList{code});
+        QVERIFY(reader->hint().isEmpty());
+        // Closing is the receiver's call; asking twice is harmless.
+        QVERIFY(reader->isPresented());
+        home.control->dismissReader();
+        home.control->dismissReader();
+        QVERIFY(!reader->isPresented());
+        QVERIFY(reader->isHidden());
+    }
+
+    void pictureWithoutAReadableCodeLeavesANote_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("no code") << CodeImages::noCode() << "No code found in that image";
+        QTest::newRow("interleaved 2 of 5 is off")
+            << CodeImages::interleaved2of5("1234567890") << "No code found in that image";
+        QTest::newRow("not a picture") << QImage() << "That file is not a picture";
+    }
+    void pictureWithoutAReadableCodeLeavesANote()
+    {
+        QFETCH(QImage, image);
+        QFETCH(QString, hint);
+        Home home;
+        home.control->scanButtonTapped();
+        LWBarReaderViewController* reader = home.control->barReader;
+        QString path = home.device.root.filePath("picture.png");
+        if (image.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("start|1|30");
+        } else {
+            path = home.picture("picture.png", image);
+        }
+        reader->openImageFile(path);
+        QTRY_COMPARE(reader->hint(), hint);
+        QVERIFY(reader->findChild<QLabel*>("lblHint")->isVisible());
+        saveScreenshot(&home.window, QStringLiteral("scanner-hint"));
+        QCoreApplication::processEvents();
+        QVERIFY(home.reads.isEmpty());
+        QCOMPARE(home.device.alerts.count(), 0); // a note on the reader, not an alert
+        QVERIFY(reader->isPresented());
+    }
+
+    void droppedPictureIsRead()
+    {
+        Home home;
+        home.control->scanButtonTapped();
+        LWBarReaderViewController* reader = home.control->barReader;
+        reader->openImageFile(home.picture("blank.png", CodeImages::noCode()));
+        QTRY_VERIFY(!reader->hint().isEmpty());
+
+        QMimeData mime;
+        mime.setUrls(
+            {QUrl::fromLocalFile(home.picture("ean.png", CodeImages::ean13("400638133393")))});
+        QDragEnterEvent enter(QPoint(160, 200), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(reader, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(160, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(reader, &drop);
+        QVERIFY(reader->hint().isEmpty()); // the old note goes with a new picture
+        QTRY_COMPARE(home.reads.size(), 1);
+        QCOMPARE(home.reads[0], QStringList{"4006381333931"});
+
+        QMimeData text;
+        text.setText("start|1|30");
+        QDragEnterEvent refused(QPoint(160, 200), Qt::CopyAction, &text, Qt::LeftButton,
+                                Qt::NoModifier);
+        refused.ignore();
+        QCoreApplication::sendEvent(reader, &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+};
+
+QTEST_MAIN(ScannerTest)
+#include "tst_scanner.moc"

@@ -1,0 +1,321 @@
+#include <QtTest>
+
+#include "common/QuestRows.h"
+#include "common/TestDevice.h"
+#include "store/QuestStore.h"
+#include "store/Sqlite.h"
+
+namespace {
+
+const QString uhOh = QStringLiteral("Uh Oh!");
+const QString unreadable = QStringLiteral("Unable to read Hunt Code. Please try again.");
+const QString unsaved = QStringLiteral("Unable to save Hunt data. Please try again.");
+const QString cannotReset = QStringLiteral("Failed to reset quest data");
+const QString cannotCreate = QStringLiteral("Failed to create quest DB");
+const QString tryAgain = QStringLiteral("Please try again!");
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class QuestStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void checkDBCreatesBothTablesOnce()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        QCOMPARE(store.databasePath(), device.documents.filePath("sh.db"));
+        store.checkDB();
+        QCOMPARE(tableNames(store.databasePath()), (QStringList{"LARKWAY", "LWANSWERS"}));
+        QCOMPARE(device.alerts.count(), 0);
+
+        // A later start finds the file and keeps what it holds.
+        QVERIFY(store.saveChallengeData("trivia|x|5|5|T|D|1", "trivia", 5, "T", "D", 1, "Scan"));
+        store.checkDB();
+        QCOMPARE(questRows(store.databasePath()).size(), 1);
+    }
+
+    void checkDBLeavesAnExistingFileAsItIs()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        {
+            Database db(store.databasePath());
+            QVERIFY(db.exec("CREATE TABLE OTHER (A TEXT)"));
+        }
+        store.checkDB();
+        QCOMPARE(tableNames(store.databasePath()), QStringList{"OTHER"});
+        QCOMPARE(device.alerts.count(), 0);
+    }
+
+    void checkDBReportsAFileItCannotCreate()
+    {
+        TestDevice device;
+        writeFile(device.root.filePath("blocked"), "a file, not a folder");
+        const Documents documents(device.root.filePath("blocked/Documents"));
+        QuestStore store(device.alerts, documents);
+        store.checkDB();
+        QCOMPARE(device.alerts.count(), 1);
+        QCOMPARE(device.alerts.last()->title, QStringLiteral("Failed to open or create quest DB"));
+        QCOMPARE(device.alerts.last()->message,
+                 QStringLiteral("Please close / reopen the app to try again!"));
+        QCOMPARE(device.alerts.last()->buttons, QStringList{"Okay"});
+    }
+
+    void rowsStartWithTheirInitialValues_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("row");
+        const QString quoted = QStringLiteral("Rock 'n' Roll");
+        const QString doubleQuoted = QStringLiteral("Say \"cheese\"; 100% done');--");
+        QTest::newRow("challenge")
+            << "challenge"
+            << QStringList{"trivia|x|5|5|" + quoted + "|" + doubleQuoted + "|12",
+                           "trivia",
+                           "5",
+                           quoted,
+                           doubleQuoted,
+                           "null",
+                           "No",
+                           "No",
+                           "12",
+                           "Scan"};
+        QTest::newRow("instruction") << "instruction"
+                                     << QStringList{"inst|Find the red door",
+                                                    "inst",
+                                                    "0",
+                                                    "null",
+                                                    "Find the red door",
+                                                    "null",
+                                                    "No",
+                                                    "No",
+                                                    "77",
+                                                    "Download"};
+        QTest::newRow("prize") << "prize" << QStringList{"prize|x|" + quoted + "|9",
+                                                         "prize",
+                                                         "0",
+                                                         quoted,
+                                                         "null",
+                                                         "null",
+                                                         "null",
+                                                         "null",
+                                                         "9",
+                                                         "Scan"};
+        QTest::newRow("points") << "points" << QStringList{"points|a|-3|-3|7",
+                                                           "points",
+                                                           "-3",
+                                                           "null",
+                                                           "null",
+                                                           "null",
+                                                           "Yes",
+                                                           "null",
+                                                           "7",
+                                                           "Scan"};
+    }
+    void rowsStartWithTheirInitialValues()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, row);
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        const qint64 points = row[2].toLongLong();
+        const qint64 codeId = row[8].toLongLong();
+        bool saved = false;
+        if (operation == "challenge" || operation == "instruction")
+            saved = store.saveChallengeData(row[0], row[1], points, row[3], row[4], codeId, row[9]);
+        else if (operation == "prize")
+            saved = store.savePrizeData(row[0], row[1], row[3], codeId, row[9]);
+        else
+            saved = store.savePointsData(row[0], row[1], points, codeId, row[9]);
+        QVERIFY(saved);
+        QCOMPARE(questRows(store.databasePath()), QList<QStringList>{row});
+        QCOMPARE(device.alerts.count(), 0);
+
+        // The numbers are stored as integers, not as text.
+        Database db(store.databasePath());
+        Statement types(db, "SELECT typeof(POINTS), typeof(CODEID) FROM LARKWAY");
+        QCOMPARE(types.step(), Step::Row);
+        QCOMPARE(types.columnText(0), QStringLiteral("integer"));
+        QCOMPARE(types.columnText(1), QStringLiteral("integer"));
+    }
+
+    void answerChoicesAreStored()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        QVERIFY(store.saveAnswerData(3, 12, "It's \"blue\""));
+        QVERIFY(store.saveAnswerData(4, 12, QString()));
+        QCOMPARE(answerRows(store.databasePath()),
+                 (QList<QStringList>{{"12", "3", "It's \"blue\""}, {"12", "4", ""}}));
+    }
+
+    void duplicateTestMatchesTheExactText()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        const QString code = QStringLiteral("trivia|x|5|5|Rock 'n' Roll|D|12");
+        QVERIFY(!store.checkQrScanned(code));
+        QVERIFY(store.saveChallengeData(code, "trivia", 5, "Rock 'n' Roll", "D", 12, "Scan"));
+        QVERIFY(store.checkQrScanned(code));
+        QVERIFY(!store.checkQrScanned(code.toUpper()));
+        QVERIFY(!store.checkQrScanned(code + " "));
+        QVERIFY(!store.checkQrScanned("' OR '1'='1"));
+        QVERIFY(!store.checkQrScanned(QString()));
+    }
+
+    // Every failure is told to the player once, with the alert of the operation that failed, and
+    // no insert claims a row it did not write.
+    void unusableDatabase_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+
+        // A folder where the file belongs: the database cannot even be opened.
+        // A file that is not a database: it opens, but no statement runs.
+        // A database without tables (what a reset leaves between its steps).
+        for (const char* fixture : {"folder", "not a database", "no tables"}) {
+            const bool noTables = QLatin1String(fixture) == QLatin1String("no tables");
+            auto row = [&](const char* operation, const QString& title, const QString& message) {
+                QTest::addRow("%s, %s", fixture, operation)
+                    << fixture << operation << title << message;
+            };
+            row("saveChallengeData", uhOh, unreadable);
+            row("savePrizeData", uhOh, unreadable);
+            row("savePointsData", uhOh, unsaved);
+            row("saveAnswerData", uhOh, unreadable);
+            row("checkQrScanned", QString(), QString());
+            if (noTables)
+                continue;
+            const QString createTitle =
+                QLatin1String(fixture) == QLatin1String("folder") ? cannotReset : cannotCreate;
+            row("createQuestTable", createTitle, tryAgain);
+            row("createAnswerTable", createTitle, tryAgain);
+            row("dropQuestTable", cannotReset, tryAgain);
+            row("dropAnswerTable", cannotReset, tryAgain);
+            row("checkDB", QString(), QString());
+        }
+    }
+    void unusableDatabase()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, operation);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        if (fixture == "folder")
+            QVERIFY(QDir().mkpath(store.databasePath()));
+        else if (fixture == "not a database")
+            writeFile(store.databasePath(),
+                      QByteArray("plain text, nothing SQLite can read ") + QByteArray(512, 'x'));
+        else
+            QVERIFY(Database(store.databasePath()).isOpen());
+
+        bool written = true;
+        if (operation == "saveChallengeData")
+            written =
+                store.saveChallengeData("trivia|x|1|1|T|D|1", "trivia", 1, "T", "D", 1, "Scan");
+        else if (operation == "savePrizeData")
+            written = store.savePrizeData("prize|x|Mug|1", "prize", "Mug", 1, "Scan");
+        else if (operation == "savePointsData")
+            written = store.savePointsData("points|a|1|1|1", "points", 1, 1, "Scan");
+        else if (operation == "saveAnswerData")
+            written = store.saveAnswerData(1, 1, "A");
+        else if (operation == "checkQrScanned")
+            QVERIFY(!store.checkQrScanned("trivia|x|1|1|T|D|1"));
+        else if (operation == "createQuestTable")
+            store.createQuestTable(); // stops at the first failure: one alert, not two
+        else if (operation == "createAnswerTable")
+            store.createAnswerTable();
+        else if (operation == "dropQuestTable")
+            store.dropQuestTable();
+        else if (operation == "dropAnswerTable")
+            store.dropAnswerTable();
+        else
+            store.checkDB(); // the file is there, so nothing is checked or reported
+
+        if (operation.startsWith("save"))
+            QVERIFY(!written);
+        if (title.isEmpty()) {
+            QCOMPARE(device.alerts.count(), 0);
+            return;
+        }
+        QCOMPARE(device.alerts.count(), 1);
+        QCOMPARE(device.alerts.last()->title, title);
+        QCOMPARE(device.alerts.last()->message, message);
+        QCOMPARE(device.alerts.last()->buttons, QStringList{"Okay"});
+    }
+
+    void resetLeavesEmptyTablesAndNoFiles()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        QVERIFY(store.saveChallengeData("photo|x|5|5|T|D|1", "photo", 5, "T", "D", 1, "Scan"));
+        QVERIFY(store.saveAnswerData(1, 4, "Red"));
+        for (const char* name : {"1.png", "logo.png", "brindlewick.log", ".hidden"})
+            writeFile(device.documents.filePath(name), "data");
+        QVERIFY(QDir().mkpath(device.documents.filePath("folder/inner")));
+        writeFile(device.documents.filePath("folder/inner/file"), "data");
+        // A link in the folder goes; what it points to stays.
+        QVERIFY(QDir().mkpath(device.root.filePath("outside")));
+        writeFile(device.root.filePath("outside/keep.txt"), "keep");
+        QVERIFY(QFile::link(device.root.filePath("outside"), device.documents.filePath("link")));
+
+        store.delPictures();
+        QCOMPARE(
+            QDir(device.documentsPath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+        QVERIFY(QFile::exists(device.root.filePath("outside/keep.txt")));
+
+        store.dropQuestTable();
+        store.dropAnswerTable();
+        store.createQuestTable();
+        QCOMPARE(device.alerts.count(), 0);
+        QCOMPARE(tableNames(store.databasePath()), (QStringList{"LARKWAY", "LWANSWERS"}));
+        QVERIFY(questRows(store.databasePath()).isEmpty());
+        QVERIFY(answerRows(store.databasePath()).isEmpty());
+        QCOMPARE(QDir(device.documentsPath()).entryList(QDir::Files), QStringList{"sh.db"});
+    }
+
+    void resetDropsTablesThatHoldRows()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        QVERIFY(store.savePointsData("points|a|5|5|1", "points", 5, 1, "Scan"));
+        QVERIFY(store.saveAnswerData(1, 4, "Red"));
+        store.dropQuestTable();
+        store.dropAnswerTable();
+        QCOMPARE(tableNames(store.databasePath()), QStringList());
+        store.createQuestTable();
+        QVERIFY(questRows(store.databasePath()).isEmpty());
+        QVERIFY(answerRows(store.databasePath()).isEmpty());
+        QCOMPARE(device.alerts.count(), 0);
+    }
+
+    void missingFolderIsNotAnError()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        QVERIFY(QDir(device.documentsPath()).removeRecursively());
+        store.delPictures();
+        QCOMPARE(device.alerts.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(QuestStoreTest)
+#include "tst_queststore.moc"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Local play: serves the demo event from the quest server on loopback, writes printable code
+# images, and opens the app pointed at the server. The server stops when the app closes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build}
+port=${LARKWAY_DEMO_PORT:-8642}
+codes="$build/demo-codes"
+
+tools/demo-codes.sh "$codes" >/dev/null
+"$build/tools/quest-server/quest-server" --root tools/quest-server/demo --port "$port" \
+    >"$build/quest-server.log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+
+echo "Quest server on http://127.0.0.1:$port/ (log: $build/quest-server.log)"
+echo "Printable Quest Codes for the demo hunt: $codes/"
+echo "  No camera here: tap the scan button, then \"Open Image…\" and pick a code image."
+
+export LARKWAY_QUEST_SERVER="http://127.0.0.1:$port/"
+export LARKWAY_REACHABILITY_HOST="http://127.0.0.1:$port/"
+"$build/larkway" "$@"
