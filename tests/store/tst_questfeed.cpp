@@ -400,10 +400,12 @@ private slots:
         beside.removeAll("Documents");
         beside.removeAll("preferences.ini");
         QCOMPARE(beside, QStringList{});
-        // The hosted-by view falls back to the default picture, never the unusable file.
-        QCOMPARE(phone.host.events.size(), 4);
-        QVERIFY(phone.host.events[1].startsWith("logo "));
-        QVERIFY(phone.host.events[1] != "logo 40x20");
+        // The hosted-by view falls back to the bundled picture, never the unusable file.
+        const QImage fallback(QuestFeed::defaultLogoImage);
+        QVERIFY(!fallback.isNull());
+        const QString shown =
+            QStringLiteral("logo %1x%2").arg(fallback.width()).arg(fallback.height());
+        QCOMPARE(phone.host.events, (QStringList{"showWaitPrompt", shown} + closing));
         QCOMPARE(phone.device.preferences.string(Key::logoName), name);
         QCOMPARE(phone.device.preferences.string(Key::picLogoName), name);
     }

@@ -1,0 +1,159 @@
+#include <QtTest>
+
+#include "app/FileLogger.h"
+#include "app/PreferenceKeys.h"
+#include "common/QuestRows.h"
+#include "common/QuestServerProcess.h"
+#include "common/RecordingHuntFlow.h"
+#include "common/TestDevice.h"
+#include "scan/CodeInterpreter.h"
+#include "scan/HexRecord.h"
+#include "store/FeedHost.h"
+#include "store/PendingHunt.h"
+#include "store/QuestFeed.h"
+#include "store/QuestStore.h"
+
+namespace {
+
+QByteArray hex(const QString& record)
+{
+    return record.toUtf8().toHex();
+}
+
+QByteArray code(qint64 id, const QByteArray& content)
+{
+    return "<Code><ID>" + QByteArray::number(id) + "</ID><Content>" + content + "</Content></Code>";
+}
+
+QByteArray answer(qint64 codeId, qint64 answerId, const QString& text)
+{
+    return "<Answer><CodeID>" + QByteArray::number(codeId) + "</CodeID><AnswerID>" +
+           QByteArray::number(answerId) + "</AnswerID><AnswerContent>" + hex(text) +
+           "</AnswerContent></Answer>";
+}
+
+QByteArray feedOf(const QByteArray& elements)
+{
+    return "<?xml version=\"1.0\"?>\n<QuestFeed>\n" + elements + "\n</QuestFeed>\n";
+}
+
+const QString trivia = QStringLiteral("trivia|x|5|5|Bridge|Count the arches");
+const QString multi = QStringLiteral("multi|x|3|3|Colour|Pick one");
+const QString inst = QStringLiteral("inst|Find the red door");
+
+// A phone whose feed is wired the way the home screen wires it: feed codes go to the real
+// interpreter with their code id, answers to the real store.
+class Phone : public FeedHost {
+public:
+    explicit Phone(const QUrl& server)
+    {
+        device.settings.questServerBase = server;
+        device.preferences.setString(Key::timerExpired, HuntState::none);
+        device.preferences.synchronize();
+        store.checkDB();
+    }
+
+    void download(const QString& eventId)
+    {
+        feed.questCodeScanned(eventId);
+        device.queue.advance(QuestFeed::delay);
+    }
+    QList<QStringList> rows() const { return questRows(store.databasePath()); }
+    QList<QStringList> answers() const { return answerRows(store.databasePath()); }
+    QStringList alertTitles() const
+    {
+        QStringList titles;
+        for (const AlertRecord& alert : device.alerts.records())
+            titles << alert.title;
+        return titles;
+    }
+
+    void showWaitPrompt() override { prompts << QStringLiteral("wait"); }
+    void removeWaitPrompt() override { prompts << QStringLiteral("removed"); }
+    void teamNamePrompt() override { prompts << QStringLiteral("team name"); }
+    std::optional<QString> stringFromHexString(const QString& text) override
+    {
+        return ::stringFromHexString(text);
+    }
+    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override
+    {
+        interpreter.intNewCodeId = codeId;
+        interpreter.checkQuestCode(record);
+    }
+    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& text) override
+    {
+        store.saveAnswerData(answerId, codeId, text);
+    }
+    QSizeF showHostedByLogo(const QImage&) override { return {}; }
+
+    TestDevice device;
+    QuestStore store{device.alerts, device.documents};
+    FileLogger logger{device.documents, device.clock};
+    PendingHunt pending;
+    RecordingHuntFlow flow;
+    CodeInterpreter interpreter{device.platform, store, logger, pending, flow};
+    QuestFeed feed{device.platform, pending, *this};
+    QStringList prompts;
+};
+
+} // namespace
+
+class FeedDownloadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QVERIFY(server.writeFeed("flat", feedOf(code(11, hex(trivia)) + code(12, hex(multi)) +
+                                                answer(12, 1, "Red") + code(13, hex(inst)) +
+                                                answer(12, 2, "Blue"))));
+        QVERIFY(server.writeFeed(
+            "odd", feedOf(code(21, hex(trivia)) + code(22, "747269766") + code(23, hex(inst)))));
+    }
+
+    void codesAndAnswersAreStoredInDocumentOrder()
+    {
+        Phone phone(server.baseUrl());
+        phone.download("flat");
+        const QList<QStringList> rows{
+            {trivia, "trivia", "5", "Bridge", "Count the arches", "null", "No", "No", "11",
+             "Download"},
+            {multi, "multi", "3", "Colour", "Pick one", "null", "No", "No", "12", "Download"},
+            {inst, "inst", "0", "null", "Find the red door", "null", "No", "No", "13", "Download"}};
+        QCOMPARE(phone.rows(), rows);
+        QCOMPARE(phone.answers(), (QList<QStringList>{{"12", "1", "Red"}, {"12", "2", "Blue"}}));
+        QCOMPARE(phone.alertTitles(), QStringList{});
+        QCOMPARE(phone.prompts, (QStringList{"wait", "removed", "team name"}));
+    }
+
+    void anUndecodableCodeIsRefusedAndTheWalkGoesOn()
+    {
+        Phone phone(server.baseUrl());
+        phone.download("odd");
+        QCOMPARE(phone.alertTitles(), QStringList{"Invalid Hunt Code"});
+        QCOMPARE(phone.rows().size(), 2);
+        QCOMPARE(phone.rows()[0][8], QString("21"));
+        QCOMPARE(phone.rows()[1][8], QString("23"));
+        QCOMPARE(phone.prompts.last(), QString("team name"));
+    }
+
+    void theSameFeedTwiceRefusesEachCodeOnceAndRepeatsTheAnswers()
+    {
+        Phone phone(server.baseUrl());
+        phone.download("flat");
+        phone.download("flat");
+        QCOMPARE(phone.alertTitles(), (QStringList{"Nice Try!", "Nice Try!", "Nice Try!"}));
+        QCOMPARE(phone.rows().size(), 3);
+        QCOMPARE(
+            phone.answers(),
+            (QList<QStringList>{
+                {"12", "1", "Red"}, {"12", "2", "Blue"}, {"12", "1", "Red"}, {"12", "2", "Blue"}}));
+    }
+
+private:
+    QuestServerProcess server;
+};
+
+QTEST_GUILESS_MAIN(FeedDownloadTest)
+#include "tst_feeddownload.moc"
