@@ -4,8 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -157,13 +156,25 @@ bool QuestServer::serveFile(const fs::path& file, const std::string& contentType
         refuse(response, 404, "Not found");
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+    const auto size = fs::file_size(file, error);
+    if (!*in || error) {
         refuse(response, 500, "Cannot read");
         return false;
     }
-    response.set_content(std::move(content), contentType.c_str());
+    if (size == 0) {
+        response.set_content("", contentType.c_str());
+        return true;
+    }
+    // Streamed as it is on disk: no copy in memory, and no compression on the fly.
+    response.set_content_provider(
+        size, contentType, [in](size_t offset, size_t length, httplib::DataSink& sink) {
+            char buffer[64 * 1024];
+            in->seekg(std::streamoff(offset));
+            in->read(buffer, std::streamsize(std::min(length, sizeof buffer)));
+            const std::streamsize got = in->gcount();
+            return got > 0 && sink.write(buffer, size_t(got));
+        });
     return true;
 }
 
