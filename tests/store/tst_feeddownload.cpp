@@ -151,6 +151,26 @@ private slots:
                 {"12", "1", "Red"}, {"12", "2", "Blue"}, {"12", "1", "Red"}, {"12", "2", "Blue"}}));
     }
 
+    // The demo event that `make run` serves loads whole: every code, every choice, both logos.
+    void theDemoEventLoadsWhole()
+    {
+        QuestServerProcess demo(QStringLiteral(LARKWAY_FIXTURES "/../../tools/quest-server/demo"));
+        QVERIFY2(demo.start(), qPrintable(demo.error()));
+        Phone phone(demo.baseUrl());
+        phone.pending.logoPending = true;
+        phone.feed.getQuestLogo("demo_logo.png", "demo_watermark.png");
+        phone.download("demo");
+        QCOMPARE(phone.alertTitles(), QStringList{});
+        QStringList categories;
+        for (const QStringList& row : phone.rows())
+            categories << row[1];
+        QCOMPARE(categories, (QStringList{"inst", "rule", "trivia", "photo", "draw", "multi",
+                                          "action", "actpic", "chkin", "prize", "trivia"}));
+        QCOMPARE(phone.answers().size(), 3);
+        for (const char* logo : {"demo_logo.png", "demo_watermark.png"})
+            QVERIFY(!QImage(phone.device.documents.filePath(logo)).isNull());
+    }
+
 private:
     QuestServerProcess server;
 };
