@@ -29,8 +29,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The app, pointed at the quest server serving the demo event on 127.0.0.1:8642.
 run: build
-	$(BUILD)/larkway
+	BUILD=$(BUILD) tools/run-demo.sh
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
