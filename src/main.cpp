@@ -8,6 +8,7 @@
 #include "platform/Animations.h"
 #include "platform/Clock.h"
 #include "platform/Documents.h"
+#include "platform/Http.h"
 #include "platform/NavigationController.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
@@ -17,15 +18,9 @@
 #include "platform/Settings.h"
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
+#include "screens/AppScreens.h"
 
 namespace {
-
-// Every screen of the app, by its identifier (app/ScreenIdentifiers.h). A tab root that is not
-// registered here shows a placeholder.
-void registerScreens(Storyboard& storyboard)
-{
-    Q_UNUSED(storyboard);
-}
 
 // The first tab's screen is up: the window is showing with its three tabs.
 bool firstScreenShown(const LWAppDelegate& delegate)
@@ -70,9 +65,11 @@ int main(int argc, char* argv[])
     QtSounds sounds;
     Platform platform{alerts, queue, clock, documents, preferences, settings, animations};
     platform.sounds = &sounds;
+    Http http(&queue);
+    platform.http = &http;
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
-    registerScreens(storyboard);
+    registerAppScreens(storyboard);
 
     LWAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunchingWithOptions();

@@ -1,0 +1,434 @@
+#include "scan/LWFirstViewController.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+#include "app/PreferenceKeys.h"
+#include "app/ScreenIdentifiers.h"
+#include "platform/Alerts.h"
+#include "platform/Animations.h"
+#include "platform/AppFonts.h"
+#include "platform/ApplicationDelegate.h"
+#include "platform/Console.h"
+#include "platform/Documents.h"
+#include "platform/ImageNamed.h"
+#include "platform/NavigationController.h"
+#include "platform/PageFlip.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/Reachability.h"
+#include "platform/Settings.h"
+#include "platform/Storyboard.h"
+#include "platform/WaitPrompt.h"
+#include "scan/CodeInterpreter.h"
+#include "scan/HexRecord.h"
+#include "scan/ScannerControl.h"
+#include "store/QuestFeed.h"
+
+namespace {
+
+const QString scanStart = QStringLiteral("scan_start.png");
+const QString scanCode = QStringLiteral("scan_code.png");
+const QString plusImage = QStringLiteral("plus.png");
+const QString minusImage = QStringLiteral("minus.png");
+const QString okay = QStringLiteral("Okay");
+const QString comingSoon = QStringLiteral("Coming Soon");
+const QString noConnectionTitle = QStringLiteral("No Internet Connection");
+const QString noConnectionMessage = QStringLiteral(
+    "You need a connection to download quest data. Please move to an area with signal and try "
+    "again.");
+
+// Vertical positions of the home screen's views in the 480-point layout and in the taller one.
+struct HomeLayout {
+    int logo, hostedByLabel, hostedBy, blurb, scan, upcoming, version;
+};
+constexpr HomeLayout compact{72, 68, 88, 204, 262, 312, 350};
+constexpr HomeLayout tall{84, 74, 96, 226, 290, 342, 436};
+
+QPushButton* imageButton(QWidget* parent, const QString& image, const QRect& frame)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setGeometry(frame);
+    button->setIcon(QIcon(imageNamed(image)));
+    button->setIconSize(frame.size());
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    return button;
+}
+
+QPushButton* menuButton(QWidget* parent, const QString& caption, int y)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setGeometry(186, y, 124, 30);
+    button->setFont(AppFonts::font(AppFonts::body, 13));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: #2f5d3a; border: 2px solid #f2e6c9;"
+                       " border-radius: 8px; } QPushButton:pressed { background: #3f7a4d; }"));
+    button->hide();
+    return button;
+}
+
+} // namespace
+
+LWFirstViewController::LWFirstViewController(Platform& platform, QWidget* parent)
+    : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip),
+      store(platform.alerts, platform.documents), logger(platform.documents, platform.clock),
+      platform(platform)
+{
+    interpreter = std::make_unique<CodeInterpreter>(platform, store, logger, pending, *this);
+    feed = std::make_unique<QuestFeed>(platform, pending, *this);
+    scanner = new ScannerControl(
+        platform, this,
+        [this](const QStringList& symbols) {
+            interpreter->imagePickerControllerDidFinishPickingMediaWithInfo(symbols);
+        },
+        this);
+    buildViews();
+    viewDidLoad();
+}
+
+LWFirstViewController::~LWFirstViewController() = default;
+
+QSize LWFirstViewController::screenSize() const
+{
+    return QSize(320, platform.settings.screenHeight);
+}
+
+void LWFirstViewController::buildViews()
+{
+    const HomeLayout& at = platform.settings.screenHeight == 480 ? compact : tall;
+
+    btnInstructions = imageButton(this, QStringLiteral("info.png"), QRect(12, 31, 25, 25));
+    btnMenu = imageButton(this, plusImage, QRect(278, 28, 32, 32));
+    menuButtonImage = plusImage;
+
+    imgDefault = new QLabel(this);
+    imgDefault->setPixmap(imageNamed(QStringLiteral("lw_logo.png")));
+    imgDefault->setGeometry(100, at.logo, 120, 120);
+    imgDefault->setAlignment(Qt::AlignCenter);
+
+    lblHostedBy = new QLabel(QStringLiteral("Hosted by"), this);
+    lblHostedBy->setGeometry(0, at.hostedByLabel, 320, 20);
+    lblHostedBy->setAlignment(Qt::AlignCenter);
+    lblHostedBy->hide();
+    imgHostedBy = new QLabel(this);
+    imgHostedBy->setGeometry(60, at.hostedBy, 200, 117);
+    imgHostedBy->setAlignment(Qt::AlignCenter);
+    imgHostedBy->hide();
+
+    lblDemoBlurb = new QLabel(QStringLiteral("Find the Quest Codes hidden around your event. Scan "
+                                             "the start code or the quest code to begin."),
+                              this);
+    lblDemoBlurb->setGeometry(30, at.blurb, 260, 54);
+    lblDemoBlurb->setAlignment(Qt::AlignCenter);
+    lblDemoBlurb->setWordWrap(true);
+
+    btnScan = imageButton(this, scanStart, QRect(60, at.scan, 200, 44));
+    scanButtonImage = scanStart;
+
+    btnUpcoming = new QPushButton(QStringLiteral("Upcoming events"), this);
+    btnUpcoming->setFlat(true);
+    btnUpcoming->setCursor(Qt::PointingHandCursor);
+    btnUpcoming->setGeometry(60, at.upcoming, 200, 24);
+    btnUpcoming->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; color: #8a4b1c;"
+                       " text-decoration: underline; }"));
+
+    lblVersion = new QLabel(this);
+    lblVersion->setGeometry(0, at.version, 320, 18);
+    lblVersion->setAlignment(Qt::AlignCenter);
+
+    btnAbout = menuButton(this, QStringLiteral("About Larkway"), 66);
+    btnHost = menuButton(this, QStringLiteral("Host a Hunt"), 100);
+    btnSelf = menuButton(this, QStringLiteral("Self Guided"), 134);
+
+    const QString ink = QStringLiteral("color: #4a2f1b;");
+    for (QLabel* label : {lblDemoBlurb, lblHostedBy, lblVersion})
+        label->setStyleSheet(ink);
+
+    connect(btnScan, &QPushButton::clicked, this, &LWFirstViewController::scanButtonTapped);
+    connect(btnMenu, &QPushButton::clicked, this, &LWFirstViewController::menuButtonTapped);
+    connect(btnInstructions, &QPushButton::clicked, this,
+            &LWFirstViewController::instructionsButtonTapped);
+    connect(btnAbout, &QPushButton::clicked, this, &LWFirstViewController::aboutUsButtonTapped);
+    connect(btnHost, &QPushButton::clicked, this,
+            &LWFirstViewController::createYourOwnButtonTapped);
+    connect(btnSelf, &QPushButton::clicked, this, &LWFirstViewController::selfGuidedButtonTapped);
+    connect(btnUpcoming, &QPushButton::clicked, this,
+            &LWFirstViewController::upcomingEventsButtonTapped);
+}
+
+void LWFirstViewController::viewDidLoad()
+{
+    store.checkDB();
+    const QFont body = AppFonts::font(AppFonts::body, 13);
+    for (QLabel* label : {lblDemoBlurb, lblHostedBy, lblVersion})
+        label->setFont(body);
+    btnUpcoming->setFont(body);
+}
+
+void LWFirstViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    viewWillAppear();
+}
+
+void LWFirstViewController::viewWillAppear()
+{
+    setScanButtonImage(getTimerExpired() == HuntState::running ? scanCode : scanStart);
+
+    const QString logoName = platform.preferences.string(Key::logoName).value_or(QString());
+    if (!logoName.isEmpty() && lblHostedBy->isHidden()) {
+        lblHostedBy->show();
+        const QString file = platform.documents.filePath(logoName);
+        const QImage image(file);
+        if (!image.isNull()) {
+            setHostedByImage(image);
+            imgHostedBy->show();
+            imgDefault->hide();
+        }
+    }
+
+    lblVersion->setText(QStringLiteral("Version ") + QStringLiteral(LARKWAY_VERSION));
+    flipPlayer.load();
+}
+
+void LWFirstViewController::layOutHostedBy(const QImage& image)
+{
+    const int screenHeight = platform.settings.screenHeight;
+    const double height = screenHeight == 480 ? 107 : 117;
+    const double ratio = image.width() > 0 ? double(image.height()) / image.width() : 1.0;
+    const double width = height / ratio;
+    const double x = this->width() / 2.0 - width / 2.0;
+    const double y = imgHostedBy->y() + 2;
+    Console::log(QStringLiteral("width: %1 height: %2")
+                     .arg(double(image.width()), 0, 'f', 6)
+                     .arg(double(image.height()), 0, 'f', 6));
+    imgHostedBy->setGeometry(int(x), int(y), int(width + 0.5), int(height));
+    Console::log(
+        QStringLiteral("width: %1 height: %2").arg(width, 0, 'f', 6).arg(height, 0, 'f', 6));
+}
+
+void LWFirstViewController::setHostedByImage(const QImage& image)
+{
+    layOutHostedBy(image);
+    // Aspect fit inside the laid-out frame.
+    imgHostedBy->setPixmap(QPixmap::fromImage(image).scaled(
+        imgHostedBy->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QSizeF LWFirstViewController::showHostedByLogo(const QImage& image)
+{
+    lblHostedBy->show();
+    imgHostedBy->show();
+    imgDefault->hide();
+    setHostedByImage(image);
+    return imgHostedBy->size();
+}
+
+void LWFirstViewController::hideHostedBy()
+{
+    imgHostedBy->clear();
+    lblHostedBy->hide();
+    imgHostedBy->hide();
+    imgDefault->show();
+}
+
+void LWFirstViewController::scanButtonTapped()
+{
+    scanner->scanButtonTapped();
+}
+
+void LWFirstViewController::menuButtonTapped()
+{
+    const bool open = menuButtonImage == plusImage;
+    menuButtonImage = open ? minusImage : plusImage;
+    btnMenu->setIcon(QIcon(imageNamed(menuButtonImage)));
+    for (QPushButton* button : {btnAbout, btnHost, btnSelf}) {
+        button->setVisible(open);
+        button->raise();
+    }
+}
+
+void LWFirstViewController::instructionsButtonTapped()
+{
+    PageFlip::forward(platform, NavigationController::of(this), ScreenId::instructions,
+                      [this] { playPageFlip(); });
+}
+
+void LWFirstViewController::aboutUsButtonTapped()
+{
+    PageFlip::forward(platform, NavigationController::of(this), ScreenId::aboutUs,
+                      [this] { playPageFlip(); });
+}
+
+void LWFirstViewController::createYourOwnButtonTapped()
+{
+    PageFlip::forward(platform, NavigationController::of(this), ScreenId::createYourOwn,
+                      [this] { playPageFlip(); });
+}
+
+void LWFirstViewController::upcomingEventsButtonTapped()
+{
+    platform.alerts.show(comingSoon, QStringLiteral("See upcoming Larkway events."), {okay});
+}
+
+void LWFirstViewController::selfGuidedButtonTapped()
+{
+    platform.alerts.show(comingSoon, QStringLiteral("Self guided Larkway scavenger hunts."),
+                         {okay});
+}
+
+void LWFirstViewController::playPageFlip()
+{
+    flipPlayer.play();
+}
+
+std::optional<QString> LWFirstViewController::getTimerExpired() const
+{
+    return ::getTimerExpired(platform.preferences);
+}
+
+void LWFirstViewController::setScanButtonImage(const QString& imageName)
+{
+    scanButtonImage = imageName;
+    btnScan->setIcon(QIcon(imageNamed(imageName)));
+}
+
+void LWFirstViewController::teamNamePrompt()
+{
+    platform.preferences.setString(Key::teamPromptPresent, yes);
+    platform.preferences.synchronize();
+
+    QWidget* prompt =
+        platform.storyboard
+            ? platform.storyboard->instantiateViewControllerWithIdentifier(ScreenId::teamDetails)
+            : nullptr;
+    if (!prompt)
+        return;
+    teamDetails = prompt;
+    const QSize screen = screenSize();
+    prompt->setParent(this);
+    prompt->setGeometry(screen.width() / 2 - 100, screen.height() - 20, 200, 200);
+    prompt->show();
+    prompt->raise();
+    auto* slide = new QPropertyAnimation(prompt, "geometry", prompt);
+    slide->setDuration(platform.animations.milliseconds(0.3));
+    slide->setEndValue(QRect(screen.width() / 2 - 100, screen.height() / 2 - 150, 200, 200));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void LWFirstViewController::showWaitPrompt()
+{
+    if (waitPrompt)
+        waitPrompt->remove();
+    waitPrompt = WaitPrompt::showOver(this);
+}
+
+void LWFirstViewController::removeWaitPrompt()
+{
+    if (waitPrompt)
+        waitPrompt->remove();
+    waitPrompt.clear();
+}
+
+bool LWFirstViewController::connectedToInternet()
+{
+    return platform.http &&
+           ::connectedToInternet(*platform.http, platform.settings.reachabilityHost);
+}
+
+void LWFirstViewController::questCodeScanned(const QString& eventId)
+{
+    feed->questCodeScanned(eventId);
+}
+
+void LWFirstViewController::getQuestLogo(const QString& logoName, const QString& picLogoName)
+{
+    feed->getQuestLogo(logoName, picLogoName);
+}
+
+void LWFirstViewController::dismissReader()
+{
+    scanner->dismissReader();
+}
+
+std::optional<QString> LWFirstViewController::stringFromHexString(const QString& hex)
+{
+    return ::stringFromHexString(hex);
+}
+
+void LWFirstViewController::checkQuestCode(qint64 codeId, const std::optional<QString>& record)
+{
+    interpreter->intNewCodeId = codeId;
+    interpreter->checkQuestCode(record);
+}
+
+void LWFirstViewController::saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer)
+{
+    store.saveAnswerData(answerId, codeId, answer);
+}
+
+void LWFirstViewController::resetHunt()
+{
+    platform.alerts.show(
+        QStringLiteral("Reset Quest?"),
+        QStringLiteral("Warning: Timer will be reset and all points will be lost!"), {no, yes},
+        [this](int index) { alertViewDidDismissWithButtonIndex(index); });
+}
+
+void LWFirstViewController::alertViewDidDismissWithButtonIndex(int buttonIndex)
+{
+    if (buttonIndex != 1)
+        return;
+    if (platform.delegate)
+        platform.delegate->stopTimer();
+    store.delPictures();
+
+    Preferences& preferences = platform.preferences;
+    preferences.setString(Key::timerExpired, HuntState::none);
+    preferences.remove(Key::logoName);
+    if (pending.picLogoName != QLatin1String("None"))
+        preferences.remove(Key::picLogoName);
+    preferences.synchronize();
+
+    hideHostedBy();
+    store.dropQuestTable();
+    store.dropAnswerTable();
+    store.createQuestTable();
+    setScanButtonImage(scanCode);
+    interpreter->setQuestHoursMins(pending.hours, pending.minutes);
+
+    if (pending.eventID.isEmpty()) {
+        teamNamePrompt();
+    } else if (connectedToInternet()) {
+        if (!pending.logoName.isEmpty() ||
+            (!pending.picLogoName.isEmpty() && pending.picLogoName != QLatin1String("None"))) {
+            pending.logoPending = true;
+            getQuestLogo(pending.logoName, pending.picLogoName);
+        }
+        questCodeScanned(pending.eventID);
+    } else {
+        platform.alerts.show(noConnectionTitle, noConnectionMessage, {okay});
+    }
+}
+
+void LWFirstViewController::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap paper = imageNamed(QStringLiteral("paper_bg.png"));
+    if (paper.isNull())
+        painter.fillRect(rect(), QColor(0xf6, 0xef, 0xdc));
+    else
+        painter.drawPixmap(rect(), paper);
+    const QRect band(0, 24, width(), 40);
+    painter.drawPixmap(band, imageNamed(QStringLiteral("header_bg.png")));
+    painter.setFont(AppFonts::font(AppFonts::header, 24));
+    painter.setPen(QColor(0x4a, 0x2f, 0x1b));
+    painter.drawText(band, Qt::AlignCenter, QStringLiteral("LARKWAY"));
+}

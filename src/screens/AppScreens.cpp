@@ -1,0 +1,33 @@
+#include "screens/AppScreens.h"
+
+#include "app/ScreenIdentifiers.h"
+#include "challenges/LWTeamDetailsViewController.h"
+#include "platform/ApplicationDelegate.h"
+#include "platform/Platform.h"
+#include "platform/Storyboard.h"
+#include "scan/LWFirstViewController.h"
+#include "scoring/InformationPlaceholder.h"
+
+void registerAppScreens(Storyboard& storyboard)
+{
+    storyboard.registerScreen(
+        ScreenId::first, [](Platform& platform) { return new LWFirstViewController(platform); });
+    storyboard.registerScreen(ScreenId::teamDetails, [](Platform& platform) {
+        return new LWTeamDetailsViewController(platform, [&platform](qint64 hours, qint64 minutes) {
+            if (platform.delegate)
+                platform.delegate->startCodeScanned(hours, minutes);
+        });
+    });
+    const struct {
+        const QString& identifier;
+        const char* title;
+    } pages[] = {{ScreenId::instructions, "INSTRUCTIONS"},
+                 {ScreenId::aboutUs, "ABOUT US"},
+                 {ScreenId::createYourOwn, "CREATE YOUR OWN"}};
+    for (const auto& page : pages) {
+        const QString title = QString::fromLatin1(page.title);
+        storyboard.registerScreen(page.identifier, [title](Platform& platform) {
+            return new InformationPlaceholder(platform, title);
+        });
+    }
+}

@@ -1,0 +1,389 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/LWAppDelegate.h"
+#include "app/PreferenceKeys.h"
+#include "app/ScreenIdentifiers.h"
+#include "challenges/LWTeamDetailsViewController.h"
+#include "common/CodeImages.h"
+#include "common/QuestRows.h"
+#include "common/QuestServerProcess.h"
+#include "common/TestDevice.h"
+#include "platform/NavigationController.h"
+#include "platform/WaitPrompt.h"
+#include "scan/LWBarReaderViewController.h"
+#include "scan/LWFirstViewController.h"
+#include "scan/ScannerControl.h"
+#include "scoring/InformationPlaceholder.h"
+#include "screens/AppScreens.h"
+
+namespace {
+
+QString hexOf(const QString& record)
+{
+    return QString::fromLatin1(record.toUtf8().toHex());
+}
+
+const QString startCode = QStringLiteral("73746172747c317c3330"); // start|1|30
+
+const QByteArray demoFeed = R"(<?xml version="1.0"?>
+<Quest>
+  <Code><ID>11</ID><Content>%1</Content></Code>
+  <Code><ID>12</ID><Content>%2</Content></Code>
+  <Answer><CodeID>12</CodeID><AnswerID>1</AnswerID><AnswerContent>%3</AnswerContent></Answer>
+</Quest>
+)";
+
+// The whole app on a fresh device: the shell with its tabs, the home screen in the first one.
+struct App {
+    explicit App(int height = 568)
+    {
+        device.settings.screenHeight = height;
+        registerAppScreens(device.storyboard);
+        delegate = std::make_unique<LWAppDelegate>(device.platform);
+        delegate->applicationDidFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+        home = qobject_cast<LWFirstViewController*>(
+            delegate->navigationControllerAt(0)->topViewController());
+    }
+
+    // Opens the scanner and shows it a picture, as a player without a camera would.
+    bool scan(const QImage& picture)
+    {
+        home->scanButtonTapped();
+        LWBarReaderViewController* reader = home->scanner->barReader;
+        if (!reader || !reader->isPresented())
+            return false;
+        const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
+        CodeImages::savePng(picture, path);
+        QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+        reader->openImageFile(path);
+        // Either the symbols arrive or the reader says the picture holds no code.
+        QDeadlineTimer deadline(5000);
+        while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
+            QTest::qWait(5);
+        return read.count() == 1;
+    }
+    bool scanRecord(const QString& record) { return scan(CodeImages::qrCode(hexOf(record))); }
+
+    LWTeamDetailsViewController* prompt() const
+    {
+        return qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+    }
+
+    void confirmTeam(const QString& name)
+    {
+        prompt()->txtTeamName->setText(name);
+        prompt()->okayTapped();
+        device.queue.advance(0.3);
+    }
+
+    // A running hunt started from a start code, with one trivia row.
+    void startHunt()
+    {
+        QVERIFY(scan(CodeImages::qrCode(startCode)));
+        confirmTeam(QStringLiteral("Night Owls"));
+        QVERIFY(scanRecord(QStringLiteral("trivia|x|5|5|Bridge|What has keys?|12")));
+        QCOMPARE(questRows(home->store.databasePath()).size(), 1);
+    }
+
+    void useServer(const QuestServerProcess& server)
+    {
+        device.settings.questServerBase = server.baseUrl();
+        device.settings.reachabilityHost = server.baseUrl();
+    }
+
+    QStringList alertTitles() const
+    {
+        QStringList titles;
+        for (const AlertRecord& alert : device.alerts.records())
+            titles << alert.title;
+        return titles;
+    }
+
+    TestDevice device;
+    std::unique_ptr<LWAppDelegate> delegate;
+    LWFirstViewController* home = nullptr;
+    int pictures = 0;
+};
+
+bool startServerWithDemoFeed(QuestServerProcess& server)
+{
+    const QByteArray feed =
+        QString::fromLatin1(demoFeed)
+            .arg(hexOf("trivia|x|5|5|Old Oak|How old is the oak?"),
+                 hexOf("multi|x|10|10|Colours|Which colour is the door?"), hexOf("Red"))
+            .toLatin1();
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return server.start() && server.writeFeed("demo", feed) && server.writeLogo("logo.png", png) &&
+           server.writeLogo("mark.png", png);
+}
+
+} // namespace
+
+class HomeScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aStartCodeImageStartsAHunt()
+    {
+        App app;
+        QVERIFY(app.home);
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_start.png"));
+        QVERIFY(app.scan(CodeImages::qrCode(startCode)));
+
+        QCOMPARE(app.device.preferences.integer(Key::questHours), qint64(1));
+        QCOMPARE(app.device.preferences.integer(Key::questMins), qint64(30));
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(app.device.preferences.string(Key::teamPromptPresent), yes);
+        QVERIFY(app.prompt());
+        QTRY_COMPARE(app.prompt()->geometry(), QRect(60, 568 / 2 - 150, 200, 200));
+        QVERIFY(questRows(app.home->store.databasePath()).isEmpty());
+        QCOMPARE(app.device.alerts.count(), 0);
+
+        app.device.queue.advance(0.75); // the reader's second close request
+        QVERIFY(!app.home->scanner->barReader->isPresented());
+    }
+
+    void theTeamNameStartsTheCountdown()
+    {
+        App app;
+        QVERIFY(app.scan(CodeImages::qrCode(startCode)));
+        app.confirmTeam(QStringLiteral("Owls5"));
+        QCOMPARE(app.prompt()->lblErrors->text(),
+                 QStringLiteral("Team name should be at least 6 characters!"));
+        QVERIFY(!app.delegate->countdownTimer);
+
+        app.confirmTeam(QStringLiteral("Badger"));
+        QCOMPARE(app.device.preferences.string(Key::teamName), QStringLiteral("Badger"));
+        QCOMPARE(app.device.preferences.string(Key::teamPromptPresent), no);
+        QTRY_VERIFY(!app.prompt());
+        QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
+        app.device.queue.advance(0.7); // first tick one second after the name
+        QCOMPARE(app.delegate->lblCountdown->text(), QStringLiteral("01:29:59"));
+    }
+
+    void theScanButtonWaitsForTheTeamName()
+    {
+        App app;
+        QVERIFY(app.scan(CodeImages::qrCode(startCode)));
+        QPointer<LWBarReaderViewController> reader = app.home->scanner->barReader;
+        app.device.queue.advance(0.75);
+        app.home->scanButtonTapped();
+        QCOMPARE(app.home->scanner->barReader, reader); // no new reader
+        QVERIFY(!reader->isPresented());
+    }
+
+    void aQuestCodeDownloadsTheFeedThenPrompts()
+    {
+        QuestServerProcess server;
+        QVERIFY2(startServerWithDemoFeed(server), qPrintable(server.error()));
+        App app;
+        app.useServer(server);
+        QVERIFY(app.scanRecord(QStringLiteral("quest|1|0|demo|sp|logo.png|mark.png")));
+        QVERIFY(app.home->waitPrompt);
+        QVERIFY(!app.prompt());
+
+        app.device.queue.advance(0.75);
+        QVERIFY(!app.home->waitPrompt);
+        QVERIFY(app.prompt());
+        QCOMPARE(app.device.preferences.string(Key::questName), QStringLiteral("demo"));
+        QCOMPARE(app.device.preferences.string(Key::logoName), QStringLiteral("logo.png"));
+        QCOMPARE(app.device.preferences.string(Key::picLogoName), QStringLiteral("mark.png"));
+        QVERIFY(QFile::exists(app.device.documents.filePath("logo.png")));
+        QVERIFY(QFile::exists(app.device.documents.filePath("mark.png")));
+        QVERIFY(app.home->imgHostedBy->isVisibleTo(app.home));
+        QVERIFY(!app.home->imgDefault->isVisibleTo(app.home));
+        QCOMPARE(app.home->imgHostedBy->height(), 117);
+
+        const auto rows = questRows(app.home->store.databasePath());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0][1], QStringLiteral("trivia"));
+        QCOMPARE(rows[1][1], QStringLiteral("multi"));
+        QCOMPARE(rows[1][8], QStringLiteral("12"));
+        QCOMPARE(rows[1][9], QStringLiteral("Download"));
+        QCOMPARE(answerRows(app.home->store.databasePath()),
+                 (QList<QStringList>{{"12", "1", "Red"}}));
+        QCOMPARE(app.device.alerts.count(), 0);
+
+        app.confirmTeam(QStringLiteral("Night Owls"));
+        QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
+    }
+
+    void aQuestCodeWithoutConnectionIsRefused()
+    {
+        App app;
+        app.device.settings.reachabilityHost = QUrl("http://127.0.0.1:1/");
+        QVERIFY(app.scanRecord(QStringLiteral("quest|1|0|demo")));
+        QCOMPARE(app.alertTitles(), QStringList{"No Internet Connection"});
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QVERIFY(!app.prompt());
+        QCOMPARE(app.device.queue.pending(), 1); // only the reader's second close request
+    }
+
+    void answeringNoKeepsTheHunt()
+    {
+        App app;
+        app.startHunt();
+        QVERIFY(app.scanRecord(QStringLiteral("start|2|15")));
+        QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Reset Quest?"));
+        QCOMPARE(app.device.alerts.last()->buttons, (QStringList{"No", "Yes"}));
+        app.device.alerts.answer(app.device.alerts.count() - 1, 0);
+
+        QCOMPARE(questRows(app.home->store.databasePath()).size(), 1);
+        QVERIFY(app.delegate->countdownTimer);
+        QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
+        QCOMPARE(app.device.preferences.integer(Key::questHours), qint64(1));
+        QCOMPARE(app.home->pending.hours, qint64(2));
+        QCOMPARE(app.device.preferences.string(Key::logoName), QString());
+        QCOMPARE(app.device.preferences.string(Key::picLogoName), QString());
+    }
+
+    void answeringYesAfterAStartCodeWipesTheHunt()
+    {
+        App app;
+        app.startHunt();
+        QFile photo(app.device.documents.filePath("1.png"));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.close();
+
+        QVERIFY(app.scanRecord(QStringLiteral("start|2|15")));
+        app.device.alerts.answer(app.device.alerts.count() - 1, 1);
+
+        QVERIFY(!app.delegate->countdownTimer);
+        QCOMPARE(
+            QDir(app.device.documentsPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList{"sh.db"});
+        QCOMPARE(tableNames(app.home->store.databasePath()), (QStringList{"LARKWAY", "LWANSWERS"}));
+        QVERIFY(questRows(app.home->store.databasePath()).isEmpty());
+        QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::none);
+        QCOMPARE(app.device.preferences.integer(Key::questHours), qint64(2));
+        QCOMPARE(app.device.preferences.integer(Key::questMins), qint64(15));
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QVERIFY(app.prompt());
+
+        app.confirmTeam(QStringLiteral("Night Owls"));
+        app.device.queue.advance(0.7);
+        QCOMPARE(app.delegate->lblCountdown->text(), QStringLiteral("02:14:59"));
+    }
+
+    void answeringYesAfterAQuestCodeDownloadsAgain()
+    {
+        QuestServerProcess server;
+        QVERIFY2(startServerWithDemoFeed(server), qPrintable(server.error()));
+        App app;
+        app.useServer(server);
+        app.startHunt();
+
+        QVERIFY(app.scanRecord(QStringLiteral("quest|0|45|demo|sn|logo.png")));
+        QCOMPARE(app.device.preferences.string(Key::picLogoName), QStringLiteral("None"));
+        app.device.alerts.answer(app.device.alerts.count() - 1, 1);
+        QCOMPARE(app.device.preferences.string(Key::picLogoName), QStringLiteral("None"));
+        QVERIFY(app.home->waitPrompt);
+
+        app.device.queue.advance(0.75);
+        QVERIFY(server.waitForRequest("/QuestLogos/logo.png"));
+        QVERIFY(!server.requests().join('\n').contains("None"));
+        QCOMPARE(questRows(app.home->store.databasePath()).size(), 2);
+        QVERIFY(app.prompt());
+        QCOMPARE(app.device.preferences.integer(Key::questMins), qint64(45));
+    }
+
+    void onlyQrAndOtherCodesAreRead()
+    {
+        App app;
+        QVERIFY(!app.scan(CodeImages::interleaved2of5("12345678")));
+        QCOMPARE(app.device.alerts.count(), 0);
+        app.home->scanner->dismissOverlayView();
+
+        QVERIFY(app.scan(CodeImages::ean13("400638133393")));
+        QCOMPARE(app.alertTitles(), QStringList{"Invalid Hunt Code"});
+    }
+
+    void theScanButtonShowsTheHuntState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("running") << "No"
+                                 << "scan_code.png";
+        QTest::newRow("time is up") << "Yes"
+                                    << "scan_start.png";
+        QTest::newRow("no hunt") << "None"
+                                 << "scan_start.png";
+    }
+    void theScanButtonShowsTheHuntState()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, image);
+        App app;
+        app.device.preferences.setString(Key::timerExpired, state);
+        app.home->viewWillAppear();
+        QCOMPARE(app.home->scanButtonImage, image);
+    }
+
+    void aStoredLogoShowsAtAppearance()
+    {
+        App app;
+        QImage logo(100, 50, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        QVERIFY(logo.save(app.device.documents.filePath("host.png")));
+        app.device.preferences.setString(Key::logoName, QStringLiteral("host.png"));
+        app.home->viewWillAppear();
+        QVERIFY(app.home->lblHostedBy->isVisibleTo(app.home));
+        QVERIFY(app.home->imgHostedBy->isVisibleTo(app.home));
+        QCOMPARE(app.home->imgHostedBy->size(), QSize(234, 117)); // proportions kept
+
+        App missing;
+        missing.device.preferences.setString(Key::logoName, QStringLiteral("gone.png"));
+        missing.home->viewWillAppear();
+        QVERIFY(missing.home->lblHostedBy->isVisibleTo(missing.home));
+        QVERIFY(!missing.home->imgHostedBy->isVisibleTo(missing.home));
+        QVERIFY(missing.home->imgDefault->isVisibleTo(missing.home));
+    }
+
+    void theMenuAndItsPages()
+    {
+        App app;
+        QCOMPARE(app.home->lblVersion->text(), QStringLiteral("Version " LARKWAY_VERSION));
+        app.home->menuButtonTapped();
+        QCOMPARE(app.home->menuButtonImage, QStringLiteral("minus.png"));
+        QVERIFY(app.home->btnAbout->isVisible() && app.home->btnHost->isVisible() &&
+                app.home->btnSelf->isVisible());
+        app.home->menuButtonTapped();
+        QCOMPARE(app.home->menuButtonImage, QStringLiteral("plus.png"));
+        QVERIFY(app.home->btnAbout->isHidden() && app.home->btnHost->isHidden() &&
+                app.home->btnSelf->isHidden());
+
+        app.home->upcomingEventsButtonTapped();
+        app.home->selfGuidedButtonTapped();
+        QCOMPARE(app.device.alerts.records()[0].message,
+                 QStringLiteral("See upcoming Larkway events."));
+        QCOMPARE(app.device.alerts.records()[1].message,
+                 QStringLiteral("Self guided Larkway scavenger hunts."));
+        QCOMPARE(app.alertTitles(), (QStringList{"Coming Soon", "Coming Soon"}));
+
+        NavigationController* stack = app.delegate->navigationControllerAt(0);
+        app.home->aboutUsButtonTapped();
+        app.device.queue.advance(0);
+        QCOMPARE(stack->viewControllers().size(), 2);
+        QCOMPARE(stack->topViewController()->objectName(), ScreenId::aboutUs);
+        QCOMPARE(app.device.sounds.played.last(), QStringLiteral("pageflip.mp3"));
+
+        auto* page = qobject_cast<InformationPlaceholder*>(stack->topViewController());
+        QVERIFY(page);
+        page->backButtonTapped();
+        app.device.queue.advance(0);
+        QCOMPARE(stack->viewControllers().size(), 1);
+        QCOMPARE(app.device.sounds.played.last(), QStringLiteral("pageflipback.mp3"));
+    }
+};
+
+QTEST_MAIN(HomeScreenTest)
+#include "tst_homescreen.moc"
