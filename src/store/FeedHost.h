@@ -27,6 +27,7 @@ public:
     virtual void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) = 0;
 
     // Shows the hosted-by label and image view with `image`, hides the default picture and
-    // lays the view out by the hosted-by rule. Returns the laid-out size.
+    // lays the view out by the hosted-by rule, which writes the debug lines "width: %f height: %f"
+    // for the image and for the laid-out view. Returns the laid-out size.
     virtual QSizeF showHostedByLogo(const QImage& image) = 0;
 };

@@ -60,11 +60,6 @@ QString childText(pugi::xml_node node, const char* name)
     return {};
 }
 
-void logSize(const QSizeF& size)
-{
-    Console::log(QString::asprintf("width: %f height: %f", size.width(), size.height()));
-}
-
 } // namespace
 
 QuestFeed::QuestFeed(Platform& platform, PendingHunt& pending, FeedHost& host)
@@ -210,9 +205,8 @@ void QuestFeed::downloadLogos(const QString& logoName, const QString& picLogoNam
         platform.preferences.setString(Key::logoName, logoName);
         platform.preferences.synchronize();
         fetchLogo(logoName);
-        const QImage image = hostedByImage(logoName);
-        logSize(image.size());
-        logSize(host.showHostedByLogo(image));
+        // The hosted-by rule writes the image size and the laid-out size to the console.
+        host.showHostedByLogo(hostedByImage(logoName));
     }
     if (!picLogoName.isEmpty() && picLogoName != noPicLogo) {
         platform.preferences.setString(Key::picLogoName, picLogoName);

@@ -291,8 +291,6 @@ private slots:
         phone.feed.getQuestLogo("host.png", "mark.png");
         phone.feed.questCodeScanned("flat");
         QCOMPARE(phone.host.events, QStringList{"showWaitPrompt"});
-        QTest::ignoreMessage(QtInfoMsg, "width: 40.000000 height: 20.000000");
-        QTest::ignoreMessage(QtInfoMsg, "width: 58.500000 height: 117.000000");
         phone.device.queue.advance(QuestFeed::delay);
         QCOMPARE(phone.host.events,
                  (QStringList{"showWaitPrompt", "logo 40x20"} + closing + flatEvents));
