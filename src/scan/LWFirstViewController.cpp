@@ -13,6 +13,7 @@
 #include "platform/ApplicationDelegate.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
+#include "platform/FileNames.h"
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
 #include "platform/PageFlip.h"
@@ -184,8 +185,9 @@ void LWFirstViewController::viewWillAppear()
     const QString logoName = platform.preferences.string(Key::logoName).value_or(QString());
     if (!logoName.isEmpty() && lblHostedBy->isHidden()) {
         lblHostedBy->show();
-        const QString file = platform.documents.filePath(logoName);
-        const QImage image(file);
+        // Only a plain name may be opened from the documents folder.
+        const QImage image =
+            isPlainFileName(logoName) ? QImage(platform.documents.filePath(logoName)) : QImage();
         if (!image.isNull()) {
             setHostedByImage(image);
             imgHostedBy->show();

@@ -181,13 +181,16 @@ private slots:
         QVERIFY(!reader->isPresented());
     }
 
+    // The demo event that `make run` serves, started from its printed quest code.
     void aQuestCodeDownloadsTheFeedThenPrompts()
     {
-        QuestServerProcess server;
-        QVERIFY2(startServerWithDemoFeed(server), qPrintable(server.error()));
+        QuestServerProcess server(
+            QStringLiteral(LARKWAY_FIXTURES "/../../tools/quest-server/demo"));
+        QVERIFY2(server.start(), qPrintable(server.error()));
         App app;
         app.useServer(server);
-        QVERIFY(app.scanRecord(QStringLiteral("quest|1|0|demo|sp|logo.png|mark.png")));
+        QVERIFY(
+            app.scanRecord(QStringLiteral("quest|1|30|demo|sp|demo_logo.png|demo_watermark.png")));
         QVERIFY(app.home->waitPrompt);
         QVERIFY(!app.prompt());
 
@@ -195,22 +198,20 @@ private slots:
         QVERIFY(!app.home->waitPrompt);
         QVERIFY(app.prompt());
         QCOMPARE(app.device.preferences.string(Key::questName), QStringLiteral("demo"));
-        QCOMPARE(app.device.preferences.string(Key::logoName), QStringLiteral("logo.png"));
-        QCOMPARE(app.device.preferences.string(Key::picLogoName), QStringLiteral("mark.png"));
-        QVERIFY(QFile::exists(app.device.documents.filePath("logo.png")));
-        QVERIFY(QFile::exists(app.device.documents.filePath("mark.png")));
+        QCOMPARE(app.device.preferences.string(Key::logoName), QStringLiteral("demo_logo.png"));
+        QCOMPARE(app.device.preferences.string(Key::picLogoName),
+                 QStringLiteral("demo_watermark.png"));
+        QVERIFY(QFile::exists(app.device.documents.filePath("demo_logo.png")));
+        QVERIFY(QFile::exists(app.device.documents.filePath("demo_watermark.png")));
         QVERIFY(app.home->imgHostedBy->isVisibleTo(app.home));
         QVERIFY(!app.home->imgDefault->isVisibleTo(app.home));
         QCOMPARE(app.home->imgHostedBy->height(), 117);
 
         const auto rows = questRows(app.home->store.databasePath());
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0][1], QStringLiteral("trivia"));
-        QCOMPARE(rows[1][1], QStringLiteral("multi"));
-        QCOMPARE(rows[1][8], QStringLiteral("12"));
-        QCOMPARE(rows[1][9], QStringLiteral("Download"));
-        QCOMPARE(answerRows(app.home->store.databasePath()),
-                 (QList<QStringList>{{"12", "1", "Red"}}));
+        QCOMPARE(rows.size(), 11);
+        for (const QStringList& row : rows)
+            QCOMPARE(row[9], QStringLiteral("Download"));
+        QCOMPARE(answerRows(app.home->store.databasePath()).size(), 3);
         QCOMPARE(app.device.alerts.count(), 0);
 
         app.confirmTeam(QStringLiteral("Night Owls"));
@@ -346,6 +347,14 @@ private slots:
         QVERIFY(missing.home->lblHostedBy->isVisibleTo(missing.home));
         QVERIFY(!missing.home->imgHostedBy->isVisibleTo(missing.home));
         QVERIFY(missing.home->imgDefault->isVisibleTo(missing.home));
+
+        // A name that leaves the documents folder is never opened.
+        App outside;
+        QVERIFY(logo.save(outside.device.root.filePath("host.png")));
+        outside.device.preferences.setString(Key::logoName, QStringLiteral("../host.png"));
+        outside.home->viewWillAppear();
+        QVERIFY(!outside.home->imgHostedBy->isVisibleTo(outside.home));
+        QVERIFY(outside.home->imgDefault->isVisibleTo(outside.home));
     }
 
     void theMenuAndItsPages()
