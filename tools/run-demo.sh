@@ -8,6 +8,7 @@ port=${LARKWAY_DEMO_PORT:-8642}
 codes="$build/demo-codes"
 
 tools/demo-codes.sh "$codes" >/dev/null
+codes=$(cd "$codes" && pwd)
 "$build/tools/quest-server/quest-server" --root tools/quest-server/demo --port "$port" \
     >"$build/quest-server.log" 2>&1 &
 server=$!
@@ -19,4 +20,5 @@ echo "  No camera here: tap the scan button, then \"Open Image…\" and pick a c
 
 export LARKWAY_QUEST_SERVER="http://127.0.0.1:$port/"
 export LARKWAY_REACHABILITY_HOST="http://127.0.0.1:$port/"
+export LARKWAY_PICTURES="$codes"
 "$build/larkway" "$@"

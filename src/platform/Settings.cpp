@@ -18,6 +18,7 @@ const Source productSiteSource{"productSite", "LARKWAY_PRODUCT_SITE", "product-s
 const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST", "reachability-host"};
 const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen-height"};
 const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
+const Source picturesSource{"pictures", "LARKWAY_PICTURES", "pictures"};
 const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};
 
 // The base address is joined with relative paths, so it must end in a slash.
@@ -72,7 +73,12 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QStringLiteral("screenshot"),
         QStringLiteral("Save a picture of the window shortly after start, then quit."),
         QStringLiteral("file"));
-    parser.addOptions({config, server, site, probe, height, docs, prefs, selfTest, screenshot});
+    const QCommandLineOption pictures(
+        QLatin1String(picturesSource.option),
+        QStringLiteral("Folder the scanner's Open Image starts in (default: Pictures)."),
+        QStringLiteral("dir"));
+    parser.addOptions(
+        {config, server, site, probe, height, docs, pictures, prefs, selfTest, screenshot});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -124,6 +130,7 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
             *error = QStringLiteral("Not a screen height: %1").arg(text);
     }
     settings.documentsFolder = value(documentsSource, docs);
+    settings.picturesFolder = value(picturesSource, pictures);
     settings.preferencesFile = value(preferencesSource, prefs);
     settings.selfTest = parser.isSet(selfTest);
     settings.screenshotFile = parser.value(screenshot);

@@ -13,6 +13,7 @@ struct Settings {
     QUrl reachabilityHost = QUrl(QStringLiteral("http://127.0.0.1:8642/"));
     int screenHeight = 568;
     QString documentsFolder; // empty: the app-private default
+    QString picturesFolder;  // where Open Image starts; empty: the Pictures folder
     QString preferencesFile; // empty: the default preference file
     bool selfTest = false;   // start, show the first screen, quit
     QString screenshotFile;  // when set: save a picture of the window shortly after start, quit

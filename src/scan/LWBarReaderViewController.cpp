@@ -2,6 +2,7 @@
 
 #include "platform/Animations.h"
 #include "platform/Platform.h"
+#include "platform/Settings.h"
 
 #include <QCamera>
 #include <QDragEnterEvent>
@@ -213,9 +214,10 @@ void LWBarReaderViewController::dismiss(bool animated)
 
 void LWBarReaderViewController::openImage()
 {
-    auto* dialog = new QFileDialog(
-        this, QStringLiteral("Open Image"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), imageFilter);
+    const QString folder = platform.settings.picturesFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                               : platform.settings.picturesFolder;
+    auto* dialog = new QFileDialog(this, QStringLiteral("Open Image"), folder, imageFilter);
     dialog->setObjectName(QStringLiteral("openImageDialog"));
     // The platform dialog needs a desktop session; ours works everywhere, offscreen included.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
