@@ -1,5 +1,7 @@
 #include "scan/CodeInterpreter.h"
 
+#include "scan/HuntNotices.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -22,18 +24,11 @@
 namespace {
 
 // What the player is told. An empty title is a message-only alert.
-struct Notice {
-    const char* title;
-    const char* message;
-};
 constexpr Notice invalidCode{"Invalid Hunt Code", "Invalid Hunt Code. Please try again."};
 constexpr Notice timesUp{"Time's Up!", "Please return to the starting area to report your score "
                                        "and claim your prizes."};
 constexpr Notice noCheating{"No cheating!",
                             "You have to scan a start code before you can begin playing."};
-constexpr Notice noInternet{"No Internet Connection",
-                            "You need a connection to download quest data. Please move to an "
-                            "area with signal and try again."};
 constexpr Notice alreadyScanned{"Nice Try!",
                                 "This Quest Code has already been scanned. Please try again."};
 constexpr const char* pointsTitle = "Points Code Scanned";

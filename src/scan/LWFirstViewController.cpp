@@ -5,6 +5,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 
+#include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
 #include "platform/Alerts.h"
@@ -25,6 +26,7 @@
 #include "platform/WaitPrompt.h"
 #include "scan/CodeInterpreter.h"
 #include "scan/HexRecord.h"
+#include "scan/HuntNotices.h"
 #include "scan/ScannerControl.h"
 #include "store/QuestFeed.h"
 
@@ -36,10 +38,6 @@ const QString plusImage = QStringLiteral("plus.png");
 const QString minusImage = QStringLiteral("minus.png");
 const QString okay = QStringLiteral("Okay");
 const QString comingSoon = QStringLiteral("Coming Soon");
-const QString noConnectionTitle = QStringLiteral("No Internet Connection");
-const QString noConnectionMessage = QStringLiteral(
-    "You need a connection to download quest data. Please move to an area with signal and try "
-    "again.");
 
 // Vertical positions of the home screen's views in the 480-point layout and in the taller one.
 struct HomeLayout {
@@ -415,22 +413,13 @@ void LWFirstViewController::alertViewDidDismissWithButtonIndex(int buttonIndex)
         }
         questCodeScanned(pending.eventID);
     } else {
-        platform.alerts.show(noConnectionTitle, noConnectionMessage, {okay});
+        platform.alerts.show(QString::fromUtf8(noInternet.title),
+                             QString::fromUtf8(noInternet.message), {okay});
     }
 }
 
 void LWFirstViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap paper = imageNamed(QStringLiteral("paper_bg.png"));
-    if (paper.isNull())
-        painter.fillRect(rect(), QColor(0xf6, 0xef, 0xdc));
-    else
-        painter.drawPixmap(rect(), paper);
-    const QRect band(0, 24, width(), 40);
-    painter.drawPixmap(band, imageNamed(QStringLiteral("header_bg.png")));
-    painter.setFont(AppFonts::font(AppFonts::header, 24));
-    painter.setPen(QColor(0x4a, 0x2f, 0x1b));
-    painter.drawText(band, Qt::AlignCenter, QStringLiteral("LARKWAY"));
+    paintPaperPage(painter, this, QStringLiteral("LARKWAY"));
 }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "app/PaperPage.h"
 #include "platform/AppFonts.h"
 #include "platform/ImageNamed.h"
 #include "platform/PageFlip.h"
@@ -38,13 +39,7 @@ void InformationPlaceholder::showEvent(QShowEvent* event)
 void InformationPlaceholder::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), imageNamed(QStringLiteral("paper_bg.png")));
-    const QRect band(0, 24, width(), 40);
-    painter.drawPixmap(band, imageNamed(QStringLiteral("header_bg.png")));
-    painter.setPen(QColor(0x4a, 0x2f, 0x1b));
-    painter.setFont(AppFonts::font(AppFonts::header, 24));
-    painter.drawText(band, Qt::AlignCenter, title);
+    paintPaperPage(painter, this, title);
     painter.setFont(AppFonts::font(AppFonts::body, 14));
     painter.drawText(QRect(30, 110, width() - 60, 80), Qt::AlignCenter | Qt::TextWordWrap,
                      QStringLiteral("This page is on its way."));

@@ -1,0 +1,24 @@
+#include "app/PaperPage.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/AppFonts.h"
+#include "platform/ImageNamed.h"
+
+void paintPaperPage(QPainter& painter, const QWidget* page, const QString& title)
+{
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap paper = imageNamed(QStringLiteral("paper_bg.png"));
+    if (paper.isNull())
+        painter.fillRect(page->rect(), QColor(0xf6, 0xef, 0xdc));
+    else
+        painter.drawPixmap(page->rect(), paper);
+    const QRect band(0, 24, page->width(), 40);
+    const QPixmap header = imageNamed(QStringLiteral("header_bg.png"));
+    if (!header.isNull())
+        painter.drawPixmap(band, header);
+    painter.setFont(AppFonts::font(AppFonts::header, 24));
+    painter.setPen(QColor(0x4a, 0x2f, 0x1b));
+    painter.drawText(band, Qt::AlignCenter, title);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// The look every page shares: the paper background and the header band with its title.
+void paintPaperPage(QPainter& painter, const QWidget* page, const QString& title);
