@@ -36,15 +36,18 @@ bool firstScreenShown(const LWAppDelegate& delegate)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkway"));
     QApplication::setOrganizationName(QStringLiteral("Larkway"));
     QApplication::setApplicationVersion(QStringLiteral(LARKWAY_VERSION));
 
+    // Options are read before the window system is reached, so --help works without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QString error;
     QString help;
-    const Settings settings = Settings::load(
-        QApplication::arguments(), QProcessEnvironment::systemEnvironment(), &error, &help);
+    const Settings settings =
+        Settings::load(arguments, QProcessEnvironment::systemEnvironment(), &error, &help);
     if (!help.isEmpty()) {
         std::fputs(qUtf8Printable(help), stdout);
         return 0;
@@ -54,6 +57,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    QApplication app(argc, argv);
     QtMainQueue queue;
     SystemClock clock;
     Alerts alerts;
