@@ -15,7 +15,8 @@ struct Source {
 
 const Source questServerSource{"questServer", "LARKWAY_QUEST_SERVER", "quest-server"};
 const Source productSiteSource{"productSite", "LARKWAY_PRODUCT_SITE", "product-site"};
-const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST", "reachability-host"};
+const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST",
+                                "reachability-host"};
 const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen-height"};
 const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
 const Source picturesSource{"pictures", "LARKWAY_PICTURES", "pictures"};
@@ -87,7 +88,11 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         return settings;
     }
     if (parser.isSet(QStringLiteral("help")) && help)
-        *help = parser.helpText();
+        // Without an application object the parser cannot know the program's name.
+        *help = parser.helpText().replace(QLatin1String("<executable_name>"),
+                                          arguments.isEmpty()
+                                              ? QStringLiteral("larkway")
+                                              : QFileInfo(arguments.first()).fileName());
 
     QString configFile = environment.value(QStringLiteral("LARKWAY_CONFIG"), defaultConfigFile());
     if (parser.isSet(config))
