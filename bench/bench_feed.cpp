@@ -4,17 +4,14 @@
 
 #include <cstdio>
 
-#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
+#include "common/InterpreterRig.h"
 #include "common/QuestServerProcess.h"
-#include "common/RecordingHuntFlow.h"
 #include "common/TestDevice.h"
-#include "scan/CodeInterpreter.h"
 #include "scan/HexRecord.h"
 #include "store/FeedHost.h"
 #include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
-#include "store/QuestStore.h"
 
 namespace {
 
@@ -128,20 +125,15 @@ static void BM_downloadFeedIntoStore(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            TestDevice device;
-            device.settings.questServerBase = server->baseUrl();
-            QuestStore store(device.alerts, device.documents);
-            store.checkDB();
-            FileLogger logger(device.documents, device.clock);
-            PendingHunt pending;
-            RecordingHuntFlow flow;
-            CodeInterpreter interpreter(device.platform, store, logger, pending, flow);
-            StoreHost host(interpreter, store);
-            QuestFeed feed(device.platform, pending, host);
+            InterpreterRig rig;
+            rig.device.settings.questServerBase = server->baseUrl();
+            rig.store.checkDB();
+            StoreHost host(rig.interpreter, rig.store);
+            QuestFeed feed(rig.device.platform, rig.pending, host);
             state.ResumeTiming();
             feed.downloadFeed(QStringLiteral("bench"));
             state.PauseTiming();
-            if (device.alerts.count() != 0)
+            if (rig.device.alerts.count() != 0)
                 state.SkipWithError("a feed code was refused");
         }
         state.ResumeTiming();

@@ -2,13 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
-#include "common/RecordingHuntFlow.h"
-#include "common/TestDevice.h"
-#include "scan/CodeInterpreter.h"
-#include "store/PendingHunt.h"
-#include "store/QuestStore.h"
+#include "common/InterpreterRig.h"
 
 // A feed of N distinct challenge codes interpreted and stored one by one, each with its duplicate
 // test, on a real database file in a fresh temp folder: the cost per code as the feed grows.
@@ -22,21 +17,16 @@ static void BM_checkQuestCodeFeed(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            TestDevice device;
-            device.preferences.setString(Key::timerExpired, HuntState::none);
-            QuestStore store(device.alerts, device.documents);
-            store.checkDB();
-            FileLogger logger(device.documents, device.clock);
-            PendingHunt pending;
-            RecordingHuntFlow flow;
-            CodeInterpreter interpreter(device.platform, store, logger, pending, flow);
+            InterpreterRig rig;
+            rig.device.preferences.setString(Key::timerExpired, HuntState::none);
+            rig.store.checkDB();
             state.ResumeTiming();
             for (int i = 0; i < codes; ++i) {
-                interpreter.intNewCodeId = i + 1;
-                interpreter.checkQuestCode(feed[i]);
+                rig.interpreter.intNewCodeId = i + 1;
+                rig.interpreter.checkQuestCode(feed[i]);
             }
             state.PauseTiming();
-            if (device.alerts.count() != 0)
+            if (rig.device.alerts.count() != 0)
                 state.SkipWithError("a feed code was refused");
         }
         state.ResumeTiming();

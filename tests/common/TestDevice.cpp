@@ -8,3 +8,11 @@ TestDevice::TestDevice()
     platform.sounds = &sounds;
     platform.storyboard = &storyboard;
 }
+
+QStringList TestDevice::alertTitles() const
+{
+    QStringList titles;
+    for (const AlertRecord& alert : alerts.records())
+        titles << alert.title;
+    return titles;
+}

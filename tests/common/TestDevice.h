@@ -26,6 +26,8 @@ public:
     QString preferencesPath() const { return root.filePath(QStringLiteral("preferences.ini")); }
     // A second store over the same file, as the next run of the app would see it.
     Preferences reopenPreferences() const { return Preferences(preferencesPath()); }
+    // The titles of every alert shown so far, in order.
+    QStringList alertTitles() const;
 
     QTemporaryDir root;
     SettableClock clock;

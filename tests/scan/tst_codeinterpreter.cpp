@@ -2,14 +2,9 @@
 
 #include <limits>
 
-#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
+#include "common/InterpreterRig.h"
 #include "common/QuestRows.h"
-#include "common/RecordingHuntFlow.h"
-#include "common/TestDevice.h"
-#include "scan/CodeInterpreter.h"
-#include "store/PendingHunt.h"
-#include "store/QuestStore.h"
 
 namespace {
 
@@ -28,7 +23,7 @@ std::optional<QString> stored(const QString& text)
 }
 
 // One phone with the interpreter wired to a real store and log file, and a recording home screen.
-struct Hunt {
+struct Hunt : InterpreterRig {
     explicit Hunt(const QString& state = HuntState::running)
     {
         store.checkDB();
@@ -55,13 +50,6 @@ struct Hunt {
         QFile file(device.documents.filePath("brindlewick.log"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-
-    TestDevice device;
-    QuestStore store{device.alerts, device.documents};
-    FileLogger logger{device.documents, device.clock};
-    PendingHunt pending;
-    RecordingHuntFlow flow;
-    CodeInterpreter interpreter{device.platform, store, logger, pending, flow};
 };
 
 } // namespace

@@ -95,14 +95,6 @@ struct App {
         device.settings.reachabilityHost = server.baseUrl();
     }
 
-    QStringList alertTitles() const
-    {
-        QStringList titles;
-        for (const AlertRecord& alert : device.alerts.records())
-            titles << alert.title;
-        return titles;
-    }
-
     TestDevice device;
     std::unique_ptr<LWAppDelegate> delegate;
     LWFirstViewController* home = nullptr;
@@ -223,7 +215,7 @@ private slots:
         App app;
         app.device.settings.reachabilityHost = QUrl("http://127.0.0.1:1/");
         QVERIFY(app.scanRecord(QStringLiteral("quest|1|0|demo")));
-        QCOMPARE(app.alertTitles(), QStringList{"No Internet Connection"});
+        QCOMPARE(app.device.alertTitles(), QStringList{"No Internet Connection"});
         QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
         QVERIFY(!app.prompt());
         QCOMPARE(app.device.queue.pending(), 1); // only the reader's second close request
@@ -305,7 +297,7 @@ private slots:
         app.home->scanner->dismissOverlayView();
 
         QVERIFY(app.scan(CodeImages::ean13("400638133393")));
-        QCOMPARE(app.alertTitles(), QStringList{"Invalid Hunt Code"});
+        QCOMPARE(app.device.alertTitles(), QStringList{"Invalid Hunt Code"});
     }
 
     void theScanButtonShowsTheHuntState_data()
@@ -376,7 +368,7 @@ private slots:
                  QStringLiteral("See upcoming Larkway events."));
         QCOMPARE(app.device.alerts.records()[1].message,
                  QStringLiteral("Self guided Larkway scavenger hunts."));
-        QCOMPARE(app.alertTitles(), (QStringList{"Coming Soon", "Coming Soon"}));
+        QCOMPARE(app.device.alertTitles(), (QStringList{"Coming Soon", "Coming Soon"}));
 
         NavigationController* stack = app.delegate->navigationControllerAt(0);
         app.home->aboutUsButtonTapped();

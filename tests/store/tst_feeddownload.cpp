@@ -1,12 +1,9 @@
 #include <QtTest>
 
-#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
+#include "common/InterpreterRig.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
-#include "common/RecordingHuntFlow.h"
-#include "common/TestDevice.h"
-#include "scan/CodeInterpreter.h"
 #include "scan/HexRecord.h"
 #include "store/FeedHost.h"
 #include "store/PendingHunt.h"
@@ -43,7 +40,7 @@ const QString inst = QStringLiteral("inst|Find the red door");
 
 // A phone whose feed is wired the way the home screen wires it: feed codes go to the real
 // interpreter with their code id, answers to the real store.
-class Phone : public FeedHost {
+class Phone : public InterpreterRig, public FeedHost {
 public:
     explicit Phone(const QUrl& server)
     {
@@ -60,14 +57,6 @@ public:
     }
     QList<QStringList> rows() const { return questRows(store.databasePath()); }
     QList<QStringList> answers() const { return answerRows(store.databasePath()); }
-    QStringList alertTitles() const
-    {
-        QStringList titles;
-        for (const AlertRecord& alert : device.alerts.records())
-            titles << alert.title;
-        return titles;
-    }
-
     void showWaitPrompt() override { prompts << QStringLiteral("wait"); }
     void removeWaitPrompt() override { prompts << QStringLiteral("removed"); }
     void teamNamePrompt() override { prompts << QStringLiteral("team name"); }
@@ -86,12 +75,6 @@ public:
     }
     QSizeF showHostedByLogo(const QImage&) override { return {}; }
 
-    TestDevice device;
-    QuestStore store{device.alerts, device.documents};
-    FileLogger logger{device.documents, device.clock};
-    PendingHunt pending;
-    RecordingHuntFlow flow;
-    CodeInterpreter interpreter{device.platform, store, logger, pending, flow};
     QuestFeed feed{device.platform, pending, *this};
     QStringList prompts;
 };
@@ -123,7 +106,7 @@ private slots:
             {inst, "inst", "0", "null", "Find the red door", "null", "No", "No", "13", "Download"}};
         QCOMPARE(phone.rows(), rows);
         QCOMPARE(phone.answers(), (QList<QStringList>{{"12", "1", "Red"}, {"12", "2", "Blue"}}));
-        QCOMPARE(phone.alertTitles(), QStringList{});
+        QCOMPARE(phone.device.alertTitles(), QStringList{});
         QCOMPARE(phone.prompts, (QStringList{"wait", "removed", "team name"}));
     }
 
@@ -131,7 +114,7 @@ private slots:
     {
         Phone phone(server.baseUrl());
         phone.download("odd");
-        QCOMPARE(phone.alertTitles(), QStringList{"Invalid Hunt Code"});
+        QCOMPARE(phone.device.alertTitles(), QStringList{"Invalid Hunt Code"});
         QCOMPARE(phone.rows().size(), 2);
         QCOMPARE(phone.rows()[0][8], QString("21"));
         QCOMPARE(phone.rows()[1][8], QString("23"));
@@ -143,7 +126,7 @@ private slots:
         Phone phone(server.baseUrl());
         phone.download("flat");
         phone.download("flat");
-        QCOMPARE(phone.alertTitles(), (QStringList{"Nice Try!", "Nice Try!", "Nice Try!"}));
+        QCOMPARE(phone.device.alertTitles(), (QStringList{"Nice Try!", "Nice Try!", "Nice Try!"}));
         QCOMPARE(phone.rows().size(), 3);
         QCOMPARE(
             phone.answers(),
@@ -160,7 +143,7 @@ private slots:
         phone.pending.logoPending = true;
         phone.feed.getQuestLogo("demo_logo.png", "demo_watermark.png");
         phone.download("demo");
-        QCOMPARE(phone.alertTitles(), QStringList{});
+        QCOMPARE(phone.device.alertTitles(), QStringList{});
         QStringList categories;
         for (const QStringList& row : phone.rows())
             categories << row[1];
