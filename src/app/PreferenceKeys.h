@@ -38,6 +38,9 @@ inline const QString running = QStringLiteral("No");
 inline const QString expired = QStringLiteral("Yes");
 } // namespace HuntState
 
+// "picLogoName" when the quest's photos carry no watermark at all.
+inline const QString noPicLogo = QStringLiteral("None");
+
 inline const QString yes = QStringLiteral("Yes");
 inline const QString no = QStringLiteral("No");
 

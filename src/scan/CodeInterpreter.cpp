@@ -38,8 +38,6 @@ const QString questCategory = QStringLiteral("quest");
 const QString scanStyle = QStringLiteral("Scan");
 const QString downloadStyle = QStringLiteral("Download");
 const QString nullText = QStringLiteral("null");
-const QString noWatermark = QStringLiteral("None");
-const QString scanButtonInHunt = QStringLiteral("scan_code.png");
 
 // Least field counts of the two codes that start a hunt.
 int huntCodeFields(const QString& category)
@@ -177,7 +175,7 @@ void CodeInterpreter::startBeforeHunt(const QString& category, const QStringList
     if (fields.size() < 3)
         return show(platform.alerts, invalidCode);
     setPendingTime(fields, true);
-    flow.setScanButtonImage(scanButtonInHunt);
+    flow.setScanButtonImage(ScanButton::inHunt);
     setQuestHoursMins(pending.hours, pending.minutes);
     if (category == startCategory)
         return flow.teamNamePrompt();
@@ -333,7 +331,7 @@ bool CodeInterpreter::applyLogoFlag(const QStringList& fields, bool afterTimeUp)
             }
             break;
         case LogoSource::NoWatermark:
-            name = noWatermark;
+            name = noPicLogo;
             break;
         }
     };

@@ -2,6 +2,12 @@
 
 #include <QString>
 
+// The scan button's two images: no hunt yet (or time is up), and a hunt under way.
+namespace ScanButton {
+inline const QString start = QStringLiteral("scan_start.png");
+inline const QString inHunt = QStringLiteral("scan_code.png");
+} // namespace ScanButton
+
 // What the code interpreter asks of the home screen: the downloads, the prompts, the reset, the
 // reader's dismissal, the scan button. The home screen implements it; tests record it.
 class HuntFlow {

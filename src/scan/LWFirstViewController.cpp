@@ -32,11 +32,8 @@
 
 namespace {
 
-const QString scanStart = QStringLiteral("scan_start.png");
-const QString scanCode = QStringLiteral("scan_code.png");
 const QString plusImage = QStringLiteral("plus.png");
 const QString minusImage = QStringLiteral("minus.png");
-const QString okay = QStringLiteral("Okay");
 const QString comingSoon = QStringLiteral("Coming Soon");
 
 // Vertical positions of the home screen's views in the 480-point layout and in the taller one.
@@ -126,8 +123,8 @@ void LWFirstViewController::buildViews()
     lblDemoBlurb->setAlignment(Qt::AlignCenter);
     lblDemoBlurb->setWordWrap(true);
 
-    btnScan = imageButton(this, scanStart, QRect(60, at.scan, 200, 44));
-    scanButtonImage = scanStart;
+    btnScan = imageButton(this, ScanButton::start, QRect(60, at.scan, 200, 44));
+    scanButtonImage = ScanButton::start;
 
     btnUpcoming = new QPushButton(QStringLiteral("Upcoming events"), this);
     btnUpcoming->setFlat(true);
@@ -178,7 +175,8 @@ void LWFirstViewController::showEvent(QShowEvent* event)
 
 void LWFirstViewController::viewWillAppear()
 {
-    setScanButtonImage(getTimerExpired() == HuntState::running ? scanCode : scanStart);
+    setScanButtonImage(getTimerExpired() == HuntState::running ? ScanButton::inHunt
+                                                               : ScanButton::start);
 
     const QString logoName = platform.preferences.string(Key::logoName).value_or(QString());
     if (!logoName.isEmpty() && lblHostedBy->isHidden()) {
@@ -274,13 +272,12 @@ void LWFirstViewController::createYourOwnButtonTapped()
 
 void LWFirstViewController::upcomingEventsButtonTapped()
 {
-    platform.alerts.show(comingSoon, QStringLiteral("See upcoming Larkway events."), {okay});
+    platform.alerts.show(comingSoon, QStringLiteral("See upcoming Larkway events."));
 }
 
 void LWFirstViewController::selfGuidedButtonTapped()
 {
-    platform.alerts.show(comingSoon, QStringLiteral("Self guided Larkway scavenger hunts."),
-                         {okay});
+    platform.alerts.show(comingSoon, QStringLiteral("Self guided Larkway scavenger hunts."));
 }
 
 void LWFirstViewController::playPageFlip()
@@ -392,7 +389,7 @@ void LWFirstViewController::alertViewDidDismissWithButtonIndex(int buttonIndex)
     Preferences& preferences = platform.preferences;
     preferences.setString(Key::timerExpired, HuntState::none);
     preferences.remove(Key::logoName);
-    if (pending.picLogoName != QLatin1String("None"))
+    if (pending.picLogoName != noPicLogo)
         preferences.remove(Key::picLogoName);
     preferences.synchronize();
 
@@ -400,21 +397,21 @@ void LWFirstViewController::alertViewDidDismissWithButtonIndex(int buttonIndex)
     store.dropQuestTable();
     store.dropAnswerTable();
     store.createQuestTable();
-    setScanButtonImage(scanCode);
+    setScanButtonImage(ScanButton::inHunt);
     interpreter->setQuestHoursMins(pending.hours, pending.minutes);
 
     if (pending.eventID.isEmpty()) {
         teamNamePrompt();
     } else if (connectedToInternet()) {
         if (!pending.logoName.isEmpty() ||
-            (!pending.picLogoName.isEmpty() && pending.picLogoName != QLatin1String("None"))) {
+            (!pending.picLogoName.isEmpty() && pending.picLogoName != noPicLogo)) {
             pending.logoPending = true;
             getQuestLogo(pending.logoName, pending.picLogoName);
         }
         questCodeScanned(pending.eventID);
     } else {
         platform.alerts.show(QString::fromUtf8(noInternet.title),
-                             QString::fromUtf8(noInternet.message), {okay});
+                             QString::fromUtf8(noInternet.message));
     }
 }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString noPicLogo = QStringLiteral("None");
-
 bool isElement(pugi::xml_node node)
 {
     return node.type() == pugi::node_element;
