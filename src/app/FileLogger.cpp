@@ -12,10 +12,10 @@
 #endif
 
 FileLogger::FileLogger(const Documents& documents, const Clock& clock)
-    : clock(clock), path(documents.filePath(QStringLiteral("brindlewick.log")))
+    : clock(clock), path(documents.filePath(fileName))
 {
     if (!open())
-        Console::log(QStringLiteral("brindlewick.log: ") + logFile.errorString());
+        Console::log(fileName + QStringLiteral(": ") + logFile.errorString());
 }
 
 bool FileLogger::open()

@@ -10,6 +10,8 @@ class Documents;
 // and put on disk at once, so the file is complete however the hunt ends. The app owns one.
 class FileLogger {
 public:
+    static inline const QString fileName = QStringLiteral("brindlewick.log");
+
     FileLogger(const Documents& documents, const Clock& clock);
 
     // Writes "<date> - <message>" to the file and the console. The message is data: it is

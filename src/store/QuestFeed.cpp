@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
@@ -19,6 +20,7 @@
 #include "platform/Settings.h"
 #include "store/FeedHost.h"
 #include "store/PendingHunt.h"
+#include "store/QuestStore.h"
 
 namespace {
 
@@ -216,10 +218,9 @@ void QuestFeed::downloadLogos(const QString& logoName, const QString& picLogoNam
 bool QuestFeed::isLogoFileName(const QString& name)
 {
     // The quest database and the log file live next to the logos; a logo must not replace them.
-    static const QString database = QStringLiteral("sh.db");
-    static const QString logFile = QStringLiteral("brindlewick.log");
+    const QString& database = QuestStore::fileName;
     return isPlainFileName(name) && name != database && !name.startsWith(database + u'-') &&
-           name != logFile;
+           name != FileLogger::fileName;
 }
 
 void QuestFeed::fetchLogo(const QString& name)

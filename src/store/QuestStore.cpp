@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString fileName = QStringLiteral("sh.db");
-
 // The statements. Fixed text only: every value from a code goes in as a bound parameter.
 constexpr const char* createQuest =
     "CREATE TABLE IF NOT EXISTS LARKWAY (ID INTEGER PRIMARY KEY AUTOINCREMENT, QRSTRING TEXT, "

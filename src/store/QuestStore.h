@@ -10,6 +10,9 @@ class Documents;
 // and closes it again; no connection is kept between operations.
 class QuestStore {
 public:
+    // The quest database's file in the documents folder.
+    static inline const QString fileName = QStringLiteral("sh.db");
+
     QuestStore(Alerts& alerts, const Documents& documents);
 
     // First start: creates the file with both tables. An existing file is left as it is.
