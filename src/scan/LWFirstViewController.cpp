@@ -370,6 +370,16 @@ void LWFirstViewController::saveAnswerData(qint64 answerId, qint64 codeId, const
     store.saveAnswerData(answerId, codeId, answer);
 }
 
+void LWFirstViewController::feedWalkStarted()
+{
+    store.beginFeed();
+}
+
+void LWFirstViewController::feedWalkEnded()
+{
+    store.endFeed();
+}
+
 void LWFirstViewController::resetHunt()
 {
     platform.alerts.show(

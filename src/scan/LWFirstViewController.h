@@ -61,6 +61,8 @@ public:
     std::optional<QString> stringFromHexString(const QString& hex) override;
     void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override;
     void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) override;
+    void feedWalkStarted() override;
+    void feedWalkEnded() override;
     QSizeF showHostedByLogo(const QImage& image) override;
 
     QPushButton* btnScan;

@@ -153,7 +153,9 @@ FeedParse QuestFeed::parseFeed(const QByteArray& body)
         return parse;
     }
     parse.read = true;
+    host.feedWalkStarted();
     parse.walk = traverseElement(root);
+    host.feedWalkEnded();
     return parse;
 }
 

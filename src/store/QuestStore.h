@@ -2,18 +2,23 @@
 
 #include <QString>
 
+#include <memory>
+
 class Alerts;
 class Documents;
 
 // The quest database "sh.db" in the documents folder: the LARKWAY rows (one per unlocked code)
 // and the LWANSWERS multiple-choice choices. Every operation opens the file, runs one statement
-// and closes it again; no connection is kept between operations.
+// and closes it again; no connection is kept between operations, except while a feed is stored.
 class QuestStore {
 public:
     // The quest database's file in the documents folder.
     static inline const QString fileName = QStringLiteral("sh.db");
 
     QuestStore(Alerts& alerts, const Documents& documents);
+    ~QuestStore();
+    QuestStore(const QuestStore&) = delete;
+    QuestStore& operator=(const QuestStore&) = delete;
 
     // First start: creates the file with both tables. An existing file is left as it is.
     void checkDB();
@@ -40,9 +45,21 @@ public:
     // cannot be read.
     bool checkQrScanned(const QString& code);
 
+    // A feed's inserts and duplicate tests, between these two calls, share one connection and
+    // one transaction, each insert in its own savepoint so that a failed one undoes only itself.
+    // A feed cut short before endFeed leaves the file as it was. The first feed of a file also
+    // indexes QRSTRING for the duplicate test. When the file cannot be opened, every operation
+    // goes on on its own as usual.
+    void beginFeed();
+    // Commits the feed. When that fails, nothing of the feed stays and the player is told.
+    bool endFeed();
+    bool inFeed() const { return feed != nullptr; }
+
     QString databasePath() const;
 
 private:
+    struct FeedConnection;
+
     bool createTable(const char* sql, const char* what);
     bool dropTable(const char* sql, const char* what);
     template <typename... Values>
@@ -50,4 +67,5 @@ private:
 
     Alerts& alerts;
     const Documents& documents;
+    std::unique_ptr<FeedConnection> feed;
 };

@@ -54,6 +54,11 @@ QString Database::errorMessage() const
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : openError;
 }
 
+bool Database::inTransaction() const
+{
+    return db && !sqlite3_get_autocommit(db);
+}
+
 Statement::Statement(Database& database, QByteArrayView sql)
 {
     if (!database.isOpen())
@@ -69,6 +74,14 @@ Statement::Statement(Database& database, QByteArrayView sql)
 Statement::~Statement()
 {
     sqlite3_finalize(stmt);
+}
+
+void Statement::reset()
+{
+    if (!stmt)
+        return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
 }
 
 bool Statement::bindText(int index, const QString& value)

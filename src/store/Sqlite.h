@@ -25,6 +25,8 @@ public:
     Statement prepare(QByteArrayView sql);
     // The last error of the connection, for the console; empty when it never opened.
     QString errorMessage() const;
+    // Whether a transaction is open; SQLite may end one by itself after some errors.
+    bool inTransaction() const;
 
     sqlite3* handle() const { return db; }
 
@@ -46,6 +48,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool isPrepared() const { return stmt != nullptr; }
+    // Ready to run again, with no values bound.
+    void reset();
     bool bindText(int index, const QString& value);
     bool bindInt64(int index, qint64 value);
     Step step();
