@@ -87,7 +87,6 @@ struct QuestStore::FeedConnection {
         std::unique_ptr<Statement>& prepared = statements[sql];
         if (!prepared)
             prepared = std::make_unique<Statement>(db, sql);
-        prepared->reset();
         return *prepared;
     }
 

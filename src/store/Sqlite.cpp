@@ -78,10 +78,7 @@ Statement::~Statement()
 
 void Statement::reset()
 {
-    if (!stmt)
-        return;
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
 }
 
 bool Statement::bindText(int index, const QString& value)

@@ -48,7 +48,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool isPrepared() const { return stmt != nullptr; }
-    // Ready to run again, with no values bound.
+    // Ready to run again; the values stay bound until bound anew.
     void reset();
     bool bindText(int index, const QString& value);
     bool bindInt64(int index, qint64 value);
