@@ -10,6 +10,7 @@
 #include "platform/Documents.h"
 #include "platform/Http.h"
 #include "platform/NavigationController.h"
+#include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/QtAlertPresenter.h"
@@ -69,6 +70,8 @@ int main(int argc, char* argv[])
     QtSounds sounds;
     Platform platform{alerts, queue, clock, documents, preferences, settings, animations};
     platform.sounds = &sounds;
+    InputMethodKeyboard keyboard;
+    platform.keyboard = &keyboard;
     Http http(&queue);
     platform.http = &http;
     Storyboard storyboard(platform);

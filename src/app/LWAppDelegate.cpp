@@ -93,7 +93,7 @@ void LWAppDelegate::buildTabs()
         QWidget* screen =
             platform.storyboard->instantiateViewControllerWithIdentifier(root.identifier);
         if (!screen) {
-            screen = new PlaceholderScreen(QString::fromLatin1(root.title));
+            screen = new PlaceholderScreen(platform, QString::fromLatin1(root.title));
             screen->setObjectName(root.identifier);
         }
         tabBar->addTab(new NavigationController(screen), QString::fromLatin1(root.title));

@@ -3,6 +3,7 @@
 #include "app/PreferenceKeys.h"
 #include "platform/Animations.h"
 #include "platform/MainQueue.h"
+#include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
@@ -130,6 +131,9 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
     anim = new QPropertyAnimation(this, "pos", this);
     anim->setObjectName(QStringLiteral("anim"));
     anim->setEasingCurve(QEasingCurve::InOutQuad);
+    keyboardLift = new KeyboardLift(
+        platform.keyboard, [this] { animateTextField(true); }, [this] { animateTextField(false); },
+        this);
 
     shakeAnimation = new QSequentialAnimationGroup(this);
     shakeAnimation->setObjectName(QStringLiteral("shake"));
@@ -173,12 +177,12 @@ bool LWTeamDetailsViewController::eventFilter(QObject* watched, QEvent* event)
 
 void LWTeamDetailsViewController::textFieldDidBeginEditing()
 {
-    animateTextField(true);
+    keyboardLift->beginEditing();
 }
 
 void LWTeamDetailsViewController::textFieldDidEndEditing()
 {
-    animateTextField(false);
+    keyboardLift->endEditing();
 }
 
 void LWTeamDetailsViewController::animateTextField(bool up)
