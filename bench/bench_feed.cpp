@@ -13,7 +13,6 @@
 #include "common/InterpreterRig.h"
 #include "common/QuestServerProcess.h"
 #include "common/TestDevice.h"
-#include "scan/HexRecord.h"
 #include "store/FeedHost.h"
 #include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
@@ -64,41 +63,12 @@ public:
     void showWaitPrompt() override {}
     void removeWaitPrompt() override {}
     void teamNamePrompt() override {}
-    std::optional<QString> stringFromHexString(const QString& hex) override
-    {
-        return ::stringFromHexString(hex);
-    }
     void checkQuestCode(qint64, const std::optional<QString>& record) override
     {
         codes += record ? 1 : 0;
     }
     void saveAnswerData(qint64, qint64, const QString&) override { ++answers; }
     QSizeF showHostedByLogo(const QImage&) override { return {}; }
-};
-
-// Hands feed codes to the real interpreter and answers to the real store.
-class StoreHost : public CountingHost {
-public:
-    StoreHost(CodeInterpreter& interpreter, QuestStore& store)
-        : interpreter(interpreter), store(store)
-    {
-    }
-    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override
-    {
-        interpreter.intNewCodeId = codeId;
-        interpreter.checkQuestCode(record);
-    }
-    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) override
-    {
-        store.saveAnswerData(answerId, codeId, answer);
-    }
-    // Wired as the home screen wires it.
-    void feedWalkStarted() override { store.beginFeed(); }
-    void feedWalkEnded() override { store.endFeed(); }
-
-private:
-    CodeInterpreter& interpreter;
-    QuestStore& store;
 };
 
 void perCode(benchmark::State& state, int codes = feedCodes)
@@ -162,15 +132,13 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One fresh quest database, timed from the walk's first code to its commit.
+// The hunt as the app builds it on a fresh quest database, timed from the parse to the commit.
 double timeFeedIntoStore(const QByteArray& body, bool& refused)
 {
     InterpreterRig rig;
     rig.store.checkDB();
-    StoreHost host(rig.interpreter, rig.store);
-    QuestFeed feed(rig.device.platform, rig.pending, host);
     const auto start = std::chrono::steady_clock::now();
-    feed.parseFeed(body);
+    rig.feed.parseFeed(body);
     const double seconds = secondsSince(start);
     refused = refused || rig.device.alerts.count() != 0;
     return seconds;
@@ -219,7 +187,7 @@ void printRatios()
 } // namespace
 
 // The feed walk into a fresh quest database (every code through the interpreter with its
-// duplicate test, every answer into the store, as the home screen wires them), side by side
+// duplicate test, every answer into the store, as the hunt wires them), side by side
 // with the same rows inserted at the SQLite limit. The three take turns, so that a busy machine
 // slows them alike; the time shown is the feed's, the limits are counters.
 static void BM_feedVsLimit(benchmark::State& state)
@@ -313,10 +281,8 @@ static void BM_downloadFeedIntoStore(benchmark::State& state)
             InterpreterRig rig;
             rig.device.settings.questServerBase = server->baseUrl();
             rig.store.checkDB();
-            StoreHost host(rig.interpreter, rig.store);
-            QuestFeed feed(rig.device.platform, rig.pending, host);
             state.ResumeTiming();
-            feed.downloadFeed(QStringLiteral("bench"));
+            rig.feed.downloadFeed(QStringLiteral("bench"));
             state.PauseTiming();
             if (rig.device.alerts.count() != 0)
                 state.SkipWithError("a feed code was refused");

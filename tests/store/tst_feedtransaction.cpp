@@ -5,7 +5,6 @@
 #include "app/PreferenceKeys.h"
 #include "common/InterpreterRig.h"
 #include "common/QuestRows.h"
-#include "scan/HexRecord.h"
 #include "store/FeedHost.h"
 #include "store/QuestFeed.h"
 #include "store/QuestStore.h"
@@ -37,8 +36,8 @@ const QString inst = QStringLiteral("inst|Find the red door");
 const QByteArray flatFeed = feedOf(code(11, trivia) + code(12, multi) + answer(12, 1, "Red") +
                                    code(13, inst) + answer(12, 2, "Blue"));
 
-// The feed wired to the real interpreter and store the way the home screen wires it, the walk
-// inside the store's feed transaction. `onCode` runs before each code reaches the interpreter.
+// The hunt as the app builds it, its feed walking through a host that hands everything on to the
+// hunt and lets a test look at the file between codes: `onCode` runs before each code goes in.
 class Phone : public InterpreterRig, public FeedHost {
 public:
     Phone()
@@ -48,7 +47,7 @@ public:
         store.checkDB();
     }
 
-    void walk(const QByteArray& body) { QVERIFY(feed.parseFeed(body).read); }
+    void walk(const QByteArray& body) { QVERIFY(watchedFeed.parseFeed(body).read); }
     QString path() const { return store.databasePath(); }
     QStringList codeIds() const
     {
@@ -61,27 +60,22 @@ public:
     void showWaitPrompt() override {}
     void removeWaitPrompt() override {}
     void teamNamePrompt() override {}
-    std::optional<QString> stringFromHexString(const QString& text) override
-    {
-        return ::stringFromHexString(text);
-    }
     void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override
     {
         if (onCode)
             onCode(codeId);
-        interpreter.intNewCodeId = codeId;
-        interpreter.checkQuestCode(record);
+        hunt.checkQuestCode(codeId, record);
     }
     void saveAnswerData(qint64 answerId, qint64 codeId, const QString& text) override
     {
-        store.saveAnswerData(answerId, codeId, text);
+        hunt.saveAnswerData(answerId, codeId, text);
     }
-    void feedWalkStarted() override { store.beginFeed(); }
-    void feedWalkEnded() override { store.endFeed(); }
+    void feedWalkStarted() override { hunt.feedWalkStarted(); }
+    void feedWalkEnded() override { hunt.feedWalkEnded(); }
     QSizeF showHostedByLogo(const QImage&) override { return {}; }
 
     std::function<void(qint64)> onCode;
-    QuestFeed feed{device.platform, pending, *this};
+    QuestFeed watchedFeed{device.platform, pending, *this};
 };
 
 } // namespace
