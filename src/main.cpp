@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QDesktopServices>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -71,6 +73,7 @@ int main(int argc, char* argv[])
     platform.sounds = &sounds;
     Http http(&queue);
     platform.http = &http;
+    platform.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
     registerAppScreens(storyboard);

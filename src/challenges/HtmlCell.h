@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// Table cells draw their little web pages rather than hold a web view each: a list may have
+// hundreds of rows, and only the rows on screen are ever painted. The page is laid out exactly as
+// a web view of that frame would lay it out, and loads nothing from outside (no base address).
+namespace HtmlCell {
+
+// Paints `html` laid out in `frame` (relative to the painter). `clip` cuts what overflows the
+// frame; otherwise the page may run on below it.
+void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip);
+
+// The height the page takes when laid out `width` wide.
+int height(const QString& html, int width);
+
+} // namespace HtmlCell
