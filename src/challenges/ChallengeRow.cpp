@@ -36,7 +36,9 @@ ChallengeRow placeholderRow(const QString& message)
 QStringList checkInCoordinates(const QString& code)
 {
     const QStringList fields = code.split(QLatin1Char('|'));
-    return {fields.value(6), fields.value(7)};
+    if (fields.size() < 8)
+        return {QString(), QString()};
+    return {fields[6], fields[7]};
 }
 
 QString rowText(const ChallengeRow& row)

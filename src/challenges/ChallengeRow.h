@@ -50,8 +50,8 @@ ChallengeRow challengeRow(qint64 id, const QString& category, qint64 points, con
 ChallengeRow placeholderRow(const QString& message);
 
 // The latitude and longitude of a stored check-in code: its fields at indices 6 and 7, as text.
-// A code with fewer fields gives empty text for the missing ones, so the check-in is refused as
-// too far rather than read past the end.
+// A code too short to hold both gives empty text for both, so the check-in is refused as too far
+// rather than read past the end.
 QStringList checkInCoordinates(const QString& code);
 
 // The text a row shows and is measured by: a rule's description, every other row's title.
