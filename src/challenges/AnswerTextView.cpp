@@ -54,15 +54,3 @@ void AnswerTextView::insertFromMimeData(const QMimeData* source)
     }
     QPlainTextEdit::insertFromMimeData(source);
 }
-
-void AnswerTextView::focusInEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusInEvent(event);
-    emit didBeginEditing();
-}
-
-void AnswerTextView::focusOutEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    emit didEndEditing();
-}

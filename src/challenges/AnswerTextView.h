@@ -13,16 +13,10 @@ public:
     // Any of the platform's newline characters.
     static bool containsNewline(const QString& text);
 
-signals:
-    void didBeginEditing();
-    void didEndEditing();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void endEditing();

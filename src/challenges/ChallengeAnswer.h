@@ -4,21 +4,18 @@
 
 #include <optional>
 
-class Documents;
+#include "store/QuestStore.h"
 
-// The ANSWER of one LARKWAY row, as the answer screens read and write it. Each call opens the
-// quest database, runs its one statement and closes the file again.
+// The ANSWER of one LARKWAY row, as the answer screens read and write it.
 namespace ChallengeAnswer {
 
 // The stored answer of the row with this ID; nothing when the file or the row is missing.
-std::optional<QString> read(const Documents& documents, const QString& chlgID);
+std::optional<QString> read(const QuestStore& store, const QString& chlgID);
 
-enum class Saved { Written, NoRow, NotOpened, Failed };
-// Sets the row's answer. NoRow: no row has this ID, which changes nothing.
-Saved write(const Documents& documents, const QString& chlgID, const QString& answer);
-
-// What the player is told when the answer did not reach the database.
-inline const QString failureTitle = QStringLiteral("Uh Oh!");
-inline const QString failureMessage = QStringLiteral("Unable to save answer. Please try again.");
+// Sets the row's answer. When it did not reach the database (the file would not open, or the
+// statement failed) the player is shown the "Uh Oh!" alert; no row with this ID changes nothing
+// and says nothing.
+QuestStore::Write write(QuestStore& store, Alerts& alerts, const QString& chlgID,
+                        const QString& answer);
 
 } // namespace ChallengeAnswer

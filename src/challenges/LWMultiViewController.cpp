@@ -2,30 +2,21 @@
 
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QScroller>
 
-#include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
-#include "app/TimerExpiredCheck.h"
 #include "challenges/ChallengeAnswer.h"
 #include "challenges/ChallengeRow.h"
 #include "challenges/DetailControls.h"
 #include "platform/Alerts.h"
-#include "platform/AppFonts.h"
 #include "platform/Console.h"
-#include "platform/DescriptionPage.h"
-#include "platform/Documents.h"
 #include "platform/ImageNamed.h"
 #include "platform/LeadingInteger.h"
-#include "platform/PageFlip.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Storyboard.h"
 #include "platform/WebView.h"
-#include "store/QuestStore.h"
-#include "store/Sqlite.h"
 
 namespace {
 
@@ -34,7 +25,8 @@ constexpr const char* selectChoices = "SELECT ANSWER FROM LWANSWERS WHERE CODEID
 } // namespace
 
 LWMultiViewController::LWMultiViewController(Platform& platform, QWidget* parent)
-    : QWidget(parent), flipBackPlayer(platform.sounds, PageSound::pageflipback), platform(platform)
+    : DetailViewController(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
+      store(platform.alerts, platform.documents)
 {
     buildViews();
     viewDidLoad();
@@ -47,9 +39,8 @@ void LWMultiViewController::buildViews()
     const int tableY = 84 + pageHeight + 8;
     const int tableHeight = compact ? 4 * AnswerCell::height : 5 * AnswerCell::height;
 
-    btnBack = DetailControls::backButton(this);
-    lblHeader = DetailControls::headerLabel(this, QStringLiteral("MULTIPLE CHOICE"));
-    chlgWebView = DetailControls::descriptionView(this, QRect(20, 84, 280, pageHeight));
+    chlgWebView = descriptionView;
+    chlgWebView->setGeometry(20, 84, 280, pageHeight);
 
     imgAnswerBackground = new QLabel(this);
     imgAnswerBackground->setPixmap(imageNamed(QStringLiteral("answer_bg.png")));
@@ -75,7 +66,6 @@ void LWMultiViewController::buildViews()
                                              QRect(70, tableY + tableHeight + 14, 180, 40));
     btnAnswer->hide();
 
-    connect(btnBack, &QPushButton::clicked, this, &LWMultiViewController::backButtonTapped);
     connect(btnAnswer, &QPushButton::clicked, this, &LWMultiViewController::saveAnswer);
     connect(tblAnswers, &QListView::clicked, this,
             [this](const QModelIndex& index) { tableViewDidSelectRowAtIndexPath(index.row()); });
@@ -95,45 +85,28 @@ void LWMultiViewController::viewDidLoad()
     tblAnswers->setPalette(clear);
     tblAnswers->viewport()->setAutoFillBackground(false);
     reloadData();
-
-    lblHeader->setFont(AppFonts::font(AppFonts::header, 24));
-    chlgWebView->setTransparentBackground(true);
-    chlgWebView->setOpaque(false);
-    chlgWebView->setClipsToBounds(true);
-}
-
-void LWMultiViewController::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    viewWillAppear();
 }
 
 void LWMultiViewController::viewWillAppear()
 {
-    const Preferences& preferences = platform.preferences;
-    chlgWebView->loadHTMLString(
-        DescriptionPage::forChallenge(preferences.string(Key::chlgDesc).value_or(QString())));
-    timerExpired = TimerExpiredCheck::copy(preferences);
+    showDescription(platform.preferences.string(Key::chlgDesc).value_or(QString()));
     btnAnswer->show();
     imgAnswerBackground->show();
     imgAnswerBackground->lower();
-    flipBackPlayer.load();
 }
 
 void LWMultiViewController::showAnswers()
 {
-    Database shDB(platform.documents.filePath(QuestStore::fileName));
-    if (!shDB.isOpen())
+    const QuestStore::Rows choices = store.readRows(selectChoices, {leadingInteger(strCodeId)});
+    if (choices.status == QuestStore::Rows::Status::NotOpened)
         return;
     arrayAnswers = QStringList();
-    Statement statement(shDB, selectChoices);
-    if (!statement.isPrepared()) {
+    if (choices.status == QuestStore::Rows::Status::NotPrepared) {
         arrayAnswers->append(noData);
         return;
     }
-    statement.bindInt64(1, leadingInteger(strCodeId));
-    while (statement.step() == Step::Row) {
-        const QString answer = statement.columnText(0);
+    for (const SqlRow& row : choices.rows) {
+        const QString answer = row.value(0).text();
         Console::log(QStringLiteral("Answer: ") + answer);
         arrayAnswers->append(answer);
     }
@@ -141,8 +114,8 @@ void LWMultiViewController::showAnswers()
 
 void LWMultiViewController::getAnswer()
 {
-    const std::optional<QString> answer = ChallengeAnswer::read(
-        platform.documents, platform.preferences.string(Key::chlgID).value_or(QString()));
+    const std::optional<QString> answer =
+        ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
     if (answer && *answer != notAnswered)
         strChosenAnswer = *answer;
 }
@@ -172,19 +145,16 @@ void LWMultiViewController::tableViewDidSelectRowAtIndexPath(int row)
 
 void LWMultiViewController::saveAnswer()
 {
-    if (TimerExpiredCheck::timeIsUp(platform, timerExpired))
+    if (timeIsUp())
         return;
     if (strChosenAnswer.isEmpty()) {
         platform.alerts.show(QStringLiteral("No answer"),
                              QStringLiteral("Please choose an answer first"));
         return;
     }
-    const ChallengeAnswer::Saved saved = ChallengeAnswer::write(
-        platform.documents, platform.preferences.string(Key::chlgID).value_or(QString()),
-        strChosenAnswer);
-    // A database that would not open has not saved the answer either, so the player hears so.
-    if (saved == ChallengeAnswer::Saved::Failed || saved == ChallengeAnswer::Saved::NotOpened)
-        platform.alerts.show(ChallengeAnswer::failureTitle, ChallengeAnswer::failureMessage);
+    ChallengeAnswer::write(store, platform.alerts,
+                           platform.preferences.string(Key::chlgID).value_or(QString()),
+                           strChosenAnswer);
     closeScreen();
 }
 
@@ -196,15 +166,4 @@ void LWMultiViewController::backButtonTapped()
         saveAnswer();
     else
         closeScreen();
-}
-
-void LWMultiViewController::closeScreen()
-{
-    PageFlip::back(platform, this, [this] { flipBackPlayer.play(); });
-}
-
-void LWMultiViewController::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintPaperPage(painter, this, QString());
 }

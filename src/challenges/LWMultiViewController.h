@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
 
+#include "app/DetailViewController.h"
 #include "challenges/AnswerTable.h"
-#include "platform/PageSound.h"
+#include "store/QuestStore.h"
 
 class QLabel;
 class QListView;
@@ -16,14 +16,13 @@ struct Platform;
 
 // One multiple-choice challenge, opened from the challenge list: its description, the choices
 // the feed brought for it (a check mark on the one picked) and the button that stores the pick.
-class LWMultiViewController : public QWidget {
+class LWMultiViewController : public DetailViewController {
     Q_OBJECT
 
 public:
     explicit LWMultiViewController(Platform& platform, QWidget* parent = nullptr);
 
     void viewDidLoad();
-    void viewWillAppear();
 
     void showAnswers();
     void getAnswer();
@@ -33,34 +32,28 @@ public:
     AnswerCell tableViewCellForRowAtIndexPath(int row) const;
     void tableViewDidSelectRowAtIndexPath(int row);
     void saveAnswer();
-    void backButtonTapped();
-    void closeScreen();
+    void backButtonTapped() override;
 
     const QString& chosenAnswer() const { return strChosenAnswer; }
 
-    QLabel* lblHeader;
-    QPushButton* btnBack;
     WebView* chlgWebView;
     QListView* tblAnswers;
     QPushButton* btnAnswer;
     QLabel* imgAnswerBackground;
     // None until the answers could be read.
     std::optional<QStringList> arrayAnswers;
-    PageSound flipBackPlayer;
 
     static inline const QString noData = QStringLiteral("No data available");
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void viewWillAppear() override;
 
 private:
     void buildViews();
     void reloadData();
 
-    Platform& platform;
+    QuestStore store;
     AnswerTableModel* model;
-    QString timerExpired;
     QString strCodeId;
     QString strChosenAnswer;
 };

@@ -13,7 +13,6 @@
 #include "app/ScreenIdentifiers.h"
 #include "platform/AppFonts.h"
 #include "platform/Console.h"
-#include "platform/Documents.h"
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
 #include "platform/PageFlip.h"
@@ -23,7 +22,6 @@
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
 #include "store/QuestStore.h"
-#include "store/Sqlite.h"
 
 namespace {
 
@@ -71,7 +69,8 @@ QPushButton* imageButton(QWidget* parent, const QRect& frame)
 } // namespace
 
 LWSecondViewController::LWSecondViewController(Platform& platform, QWidget* parent)
-    : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform)
+    : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
+      store(platform.alerts, platform.documents)
 {
     buildViews();
 }
@@ -206,27 +205,26 @@ QString LWSecondViewController::getViewOption() const
 
 void LWSecondViewController::showChallenges()
 {
-    Database shDB(platform.documents.filePath(QuestStore::fileName));
-    if (!shDB.isOpen())
-        return;
     const QString option = getViewOption();
     const char* query = option == optionComplete     ? selectComplete
                         : option == optionIncomplete ? selectIncomplete
                                                      : selectAll;
+    const QuestStore::Rows found = store.readRows(query);
+    if (found.status == QuestStore::Rows::Status::NotOpened)
+        return;
     Console::log(QStringLiteral("query: ") + QLatin1String(query));
 
     arrayChallenges = {};
-    Statement statement(shDB, query);
-    if (!statement.isPrepared()) {
+    if (found.status == QuestStore::Rows::Status::NotPrepared) {
         arrayChallenges.append(placeholderRow(noQuestData));
         reloadData();
         return;
     }
-    while (statement.step() == Step::Row) {
-        ChallengeRow row = challengeRow(statement.columnInt64(0), statement.columnText(1),
-                                        statement.columnInt64(2), statement.columnText(3),
-                                        statement.columnText(4), statement.columnText(5),
-                                        statement.columnInt64(6), statement.columnText(7));
+    for (const SqlRow& result : found.rows) {
+        ChallengeRow row =
+            challengeRow(result.value(0).integer(), result.value(1).text(),
+                         result.value(2).integer(), result.value(3).text(), result.value(4).text(),
+                         result.value(5).text(), result.value(6).integer(), result.value(7).text());
         if (!row.isEmpty())
             arrayChallenges.append(std::move(row));
     }
@@ -252,7 +250,7 @@ int LWSecondViewController::tableViewNumberOfRowsInSection(int) const
 
 int LWSecondViewController::tableViewHeightForRowAtIndexPath(int row) const
 {
-    static const QFontMetrics metrics(AppFonts::font(AppFonts::body, 14));
+    const QFontMetrics metrics(AppFonts::font(AppFonts::body, 14));
     const int width = (platform.storyboard ? platform.storyboard->screenSize().width() : 320) - 40;
     const QRect measured = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap,
                                                 rowText(arrayChallenges.value(row)));

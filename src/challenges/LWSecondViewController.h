@@ -6,6 +6,7 @@
 #include "challenges/ChallengeRow.h"
 #include "challenges/ChallengeTable.h"
 #include "platform/PageSound.h"
+#include "store/QuestStore.h"
 
 class QLabel;
 class QListView;
@@ -68,6 +69,7 @@ private:
     void writeHandOff(const ChallengeRow& row);
 
     Platform& platform;
+    QuestStore store;
     QList<ChallengeRow> arrayChallenges;
     ChallengeTableModel* model;
     bool loaded = false;

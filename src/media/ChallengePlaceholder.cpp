@@ -1,45 +1,29 @@
 #include "media/ChallengePlaceholder.h"
 
 #include <QPainter>
-#include <QPushButton>
 
-#include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
-#include "challenges/DetailControls.h"
 #include "platform/AppFonts.h"
-#include "platform/DescriptionPage.h"
-#include "platform/PageFlip.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/WebView.h"
 
 ChallengePlaceholder::ChallengePlaceholder(Platform& platform, const QString& title,
                                            QWidget* parent)
-    : QWidget(parent), platform(platform), flipBackPlayer(platform.sounds, PageSound::pageflipback)
+    : DetailViewController(platform, title, parent)
 {
-    QPushButton* back = DetailControls::backButton(this);
-    DetailControls::headerLabel(this, title);
-    chlgView = DetailControls::descriptionView(this, QRect(20, 84, 280, 200));
-    connect(back, &QPushButton::clicked, this, &ChallengePlaceholder::backButtonTapped);
+    descriptionView->setGeometry(20, 84, 280, 200);
 }
 
-void ChallengePlaceholder::backButtonTapped()
+void ChallengePlaceholder::viewWillAppear()
 {
-    PageFlip::back(platform, this, [this] { flipBackPlayer.play(); });
+    showDescription(platform.preferences.string(Key::chlgDesc).value_or(QString()));
 }
 
-void ChallengePlaceholder::showEvent(QShowEvent* event)
+void ChallengePlaceholder::paintEvent(QPaintEvent* event)
 {
-    QWidget::showEvent(event);
-    chlgView->loadHTMLString(DescriptionPage::forChallenge(
-        platform.preferences.string(Key::chlgDesc).value_or(QString())));
-    flipBackPlayer.load();
-}
-
-void ChallengePlaceholder::paintEvent(QPaintEvent*)
-{
+    DetailViewController::paintEvent(event);
     QPainter painter(this);
-    paintPaperPage(painter, this, QString());
     painter.setFont(AppFonts::font(AppFonts::body, 14));
     painter.setPen(QColor(0x4a, 0x2f, 0x1b));
     painter.drawText(QRect(30, 300, width() - 60, 60), Qt::AlignCenter | Qt::TextWordWrap,

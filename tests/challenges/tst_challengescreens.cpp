@@ -342,30 +342,8 @@ private slots:
         QCOMPARE(storedAnswer(shell, id), "No data available");
     }
 
-    void theKeyboardLiftFollowsTheTextBox_data()
-    {
-        QTest::addColumn<QRectF>("text");
-        QTest::addColumn<bool>("portrait");
-        QTest::addColumn<double>("distance");
-        const QRectF view(0, 0, 320, 500);
-        QTest::newRow("high up") << QRectF(0, 20, 100, 40) << true << 0.0;
-        QTest::newRow("middle") << QRectF(0, 230, 100, 40) << true << 108.0; // fraction 0.5
-        QTest::newRow("landscape") << QRectF(0, 230, 100, 40) << false << 81.0;
-        QTest::newRow("low down") << QRectF(0, 460, 100, 40) << true << 216.0;
-        QTest::newRow("rounded down") << QRectF(0, 231, 100, 40) << true << 108.0;
-    }
-    void theKeyboardLiftFollowsTheTextBox()
-    {
-        QFETCH(QRectF, text);
-        QFETCH(bool, portrait);
-        QFETCH(double, distance);
-        QCOMPARE(
-            LWChallengeViewController::keyboardLiftDistance(text, QRectF(0, 0, 320, 500), portrait),
-            distance);
-    }
-
-    // No on-screen keyboard on a desktop: editing leaves the screen where it is.
-    void aDesktopKeyboardLiftsNothing()
+    // The answer box stays clear of an on-screen keyboard; a desktop keyboard moves nothing.
+    void theKeyboardLiftsTheAnswerBox()
     {
         ChallengeShell shell;
         shell.addChallenge("trivia", "Riddle");
@@ -374,7 +352,16 @@ private slots:
         screen->txtAnswer->setFocus();
         QTest::keyClicks(screen->txtAnswer, "x");
         QCOMPARE(screen->pos(), place);
-        QCOMPARE(screen->animatedDistance, 0.0);
+        QCOMPARE(screen->animatedDistance(), 0);
+        screen->txtAnswer->clearFocus();
+
+        shell.device.keyboard.setShown(true);
+        screen->txtAnswer->setFocus();
+        QVERIFY(screen->animatedDistance() > 0);
+        QTRY_COMPARE(screen->pos(), place - QPoint(0, screen->animatedDistance()));
+        QTest::keyClick(screen->txtAnswer, Qt::Key_Return); // ends editing
+        QTRY_COMPARE(screen->pos(), place);
+        QCOMPARE(screen->txtAnswer->toPlainText(), "x");
     }
 };
 

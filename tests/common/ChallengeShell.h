@@ -10,6 +10,7 @@
 #include "common/TestDevice.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
+#include "scan/Hunt.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
@@ -20,11 +21,14 @@ struct ChallengeShell {
     explicit ChallengeShell(int height = 568) : store(device.alerts, device.documents)
     {
         device.settings.screenHeight = height;
-        registerAppScreens(device.storyboard);
+        registerAppScreens(device.storyboard, hunt);
         delegate = std::make_unique<LWAppDelegate>(device.platform);
         delegate->applicationDidFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
         store.checkDB();
+        // Focus, and so editing, needs the window active.
+        delegate->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(delegate->window()));
         device.platform.openURL = [this](const QUrl& url) { opened << url; };
     }
 
@@ -100,6 +104,7 @@ struct ChallengeShell {
     void settle() { device.queue.advance(0); }
 
     TestDevice device;
+    Hunt hunt{device.platform};
     QuestStore store;
     std::unique_ptr<LWAppDelegate> delegate;
     QList<QUrl> opened;
