@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "challenges/HtmlCell.h"
+#include "platform/AppFonts.h"
 #include "platform/DescriptionPage.h"
 #include "platform/ImageNamed.h"
 
@@ -48,7 +49,10 @@ void AnswerCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setClipRect(bounds);
     painter->setRenderHint(QPainter::Antialiasing);
-    HtmlCell::paint(*painter, cell.html, AnswerCell::webFrame.translated(bounds.topLeft()), true);
+    // The answers' pages name no font; they show in the app's body face.
+    static const QFont pageFont = AppFonts::font(AppFonts::body, 16);
+    HtmlCell::paint(*painter, cell.html, AnswerCell::webFrame.translated(bounds.topLeft()), true,
+                    pageFont);
     if (cell.checked) {
         // The table's check-mark accessory.
         const QPointF at(bounds.right() - 30, bounds.top() + bounds.height() / 2.0);

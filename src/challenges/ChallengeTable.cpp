@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "challenges/HtmlCell.h"
+#include "platform/AppFonts.h"
 #include "platform/DescriptionPage.h"
 #include "platform/ImageNamed.h"
 
@@ -90,7 +91,7 @@ void ChallengeCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (cell.yellow)
         painter->fillRect(bounds, ruleYellow);
     HtmlCell::paint(*painter, cell.html, ChallengeCell::webFrame.translated(bounds.topLeft()),
-                    false);
+                    false, AppFonts::font(AppFonts::body, 14));
     if (!cell.icon.isEmpty())
         painter->drawPixmap(ChallengeCell::iconFrame.translated(bounds.topLeft()),
                             imageNamed(cell.icon));

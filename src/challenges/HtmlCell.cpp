@@ -15,11 +15,13 @@ protected:
 };
 
 // One document, laid out again for each cell that is painted; the main thread is the only user.
-QTextDocument& layOut(const QString& html, int width)
+QTextDocument& layOut(const QString& html, int width, const QFont& font)
 {
     static DetachedDocument document;
     static QString current;
-    if (current != html || document.isEmpty()) {
+    if (current != html || document.defaultFont() != font || document.isEmpty()) {
+        document.setDocumentMargin(HtmlCell::margin);
+        document.setDefaultFont(font);
         document.setHtml(WebView::asRichText(html));
         current = html;
     }
@@ -31,9 +33,9 @@ QTextDocument& layOut(const QString& html, int width)
 
 namespace HtmlCell {
 
-void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip)
+void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip, const QFont& font)
 {
-    QTextDocument& document = layOut(html, frame.width());
+    QTextDocument& document = layOut(html, frame.width(), font);
     painter.save();
     painter.translate(frame.topLeft());
     QAbstractTextDocumentLayout::PaintContext context;
@@ -43,11 +45,6 @@ void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip
     }
     document.documentLayout()->draw(&painter, context);
     painter.restore();
-}
-
-int height(const QString& html, int width)
-{
-    return int(layOut(html, width).size().height() + 0.5);
 }
 
 } // namespace HtmlCell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -10,11 +11,12 @@ class QPainter;
 // a web view of that frame would lay it out, and loads nothing from outside (no base address).
 namespace HtmlCell {
 
-// Paints `html` laid out in `frame` (relative to the painter). `clip` cuts what overflows the
-// frame; otherwise the page may run on below it.
-void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip);
+// The page's margin around its text, as a browser leaves around a page's body.
+inline constexpr int margin = 8;
 
-// The height the page takes when laid out `width` wide.
-int height(const QString& html, int width);
+// Paints `html` laid out in `frame` (relative to the painter). `clip` cuts what overflows the
+// frame; otherwise the page may run on below it. Text the page gives no font is in `font`.
+void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip,
+           const QFont& font);
 
 } // namespace HtmlCell

@@ -11,7 +11,6 @@
 #include "challenges/DetailControls.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
-#include "platform/ImageNamed.h"
 #include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
@@ -37,14 +36,15 @@ void LWMultiViewController::buildViews()
     const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
     const int pageHeight = compact ? 110 : 150;
     const int tableY = 84 + pageHeight + 8;
-    const int tableHeight = compact ? 4 * AnswerCell::height : 5 * AnswerCell::height;
+    const int tableHeight = compact ? 3 * AnswerCell::height : 4 * AnswerCell::height;
 
     chlgWebView = descriptionView;
     chlgWebView->setGeometry(20, 84, 280, pageHeight);
 
+    // A plain card: the ruled answer image would draw its lines across the rows' own.
     imgAnswerBackground = new QLabel(this);
-    imgAnswerBackground->setPixmap(imageNamed(QStringLiteral("answer_bg.png")));
-    imgAnswerBackground->setScaledContents(true);
+    imgAnswerBackground->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fffdf6; border: 2px solid #d9c7a0; border-radius: 10px; }"));
     imgAnswerBackground->setGeometry(15, tableY - 6, 290, tableHeight + 12);
     imgAnswerBackground->hide();
 

@@ -11,6 +11,7 @@
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
+#include "challenges/HtmlCell.h"
 #include "platform/AppFonts.h"
 #include "platform/Console.h"
 #include "platform/ImageNamed.h"
@@ -251,7 +252,10 @@ int LWSecondViewController::tableViewNumberOfRowsInSection(int) const
 int LWSecondViewController::tableViewHeightForRowAtIndexPath(int row) const
 {
     const QFontMetrics metrics(AppFonts::font(AppFonts::body, 14));
-    const int width = (platform.storyboard ? platform.storyboard->screenSize().width() : 320) - 40;
+    // Measured no wider than the row's page lays the text out, so no row cuts off its last line.
+    const int screenWidth = platform.storyboard ? platform.storyboard->screenSize().width() : 320;
+    const int width =
+        qMin(screenWidth - 40, ChallengeCell::webFrame.width() - 2 * HtmlCell::margin);
     const QRect measured = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap,
                                                 rowText(arrayChallenges.value(row)));
     return measured.height() + 20;
