@@ -13,6 +13,8 @@ ChallengePlaceholder::ChallengePlaceholder(Platform& platform, const QString& ti
     : DetailViewController(platform, title, parent)
 {
     descriptionView->setGeometry(20, 84, 280, 200);
+    // Filled in before it first shows, so the page curl that opens it pictures the real page.
+    viewWillAppear();
 }
 
 void ChallengePlaceholder::viewWillAppear()
