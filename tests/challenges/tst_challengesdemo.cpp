@@ -80,8 +80,6 @@ private slots:
                               "Park History", "Treasure Map", "Fountain Selfie", "Bridge Riddle",
                               "Stay inside the park and walk, never run."}));
         saveScreenshot(shell.delegate->window(), "challenges-all-568");
-        shell.list()->tableView->scrollToBottom();
-        saveScreenshot(shell.delegate->window(), "challenges-all-end-568");
 
         const int riddle = int(shell.shownTexts().indexOf("Bridge Riddle"));
         shell.tapRow(riddle);
