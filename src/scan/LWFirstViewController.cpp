@@ -375,7 +375,7 @@ void LWFirstViewController::resetHunt()
     platform.alerts.show(
         QStringLiteral("Reset Quest?"),
         QStringLiteral("Warning: Timer will be reset and all points will be lost!"), {no, yes},
-        [this](int index) { alertViewDidDismissWithButtonIndex(index); });
+        [this](int index) { alertViewDidDismissWithButtonIndex(index); }, this);
 }
 
 void LWFirstViewController::alertViewDidDismissWithButtonIndex(int buttonIndex)
