@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/FileLogger.h"
 #include "app/LWAppDelegate.h"
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
@@ -13,6 +14,8 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/QtAlertPresenter.h"
+#include "platform/QtCamera.h"
+#include "platform/QtLocation.h"
 #include "platform/QtMainQueue.h"
 #include "platform/QtSounds.h"
 #include "platform/Settings.h"
@@ -69,6 +72,12 @@ int main(int argc, char* argv[])
     QtSounds sounds;
     Platform platform{alerts, queue, clock, documents, preferences, settings, animations};
     platform.sounds = &sounds;
+    QtCamera camera;
+    platform.camera = &camera;
+    QtLocation location(settings.nmeaLog);
+    platform.location = &location;
+    FileLogger logger(documents, clock);
+    platform.logger = &logger;
     Http http(&queue);
     platform.http = &http;
     Storyboard storyboard(platform);

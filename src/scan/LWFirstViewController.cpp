@@ -72,8 +72,7 @@ QPushButton* menuButton(QWidget* parent, const QString& caption, int y)
 
 LWFirstViewController::LWFirstViewController(Platform& platform, QWidget* parent)
     : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip),
-      store(platform.alerts, platform.documents), logger(platform.documents, platform.clock),
-      platform(platform)
+      store(platform.alerts, platform.documents), logger(*platform.logger), platform(platform)
 {
     interpreter = std::make_unique<CodeInterpreter>(platform, store, logger, pending, *this);
     feed = std::make_unique<QuestFeed>(platform, pending, *this);

@@ -84,7 +84,7 @@ public:
 
     PendingHunt pending;
     QuestStore store;
-    FileLogger logger;
+    FileLogger& logger; // the app's, from the platform
     std::unique_ptr<CodeInterpreter> interpreter;
     std::unique_ptr<QuestFeed> feed;
     ScannerControl* scanner;

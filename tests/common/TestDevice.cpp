@@ -7,6 +7,10 @@ TestDevice::TestDevice()
 {
     platform.sounds = &sounds;
     platform.storyboard = &storyboard;
+    platform.logger = &logger;
+    platform.camera = &camera;
+    platform.location = &location;
+    platform.share = &share;
 }
 
 QStringList TestDevice::alertTitles() const

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "app/FileLogger.h"
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
 #include "platform/Clock.h"
@@ -13,11 +14,16 @@
 #include "platform/Storyboard.h"
 #include "platform/VirtualMainQueue.h"
 
+#include "common/FakeCamera.h"
+#include "common/FakeLocation.h"
+#include "common/RecordingShare.h"
 #include "common/RecordingSounds.h"
 
 // A fresh phone for one test: its own documents folder and preference file, virtual time,
 // recorded alerts, recorded sounds, animations of zero length, an empty storyboard (a test
-// registers the screens it needs) and real HTTP (point the settings at a loopback server).
+// registers the screens it needs), real HTTP (point the settings at a loopback server), the
+// app's file logger in the documents folder, and doubles for the camera (none until a test
+// makes it available), the position source and the share sheets.
 class TestDevice {
 public:
     TestDevice();
@@ -39,6 +45,10 @@ public:
     Animations animations{0.0};
     RecordingSounds sounds;
     Http http{&queue};
+    FileLogger logger{documents, clock};
+    FakeCamera camera;
+    FakeLocation location;
+    RecordingShare share;
     Platform platform;
     Storyboard storyboard{platform};
 };
