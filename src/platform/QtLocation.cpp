@@ -69,6 +69,20 @@ Location::Authorisation QtLocation::authorisation() const
 void QtLocation::requestFix(double desiredAccuracy, int timeoutMs)
 {
     cancel();
+    const quint64 request = ++requestCount;
+    requesting = true;
+    // Answers come from the event loop, never from inside this call: a replayed log has its
+    // first fix at hand at once.
+    QTimer::singleShot(0, this, [this, request, desiredAccuracy] {
+        if (requesting && request == requestCount)
+            begin(desiredAccuracy);
+    });
+    if (timeoutMs > 0)
+        timeout->start(timeoutMs);
+}
+
+void QtLocation::begin(double desiredAccuracy)
+{
     if (!source) {
         fail({LocationError::SourceFailed, QStringLiteral("No position source on this device.")});
         return;
@@ -79,10 +93,7 @@ void QtLocation::requestFix(double desiredAccuracy, int timeoutMs)
         desiredAccuracy <= 100 && (source->supportedPositioningMethods() & satellites)
             ? satellites
             : QGeoPositionInfoSource::AllPositioningMethods);
-    requesting = true;
     source->startUpdates();
-    if (timeoutMs > 0)
-        timeout->start(timeoutMs);
 }
 
 void QtLocation::cancel()

@@ -25,6 +25,7 @@ public:
     bool isRequesting() const override { return requesting; }
 
 private:
+    void begin(double desiredAccuracy);
     void positionUpdated(const QGeoPositionInfo& info);
     void end();
     void fail(const LocationError& error);
@@ -32,6 +33,7 @@ private:
     QString nmeaLog;
     QGeoPositionInfoSource* source = nullptr;
     QTimer* timeout = nullptr;
+    quint64 requestCount = 0;
     bool requesting = false;
     bool denied = false;
 };

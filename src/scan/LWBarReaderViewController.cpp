@@ -53,6 +53,7 @@ LWBarReaderViewController::LWBarReaderViewController(Platform& platform, QWidget
     rootView->setObjectName(QStringLiteral("readerRootView"));
     rootView->setGeometry(0, 0, 320, 480);
     cameraView = new QLabel(rootView);
+    cameraView->setObjectName(QStringLiteral("cameraView"));
     cameraView->setAlignment(Qt::AlignCenter);
 
     buildNoCameraView();
@@ -120,8 +121,8 @@ bool LWBarReaderViewController::hasCamera() const
 void LWBarReaderViewController::startCamera()
 {
     camera = platform.camera;
-    // The camera outlives this screen: connections end with it, and it is stopped on the way out.
-    decoder.setCamera(camera);
+    // The camera outlives this screen and serves other screens too: the decoder listens only
+    // while the reader is up, so a closed reader never reads another screen's pictures.
     connect(camera, &Camera::frameArrived, this, &LWBarReaderViewController::showFrame);
     connect(camera, &Camera::errorOccurred, this, [this](const QString& message) {
         qWarning("Camera error: %s", qUtf8Printable(message));
@@ -189,8 +190,10 @@ void LWBarReaderViewController::present(QWidget* host, bool animated)
     show();
     raise();
     setFocus();
-    if (camera)
+    if (camera) {
+        decoder.setCamera(camera);
         camera->start();
+    }
     if (animated) {
         slide->setDuration(platform.animations.milliseconds(slideSeconds));
         slide->setStartValue(pos());
@@ -204,6 +207,7 @@ void LWBarReaderViewController::dismiss(bool animated)
     if (!presented)
         return;
     presented = false;
+    decoder.setCamera(nullptr);
     if (camera)
         camera->stop();
     slide->stop();
