@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -11,19 +12,36 @@ inline uchar greyOf(uchar r, uchar g, uchar b)
     return uchar((r * 11 + g * 16 + b * 5) >> 5);
 }
 
-inline uchar clamp8(int v)
-{
-    return uchar(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+// BT.601 limited range, the usual camera encoding, through tables: the preview converts a few
+// hundred thousand pixels per frame on the main thread.
+struct YuvTables {
+    int luma[256], redV[256], greenU[256], greenV[256], blueU[256];
+    uchar clamp[1024 + 256];
+    YuvTables()
+    {
+        for (int i = 0; i < 256; ++i) {
+            luma[i] = (i - 16) * 298 + 128;
+            redV[i] = 409 * (i - 128);
+            greenU[i] = -100 * (i - 128);
+            greenV[i] = -208 * (i - 128);
+            blueU[i] = 516 * (i - 128);
+        }
+        for (int i = 0; i < 1024 + 256; ++i)
+            clamp[i] = uchar(std::clamp(i - 512, 0, 255));
+    }
+    QRgb rgb(int y, int u, int v) const
+    {
+        const int c = luma[y];
+        return qRgb(clamp[((c + redV[v]) >> 8) + 512],
+                    clamp[((c + greenU[u] + greenV[v]) >> 8) + 512],
+                    clamp[((c + blueU[u]) >> 8) + 512]);
+    }
+};
 
-// BT.601 limited range, the usual camera encoding.
-inline QRgb rgbOf(int y, int u, int v)
+const YuvTables& yuv()
 {
-    const int c = (y - 16) * 298;
-    const int d = u - 128;
-    const int e = v - 128;
-    return qRgb(clamp8((c + 409 * e + 128) >> 8), clamp8((c - 100 * d - 208 * e + 128) >> 8),
-                clamp8((c + 516 * d + 128) >> 8));
+    static const YuvTables tables;
+    return tables;
 }
 
 } // namespace
@@ -107,67 +125,75 @@ QImage CameraFrame::preview(const QSize& target) const
 {
     if (!isValid() || target.isEmpty())
         return {};
-    // Scale to fill, then crop the middle.
+    // Scale to fill, then crop the middle; nearest-pixel sampling straight from the planes.
     const double scale = std::max(double(target.width()) / width, double(target.height()) / height);
     const double offsetX = (width - target.width() / scale) / 2;
     const double offsetY = (height - target.height() / scale) / 2;
+    const int outWidth = target.width();
     QImage image(target, QImage::Format_RGB32);
-
-    // Source column of every preview column, computed once.
-    std::vector<int> columns(size_t(target.width()));
-    for (int x = 0; x < target.width(); ++x)
+    std::vector<int> columns(static_cast<size_t>(outWidth));
+    for (int x = 0; x < outWidth; ++x)
         columns[size_t(x)] = std::clamp(int(offsetX + (x + 0.5) / scale), 0, width - 1);
+    const int* column = columns.data();
+    const YuvTables& tables = yuv();
 
+    // Enlarged, a source pixel lands on several preview pixels: convert each visible one once.
+    const int firstColumn = column[0];
+    const int span = column[outWidth - 1] - firstColumn + 1;
+    std::vector<QRgb> converted(static_cast<size_t>(span < outWidth ? span : 0));
+    auto sampleRow = [&](QRgb* out, auto convert) {
+        if (converted.empty()) {
+            for (int x = 0; x < outWidth; ++x)
+                out[x] = convert(column[x]);
+            return;
+        }
+        for (int i = 0; i < span; ++i)
+            converted[size_t(i)] = convert(firstColumn + i);
+        for (int x = 0; x < outWidth; ++x)
+            out[x] = converted[size_t(column[x] - firstColumn)];
+    };
+
+    int previousRow = -1;
     for (int y = 0; y < target.height(); ++y) {
         const int sy = std::clamp(int(offsetY + (y + 0.5) / scale), 0, height - 1);
         const uchar* row = planes[0].bits + qsizetype(sy) * planes[0].stride;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        switch (layout) {
-        case Layout::Luma: {
-            const uchar* uvRow = nullptr;
-            const uchar* uRow = nullptr;
-            const uchar* vRow = nullptr;
-            if (chroma == Chroma::InterleavedUV || chroma == Chroma::InterleavedVU) {
-                uvRow = planes[1].bits + qsizetype(sy / 2) * planes[1].stride;
-            } else if (chroma != Chroma::None) {
-                const int u = chroma == Chroma::PlanarUV ? 1 : 2;
-                uRow = planes[u].bits + qsizetype(sy / 2) * planes[u].stride;
-                vRow = planes[3 - u].bits + qsizetype(sy / 2) * planes[3 - u].stride;
-            }
-            for (int x = 0; x < target.width(); ++x) {
-                const int sx = columns[size_t(x)];
-                const int luma = row[sx];
-                if (uvRow) {
-                    const uchar* pair = uvRow + (sx & ~1);
-                    const bool uFirst = chroma == Chroma::InterleavedUV;
-                    out[x] = rgbOf(luma, pair[uFirst ? 0 : 1], pair[uFirst ? 1 : 0]);
-                } else if (uRow) {
-                    out[x] = rgbOf(luma, uRow[sx / 2], vRow[sx / 2]);
-                } else {
-                    out[x] = qRgb(luma, luma, luma);
-                }
-            }
-            break;
+        // Enlarged, neighbouring lines sample the same source line.
+        if (sy == previousRow) {
+            std::memcpy(out, image.constScanLine(y - 1), size_t(outWidth) * sizeof(QRgb));
+            continue;
         }
-        case Layout::Yuyv:
-        case Layout::Uyvy: {
+        previousRow = sy;
+        if (layout == Layout::Luma && chroma == Chroma::None) {
+            for (int x = 0; x < outWidth; ++x) {
+                const uchar luma = row[column[x]];
+                out[x] = qRgb(luma, luma, luma);
+            }
+        } else if (layout == Layout::Luma &&
+                   (chroma == Chroma::InterleavedUV || chroma == Chroma::InterleavedVU)) {
+            const uchar* pairs = planes[1].bits + qsizetype(sy / 2) * planes[1].stride;
+            const int u = chroma == Chroma::InterleavedUV ? 0 : 1;
+            sampleRow(out, [&](int sx) {
+                const uchar* pair = pairs + (sx & ~1);
+                return tables.rgb(row[sx], pair[u], pair[1 - u]);
+            });
+        } else if (layout == Layout::Luma) {
+            const int u = chroma == Chroma::PlanarUV ? 1 : 2;
+            const uchar* uRow = planes[u].bits + qsizetype(sy / 2) * planes[u].stride;
+            const uchar* vRow = planes[3 - u].bits + qsizetype(sy / 2) * planes[3 - u].stride;
+            sampleRow(out, [&](int sx) { return tables.rgb(row[sx], uRow[sx / 2], vRow[sx / 2]); });
+        } else if (layout == Layout::Yuyv || layout == Layout::Uyvy) {
             const int lumaAt = layout == Layout::Yuyv ? 0 : 1;
             const int chromaAt = 1 - lumaAt;
-            for (int x = 0; x < target.width(); ++x) {
-                const int sx = columns[size_t(x)];
+            sampleRow(out, [&](int sx) {
                 const uchar* pair = row + 4 * (sx / 2);
-                out[x] = rgbOf(row[2 * sx + lumaAt], pair[chromaAt], pair[chromaAt + 2]);
-            }
-            break;
-        }
-        case Layout::Packed:
-            for (int x = 0; x < target.width(); ++x) {
-                const uchar* pixel = row + qsizetype(columns[size_t(x)]) * bytesPerPixel;
+                return tables.rgb(row[2 * sx + lumaAt], pair[chromaAt], pair[chromaAt + 2]);
+            });
+        } else {
+            for (int x = 0; x < outWidth; ++x) {
+                const uchar* pixel = row + qsizetype(column[x]) * bytesPerPixel;
                 out[x] = qRgb(pixel[red], pixel[green], pixel[blue]);
             }
-            break;
-        case Layout::Invalid:
-            break;
         }
     }
     return image;
