@@ -298,6 +298,8 @@ void LWFirstViewController::setScanButtonImage(const QString& imageName)
 
 void LWFirstViewController::teamNamePrompt()
 {
+    if (teamDetails && !teamDetails->isHidden())
+        return; // one prompt at a time
     platform.preferences.setString(Key::teamPromptPresent, yes);
     platform.preferences.synchronize();
 
