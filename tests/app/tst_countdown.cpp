@@ -2,16 +2,12 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "app/FileLogger.h"
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
 #include "app/TimerExpiredCheck.h"
-#include "common/RecordingHuntFlow.h"
 #include "common/TestDevice.h"
-#include "scan/CodeInterpreter.h"
-#include "store/PendingHunt.h"
-#include "store/QuestStore.h"
+#include "scan/Hunt.h"
 
 namespace {
 
@@ -182,12 +178,8 @@ private slots:
         // Answers and codes are refused.
         QVERIFY(TimerExpiredCheck::timeIsUp(app.device.platform,
                                             TimerExpiredCheck::copy(app.device.preferences)));
-        QuestStore store(app.device.alerts, app.device.documents);
-        FileLogger logger(app.device.documents, app.device.clock);
-        PendingHunt pending;
-        RecordingHuntFlow flow;
-        CodeInterpreter interpreter(app.device.platform, store, logger, pending, flow);
-        interpreter.imagePickerControllerDidFinishPickingMediaWithInfo(
+        Hunt hunt(app.device.platform);
+        hunt.symbolsRead(
             {QString::fromLatin1(QByteArray("trivia|x|5|5|Bridge|What has keys?|12").toHex())});
         QCOMPARE(app.device.alertTitles(), QStringList{"Time's Up!"});
     }

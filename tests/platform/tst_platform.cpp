@@ -173,7 +173,13 @@ private slots:
         QTest::newRow("empty") << "" << qint64(0);
         QTest::newRow("sign alone") << "-" << qint64(0);
         QTest::newRow("inner blank stops") << "1 2" << qint64(1);
-        QTest::newRow("huge saturates") << "99999999999999999999999" << qint64(9223372036854775807);
+        QTest::newRow("32-bit top") << "2147483647" << qint64(2147483647);
+        QTest::newRow("32-bit bottom") << "-2147483648" << qint64(-2147483648);
+        QTest::newRow("one above saturates") << "2147483648" << qint64(2147483647);
+        QTest::newRow("one below saturates") << "-2147483649" << qint64(-2147483648);
+        QTest::newRow("huge saturates") << "99999999999999999999999" << qint64(2147483647);
+        QTest::newRow("huge negative saturates")
+            << "-99999999999999999999999x" << qint64(-2147483648);
     }
     void leadingInteger()
     {

@@ -9,7 +9,7 @@
 #include "common/TestDevice.h"
 #include "platform/NavigationController.h"
 #include "platform/QtAlertPresenter.h"
-#include "scan/CodeInterpreter.h"
+#include "scan/Hunt.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
@@ -26,7 +26,7 @@ QString hexOf(const QString& record)
 struct App {
     App()
     {
-        registerAppScreens(device.storyboard);
+        registerAppScreens(device.storyboard, hunt);
         delegate = std::make_unique<LWAppDelegate>(device.platform);
         delegate->applicationDidFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
@@ -66,6 +66,7 @@ struct App {
     int resetQuestions() const { return int(device.alertTitles().count("Reset Quest?")); }
 
     TestDevice device;
+    Hunt hunt{device.platform};
     std::unique_ptr<LWAppDelegate> delegate;
     LWFirstViewController* home = nullptr;
     int pictures = 0;
@@ -100,8 +101,7 @@ private slots:
         // Behind the question the scan button does nothing.
         QVERIFY(!app.openReader());
         // A start code that still arrives asks nothing more.
-        app.home->interpreter->imagePickerControllerDidFinishPickingMediaWithInfo(
-            {hexOf("start|2|15")});
+        app.hunt.symbolsRead({hexOf("start|2|15")});
         app.device.queue.advance(1);
         QCOMPARE(app.resetQuestions(), 1);
 
