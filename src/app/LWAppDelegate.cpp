@@ -195,7 +195,8 @@ void LWAppDelegate::applicationDidBecomeActive()
 void LWAppDelegate::startTick()
 {
     stopTimer();
-    countdownTimer = platform.queue.every(1.0, [this] { countDown(); });
+    countdownTimer = platform.queue.every(
+        1.0, [this] { countDown(); }, this);
 }
 
 void LWAppDelegate::stopTimer()

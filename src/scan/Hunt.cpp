@@ -113,7 +113,7 @@ void Hunt::resetHunt()
     platform.alerts.show(
         QStringLiteral("Reset Quest?"),
         QStringLiteral("Warning: Timer will be reset and all points will be lost!"), {no, yes},
-        [this](int index) { alertViewDidDismissWithButtonIndex(index); });
+        [this](int index) { alertViewDidDismissWithButtonIndex(index); }, this);
 }
 
 void Hunt::alertViewDidDismissWithButtonIndex(int buttonIndex)
