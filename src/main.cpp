@@ -11,6 +11,7 @@
 #include "platform/Documents.h"
 #include "platform/Http.h"
 #include "platform/NavigationController.h"
+#include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/QtAlertPresenter.h"
@@ -21,6 +22,7 @@
 #include "platform/Settings.h"
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
+#include "scan/Hunt.h"
 #include "screens/AppScreens.h"
 
 namespace {
@@ -78,11 +80,15 @@ int main(int argc, char* argv[])
     platform.location = &location;
     FileLogger logger(documents, clock);
     platform.logger = &logger;
+    InputMethodKeyboard keyboard;
+    platform.keyboard = &keyboard;
     Http http(&queue);
     platform.http = &http;
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
-    registerAppScreens(storyboard);
+    // The hunt outlives every screen it is handed to.
+    Hunt hunt(platform);
+    registerAppScreens(storyboard, hunt);
 
     LWAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunchingWithOptions();

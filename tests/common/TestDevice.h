@@ -18,12 +18,14 @@
 #include "common/FakeLocation.h"
 #include "common/RecordingShare.h"
 #include "common/RecordingSounds.h"
+#include "common/TestKeyboard.h"
 
 // A fresh phone for one test: its own documents folder and preference file, virtual time,
 // recorded alerts, recorded sounds, animations of zero length, an empty storyboard (a test
 // registers the screens it needs), real HTTP (point the settings at a loopback server), the
-// app's file logger in the documents folder, and doubles for the camera (none until a test
-// makes it available), the position source and the share sheets.
+// app's file logger in the documents folder, an on-screen keyboard that stays hidden, as on a
+// desktop, until a test shows it, and doubles for the camera (none until a test makes it
+// available), the position source and the share sheets.
 class TestDevice {
 public:
     TestDevice();
@@ -44,6 +46,7 @@ public:
     Settings settings;
     Animations animations{0.0};
     RecordingSounds sounds;
+    TestKeyboard keyboard;
     Http http{&queue};
     FileLogger logger{documents, clock};
     FakeCamera camera;
