@@ -74,14 +74,14 @@ int main(int argc, char* argv[])
     QtSounds sounds;
     Platform platform{alerts, queue, clock, documents, preferences, settings, animations};
     platform.sounds = &sounds;
+    InputMethodKeyboard keyboard;
+    platform.keyboard = &keyboard;
     QtCamera camera;
     platform.camera = &camera;
     QtLocation location(settings.nmeaLog);
     platform.location = &location;
     FileLogger logger(documents, clock);
     platform.logger = &logger;
-    InputMethodKeyboard keyboard;
-    platform.keyboard = &keyboard;
     Http http(&queue);
     platform.http = &http;
     Storyboard storyboard(platform);

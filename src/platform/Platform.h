@@ -11,11 +11,11 @@ class Http;
 class Sounds;
 class Storyboard;
 class ApplicationDelegate;
+class OnScreenKeyboard;
 class Camera;
 class Location;
 class Share;
 class FileLogger;
-class OnScreenKeyboard;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
