@@ -127,9 +127,11 @@ private slots:
         QCOMPARE(phone.codeIds(), (QStringList{"11", "12"}));
         QCOMPARE(phone.device.alertTitles(), QStringList{"Nice Try!"});
 
+        phone.device.alerts.answer(0, 0);
         phone.walk(flatFeed);
         QCOMPARE(phone.codeIds(), (QStringList{"11", "12", "13"}));
-        QCOMPARE(phone.device.alertTitles(), (QStringList{"Nice Try!", "Nice Try!", "Nice Try!"}));
+        // The refusals of the second feed share one alert while it waits.
+        QCOMPARE(phone.device.alertTitles(), (QStringList{"Nice Try!", "Nice Try!"}));
         QCOMPARE(answerRows(phone.path()).size(), 2);
     }
 
