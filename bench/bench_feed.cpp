@@ -4,10 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/PreferenceKeys.h"
 #include "common/InterpreterRig.h"
@@ -127,6 +129,15 @@ bool insertAtTheLimit(const QString& path, int codes, bool index)
     return ok;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -155,7 +166,7 @@ double timeLimit(int codes, bool index, bool& failed)
 }
 
 struct FeedFigures {
-    double feed = 0;  // seconds per feed
+    double feed = 0;  // seconds per feed, the median
     double limit = 0; // the same rows at the limit, index kept
     double plain = 0; // the same rows at the limit into the bare tables
 };
@@ -166,7 +177,7 @@ void printRatios()
     if (feedFigures.empty())
         return;
     std::printf("\nfeed walk into the store vs the SQLite limit (same rows, one transaction, "
-                "interleaved):\n");
+                "interleaved, medians):\n");
     const auto base = feedFigures.find(1000);
     for (const auto& [codes, figures] : feedFigures) {
         const double perCode = figures.feed * 1e3 / codes;
@@ -196,7 +207,7 @@ static void BM_feedVsLimit(benchmark::State& state)
     const QByteArray& body = feedOfSize(codes);
     bool refused = false;
     bool failed = false;
-    FeedFigures total;
+    std::vector<double> feeds, limits, plains;
     int turn = 0;
     for (auto _ : state) {
         double feed = 0;
@@ -206,23 +217,23 @@ static void BM_feedVsLimit(benchmark::State& state)
                 feed = timeFeedIntoStore(body, refused);
                 break;
             case 1:
-                total.limit += timeLimit(codes, true, failed);
+                limits.push_back(timeLimit(codes, true, failed));
                 break;
             default:
-                total.plain += timeLimit(codes, false, failed);
+                plains.push_back(timeLimit(codes, false, failed));
                 break;
             }
         }
         ++turn;
-        total.feed += feed;
+        feeds.push_back(feed);
         state.SetIterationTime(feed);
     }
     if (refused)
         state.SkipWithError("a feed code was refused");
     if (failed)
         state.SkipWithError("an insert at the limit failed");
-    const double runs = double(state.iterations());
-    const FeedFigures mean{total.feed / runs, total.limit / runs, total.plain / runs};
+    // Medians: one slow flush to a busy disk should not decide the figure.
+    const FeedFigures mean{median(feeds), median(limits), median(plains)};
     feedFigures[codes] = mean;
     state.counters["limit_ms"] = mean.limit * 1e3;
     state.counters["ratio"] = mean.feed / mean.limit;
@@ -235,7 +246,7 @@ BENCHMARK(BM_feedVsLimit)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(3.0);
 
 // Parsing and walking the feed body alone, handed to a host that only counts.
 static void BM_parseFeed(benchmark::State& state)
