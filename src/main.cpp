@@ -19,6 +19,7 @@
 #include "platform/Settings.h"
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
+#include "scan/Hunt.h"
 #include "screens/AppScreens.h"
 
 namespace {
@@ -76,7 +77,9 @@ int main(int argc, char* argv[])
     platform.http = &http;
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
-    registerAppScreens(storyboard);
+    // The hunt outlives every screen it is handed to.
+    Hunt hunt(platform);
+    registerAppScreens(storyboard, hunt);
 
     LWAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunchingWithOptions();

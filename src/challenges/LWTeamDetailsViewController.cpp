@@ -6,7 +6,7 @@
 #include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Settings.h"
+#include "platform/Storyboard.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,7 +23,6 @@ namespace {
 const QString emptyNameText = QStringLiteral("Please enter a team name!");
 const QString shortNameText = QStringLiteral("Team name should be at least 6 characters!");
 constexpr int minimumNameLength = 6;
-constexpr int screenWidth = 320;
 constexpr int editingLift = 80;
 constexpr double moveSeconds = 0.3;
 constexpr double shakeSeconds = 0.07;
@@ -148,7 +147,7 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
 
 QSize LWTeamDetailsViewController::screenSize() const
 {
-    return {screenWidth, platform.settings.screenHeight};
+    return platform.storyboard->screenSize();
 }
 
 bool LWTeamDetailsViewController::eventFilter(QObject* watched, QEvent* event)
