@@ -34,7 +34,7 @@ LWChallengeViewController::LWChallengeViewController(Platform& platform, QWidget
 void LWChallengeViewController::buildViews()
 {
     const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
-    const int pageHeight = compact ? 150 : 200;
+    const int pageHeight = compact ? 110 : 200; // the countdown sits below the buttons
     const int answerY = 84 + pageHeight + 10;
 
     chlgView = descriptionView;

@@ -133,6 +133,14 @@ private slots:
         QVERIFY(rule.html.contains("<body>Stay together.</body>"));
         QCOMPARE(rule.mark, info);
 
+        // A text that fits the screen's width but not the row's page gets the page's two lines.
+        ChallengeShell wrapping;
+        wrapping.addChallenge("trivia", "Short");
+        wrapping.addChallenge("trivia", "Stay inside the park and walk, never run.");
+        wrapping.showList();
+        QVERIFY(wrapping.list()->tableViewHeightForRowAtIndexPath(0) >=
+                wrapping.list()->tableViewHeightForRowAtIndexPath(1) + 15);
+
         ChallengeShell longer;
         longer.addRule("Stay together. " + QString("Never leave a team mate behind. ").repeated(6));
         longer.showList();
