@@ -127,7 +127,10 @@ private slots:
             QCOMPARE(cell.icon, icons[row]);
             QCOMPARE(cell.separator, row > 0);
             QCOMPARE(cell.yellow, row == 0);
+            // Check-ins carry their coordinates too; every other row has seven positions.
+            QCOMPARE(shell.list()->challenges()[row].size(), row == 1 ? 9 : 7);
         }
+        QCOMPARE(shell.list()->challenges()[0][RowField::answer], "N/A");
         // A rule shows its description, and its height follows the description.
         const ChallengeCell rule = shell.list()->tableViewCellForRowAtIndexPath(0);
         QVERIFY(rule.html.contains("<body>Stay together.</body>"));
