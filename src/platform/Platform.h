@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QUrl;
+
 class Alerts;
 class MainQueue;
 class Clock;
@@ -29,4 +33,6 @@ struct Platform {
     Storyboard* storyboard = nullptr;
     // The shell: the countdown and the time's-up popup. The app delegate puts itself here.
     ApplicationDelegate* delegate = nullptr;
+    // Hands a link to the system browser; none: links go nowhere.
+    std::function<void(const QUrl& url)> openURL = {};
 };

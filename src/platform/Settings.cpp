@@ -21,6 +21,7 @@ const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen
 const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
 const Source picturesSource{"pictures", "LARKWAY_PICTURES", "pictures"};
 const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};
+const Source hostPinSource{"hostPin", "LARKWAY_HOST_PIN", "host-pin"};
 
 // The base address is joined with relative paths, so it must end in a slash.
 QUrl asBase(QUrl url)
@@ -78,8 +79,16 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QLatin1String(picturesSource.option),
         QStringLiteral("Folder the scanner's Open Image starts in (default: Pictures)."),
         QStringLiteral("dir"));
-    parser.addOptions(
-        {config, server, site, probe, height, docs, pictures, prefs, selfTest, screenshot});
+    const QCommandLineOption hostPin(
+        QLatin1String(hostPinSource.option),
+        QStringLiteral("Digest of the host PIN asked before the approval screen opens "
+                       "(made by --hash-host-pin; empty: no PIN)."),
+        QStringLiteral("digest"));
+    const QCommandLineOption hashHostPin(
+        QStringLiteral("hash-host-pin"),
+        QStringLiteral("Read a host PIN from standard input and print the digest to set."));
+    parser.addOptions({config, server, site, probe, height, docs, pictures, prefs, selfTest,
+                       screenshot, hostPin, hashHostPin});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -139,5 +148,7 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.preferencesFile = value(preferencesSource, prefs);
     settings.selfTest = parser.isSet(selfTest);
     settings.screenshotFile = parser.value(screenshot);
+    settings.hostPin = value(hostPinSource, hostPin).trimmed();
+    settings.hashHostPin = parser.isSet(hashHostPin);
     return settings;
 }

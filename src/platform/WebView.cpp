@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "platform/RichTextLayout.h"
+
 namespace {
 
 // What browsers read more loosely than the rich-text engine: a font size without unit
@@ -19,7 +21,8 @@ QString asRichText(const QString& html)
         QRegularExpression::CaseInsensitiveOption);
     QString rendered = html;
     rendered.replace(bareSize, QStringLiteral("\\1\\2px\\3"));
-    return rendered.replace(pixelAttribute, QStringLiteral("\\1\\2"));
+    rendered.replace(pixelAttribute, QStringLiteral("\\1\\2"));
+    return richTextLayout(rendered);
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "scoring/InformationPage.h"
+
+// Invites organisers to host their own hunt. Tapped links open outside the app.
+class CreateYourOwnViewController : public InformationPage {
+    Q_OBJECT
+
+public:
+    explicit CreateYourOwnViewController(Platform& platform, QWidget* parent = nullptr);
+
+    void viewWillAppear() override;
+
+    WebView* createWebView;
+};

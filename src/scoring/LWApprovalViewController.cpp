@@ -1,0 +1,344 @@
+#include "scoring/LWApprovalViewController.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/PaperPage.h"
+#include "platform/Alerts.h"
+#include "platform/AppFonts.h"
+#include "platform/Console.h"
+#include "platform/DescriptionPage.h"
+#include "platform/Documents.h"
+#include "platform/ImageNamed.h"
+#include "platform/MainQueue.h"
+#include "platform/PageFlip.h"
+#include "platform/Platform.h"
+#include "platform/Storyboard.h"
+#include "platform/WaitPrompt.h"
+#include "scoring/ApprovalCell.h"
+#include "store/QuestStore.h"
+#include "store/Sqlite.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// Every answered-by-the-team category; an action worth nothing has nothing to approve.
+constexpr const char* selectApprovals =
+    "SELECT TITLE, DESCRIPTION, ID, POINTS, ANSWER, CATEGORY, CODEID, ACCEPTED FROM LARKWAY "
+    "WHERE CATEGORY = 'photo' OR CATEGORY = 'trivia' OR CATEGORY = 'draw' OR CATEGORY = "
+    "'action' AND POINTS <> '0' OR CATEGORY = 'actpic' OR CATEGORY = 'multi' ORDER BY ID DESC";
+constexpr const char* updateAccepted = "UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?";
+
+enum Position { title, description, id, points, answer, category, codeId };
+
+const QString yes = QStringLiteral("Yes");
+const QString no = QStringLiteral("No");
+const QString uhOh = QStringLiteral("Uh Oh!");
+const QString notApproved = QStringLiteral("Unable to approve points. Please try again.");
+const QString success = QStringLiteral("Success!");
+const QString approvedSuccessfully = QStringLiteral(" records approved successfully!");
+
+constexpr double reloadDelay = 0.75;
+constexpr QSize pictureSize(250, 200);
+
+// The one entry an empty list shows; it is never checked, saved or reset.
+QStringList placeholderRow()
+{
+    return {LWApprovalViewController::placeholderTitle};
+}
+
+bool isPlaceholder(const QStringList& row)
+{
+    return row.size() == 1 && row.first() == LWApprovalViewController::placeholderTitle;
+}
+
+QPushButton* controlButton(QWidget* parent, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFonts::font(AppFonts::body, 14));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: #2f5d3a; border: 2px solid #f2e6c9;"
+                       " border-radius: 8px; } QPushButton:pressed { background: #3f7a4d; }"));
+    return button;
+}
+
+} // namespace
+
+QPointer<WaitPrompt> LWApprovalViewController::waitPrompt;
+
+LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* parent)
+    : QWidget(parent), platform(platform), flipBackPlayer(platform.sounds, PageSound::pageflipback)
+{
+    lblHeader = new QLabel(QStringLiteral("APPROVALS"), this);
+    lblHeader->setAlignment(Qt::AlignCenter);
+    lblHeader->setStyleSheet(QStringLiteral("color: #4a2f1b; background: transparent;"));
+
+    btnBack = new QPushButton(this);
+    btnBack->setObjectName(QStringLiteral("btnBack"));
+    btnBack->setFlat(true);
+    btnBack->setCursor(Qt::PointingHandCursor);
+    btnBack->setIcon(QIcon(imageNamed(QStringLiteral("back.png"))));
+    btnBack->setIconSize(QSize(31, 31));
+    btnBack->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    btnReset = controlButton(this, QStringLiteral("Reset"));
+    btnSave = controlButton(this, QStringLiteral("Save"));
+    connect(btnBack, &QPushButton::clicked, this, &LWApprovalViewController::backButtonTapped);
+    connect(btnReset, &QPushButton::clicked, this, &LWApprovalViewController::resetApprovals);
+    connect(btnSave, &QPushButton::clicked, this, &LWApprovalViewController::saveApprovals);
+
+    tblApprovals = new QScrollArea(this);
+    tblApprovals->setObjectName(QStringLiteral("tblApprovals"));
+    tblApprovals->setFrameShape(QFrame::NoFrame);
+    tblApprovals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblApprovals->setWidgetResizable(true);
+    rows = new QWidget;
+    rowLayout = new QVBoxLayout(rows);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    rowLayout->addStretch();
+    tblApprovals->setWidget(rows);
+
+    layOut();
+    viewDidLoad();
+}
+
+int LWApprovalViewController::screenWidth() const
+{
+    return platform.storyboard ? platform.storyboard->screenSize().width() : width();
+}
+
+void LWApprovalViewController::viewDidLoad()
+{
+    showApprovals();
+    lblHeader->setFont(AppFonts::font(AppFonts::header, 24));
+    if (arrayApprovals.isEmpty())
+        arrayApprovals << placeholderRow();
+    // A clear table over the page, no separators but the ruled lines the rows draw.
+    tblApprovals->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    tblApprovals->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    reloadData();
+}
+
+void LWApprovalViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        viewWillAppear();
+}
+
+void LWApprovalViewController::viewWillAppear()
+{
+    if (waitPrompt)
+        waitPrompt->remove();
+    waitPrompt = WaitPrompt::showOver(tblApprovals);
+    showApprovals();
+    flipBackPlayer.load();
+}
+
+void LWApprovalViewController::showApprovals()
+{
+    databasePath = platform.documents.filePath(QuestStore::fileName);
+    {
+        Database db(databasePath);
+        if (db.isOpen()) {
+            arrayApprovals.clear();
+            arrayApproved.clear();
+            arrayChecked.clear();
+            Statement list(db, selectApprovals);
+            if (!list.isPrepared()) {
+                arrayApprovals << placeholderRow();
+            } else {
+                while (list.step() == Step::Row) {
+                    QStringList row{list.columnText(0),
+                                    list.columnText(1),
+                                    QString::number(list.columnInt64(2)),
+                                    QString::number(list.columnInt64(3)),
+                                    list.columnText(4),
+                                    list.columnText(5),
+                                    QString::number(list.columnInt64(6))};
+                    ptsStr = row[points];
+                    arrayApprovals << row;
+                    arrayChecked << list.columnText(7);
+                    Console::log(QStringLiteral("Title: ") + row[title]);
+                    Console::log(QStringLiteral("Approval ID: ") + row[id]);
+                }
+                queueImages();
+            }
+        }
+    }
+    // Also when nothing could be read: the prompt must go and the table show what it holds.
+    QPointer<LWApprovalViewController> self(this);
+    platform.queue.after(reloadDelay, [self] {
+        if (!self)
+            return;
+        if (waitPrompt)
+            waitPrompt->remove();
+        waitPrompt.clear();
+        self->reloadData();
+    });
+}
+
+void LWApprovalViewController::queueImages()
+{
+    arrayImages.clear();
+    arrayImageNames.clear();
+    for (const QStringList& row : std::as_const(arrayApprovals)) {
+        Console::log(QStringLiteral("Adding next image"));
+        const QString name = row.value(id) + QStringLiteral(".png");
+        Console::log(QStringLiteral("Image name: ") + name);
+        const QString path = platform.documents.filePath(name);
+        QImage picture;
+        if (QFileInfo::exists(path))
+            picture = QImage(path);
+        // A file that is there but no picture is shown like a missing one.
+        if (!picture.isNull()) {
+            Console::log(QStringLiteral("Adding image to array"));
+            arrayImages << picture.scaled(pictureSize, Qt::IgnoreAspectRatio,
+                                          Qt::SmoothTransformation);
+            arrayImageNames << name;
+        } else {
+            arrayImages << imageNamed(logoImageName).toImage();
+            arrayImageNames << logoImageName;
+        }
+    }
+}
+
+int LWApprovalViewController::heightForRow(int row) const
+{
+    const QStringList& approval = arrayApprovals.value(row);
+    if (approval.size() <= category)
+        return 50;
+    if (ApprovalCell::isPictureCategory(approval[category]))
+        return measuredHeight(approval[description], screenWidth()) +
+               (arrayImageNames.value(row) == logoImageName ? 50 : 240);
+    return measuredHeight(approval[description] + QLatin1Char('\n') + approval[answer],
+                          screenWidth()) +
+           50;
+}
+
+void LWApprovalViewController::reloadData()
+{
+    for (ApprovalCell* cell : std::as_const(cells))
+        delete cell;
+    cells.clear();
+    const int width = tblApprovals->viewport()->width();
+    for (int index = 0; index < numberOfRows(); ++index) {
+        const QStringList& row = arrayApprovals[index];
+        ApprovalCell::Content content;
+        content.row = row;
+        content.placeholder = isPlaceholder(row);
+        content.checked = arrayChecked.value(index) == yes;
+        content.image = arrayImages.value(index);
+        content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
+        content.firstRow = index == 0;
+        if (row.size() > description)
+            content.descriptionHeight = measuredHeight(
+                DescriptionPage::replaceEscapedQuotes(QStringLiteral("<p>") + row[description] +
+                                                      QStringLiteral("</p>")),
+                screenWidth());
+        auto* cell = new ApprovalCell(content, width, heightForRow(index), rows);
+        cell->setFixedHeight(heightForRow(index));
+        cell->tapped = [this, index] { didSelectRow(index); };
+        rowLayout->insertWidget(index, cell);
+        cells << cell;
+    }
+}
+
+ApprovalCell* LWApprovalViewController::cellForRow(int row) const
+{
+    return cells.value(row);
+}
+
+void LWApprovalViewController::didSelectRow(int row)
+{
+    if (row < 0 || row >= numberOfRows() || row >= arrayChecked.size() ||
+        isPlaceholder(arrayApprovals[row]))
+        return;
+    ApprovalCell* cell = cellForRow(row);
+    const bool checked = arrayChecked.value(row) == yes;
+    if (!checked) {
+        arrayApproved << row;
+        arrayChecked[row] = yes;
+    } else {
+        arrayApproved.removeAll(row);
+        arrayChecked[row] = no;
+    }
+    if (cell)
+        cell->setChecked(!checked);
+}
+
+bool LWApprovalViewController::acceptAnswer(const QString& rowId, const QString& value)
+{
+    databasePath = platform.documents.filePath(QuestStore::fileName);
+    Database db(databasePath);
+    Statement update(db, updateAccepted);
+    update.bindText(1, value);
+    update.bindInt64(2, rowId.toLongLong());
+    // A database that cannot be opened has not written the row either.
+    if (!update.isPrepared() || update.step() != Step::Done) {
+        platform.alerts.show(uhOh, notApproved);
+        return false;
+    }
+    return sqlite3_changes(db.handle()) > 0;
+}
+
+void LWApprovalViewController::saveApprovals()
+{
+    int written = 0;
+    for (int index : std::as_const(arrayApproved))
+        if (acceptAnswer(arrayApprovals[index].value(id), yes))
+            ++written;
+    platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
+    PageFlip::back(platform, this, [this] { flipBackPlayer.play(); });
+}
+
+void LWApprovalViewController::resetApprovals()
+{
+    for (int index = 0; index < numberOfRows(); ++index) {
+        if (isPlaceholder(arrayApprovals[index]))
+            continue;
+        acceptAnswer(arrayApprovals[index].value(id), no);
+        if (index < arrayChecked.size())
+            arrayChecked[index] = no;
+    }
+    // What the host just reset must not be approved again by a later Save.
+    arrayApproved.clear();
+    reloadData();
+}
+
+void LWApprovalViewController::backButtonTapped()
+{
+    PageFlip::back(platform, this, [this] { flipBackPlayer.play(); });
+}
+
+void LWApprovalViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void LWApprovalViewController::layOut()
+{
+    const int w = width();
+    lblHeader->setGeometry(48, 24, w - 96, 40);
+    btnBack->setGeometry(10, 28, 31, 31);
+    btnReset->setGeometry(20, 70, 100, 30);
+    btnSave->setGeometry(w - 120, 70, 100, 30);
+    // Clear of the countdown along the bottom edge.
+    tblApprovals->setGeometry(0, 106, w, qMax(0, height() - 106 - 60));
+}
+
+void LWApprovalViewController::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPaperPage(painter, this, QString());
+}
