@@ -15,16 +15,13 @@
 #include "platform/DescriptionPage.h"
 #include "platform/Documents.h"
 #include "platform/ImageNamed.h"
+#include "platform/LeadingInteger.h"
 #include "platform/MainQueue.h"
 #include "platform/PageFlip.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
 #include "platform/WaitPrompt.h"
 #include "scoring/ApprovalCell.h"
-#include "store/QuestStore.h"
-#include "store/Sqlite.h"
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -74,7 +71,8 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 QPointer<WaitPrompt> LWApprovalViewController::waitPrompt;
 
 LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* parent)
-    : QWidget(parent), platform(platform), flipBackPlayer(platform.sounds, PageSound::pageflipback)
+    : QWidget(parent), platform(platform), store(platform.alerts, platform.documents),
+      flipBackPlayer(platform.sounds, PageSound::pageflipback)
 {
     lblHeader = new QLabel(QStringLiteral("APPROVALS"), this);
     lblHeader->setAlignment(Qt::AlignCenter);
@@ -146,33 +144,31 @@ void LWApprovalViewController::viewWillAppear()
 
 void LWApprovalViewController::showApprovals()
 {
-    databasePath = platform.documents.filePath(QuestStore::fileName);
-    {
-        Database db(databasePath);
-        if (db.isOpen()) {
-            arrayApprovals.clear();
-            arrayApproved.clear();
-            arrayChecked.clear();
-            Statement list(db, selectApprovals);
-            if (!list.isPrepared()) {
-                arrayApprovals << placeholderRow();
-            } else {
-                while (list.step() == Step::Row) {
-                    QStringList row{list.columnText(0),
-                                    list.columnText(1),
-                                    QString::number(list.columnInt64(2)),
-                                    QString::number(list.columnInt64(3)),
-                                    list.columnText(4),
-                                    list.columnText(5),
-                                    QString::number(list.columnInt64(6))};
-                    ptsStr = row[points];
-                    arrayApprovals << row;
-                    arrayChecked << list.columnText(7);
-                    Console::log(QStringLiteral("Title: ") + row[title]);
-                    Console::log(QStringLiteral("Approval ID: ") + row[id]);
-                }
-                queueImages();
+    databasePath = store.databasePath();
+    const QuestStore::Rows list = store.readRows(selectApprovals);
+    using Status = QuestStore::Rows::Status;
+    if (list.status != Status::NotOpened) {
+        arrayApprovals.clear();
+        arrayApproved.clear();
+        arrayChecked.clear();
+        if (list.status == Status::NotPrepared) {
+            arrayApprovals << placeholderRow();
+        } else {
+            for (const SqlRow& found : list.rows) {
+                const QStringList row{found.value(0).text(),
+                                      found.value(1).text(),
+                                      QString::number(found.value(2).integer()),
+                                      QString::number(found.value(3).integer()),
+                                      found.value(4).text(),
+                                      found.value(5).text(),
+                                      QString::number(found.value(6).integer())};
+                ptsStr = row[points];
+                arrayApprovals << row;
+                arrayChecked << found.value(7).text();
+                Console::log(QStringLiteral("Title: ") + row[title]);
+                Console::log(QStringLiteral("Approval ID: ") + row[id]);
             }
+            queueImages();
         }
     }
     // Also when nothing could be read: the prompt must go and the table show what it holds.
@@ -278,17 +274,13 @@ void LWApprovalViewController::didSelectRow(int row)
 
 bool LWApprovalViewController::acceptAnswer(const QString& rowId, const QString& value)
 {
-    databasePath = platform.documents.filePath(QuestStore::fileName);
-    Database db(databasePath);
-    Statement update(db, updateAccepted);
-    update.bindText(1, value);
-    update.bindInt64(2, rowId.toLongLong());
+    databasePath = store.databasePath();
+    const QuestStore::Write written =
+        store.updateRows(updateAccepted, {value, leadingInteger(rowId)});
     // A database that cannot be opened has not written the row either.
-    if (!update.isPrepared() || update.step() != Step::Done) {
+    if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
         platform.alerts.show(uhOh, notApproved);
-        return false;
-    }
-    return sqlite3_changes(db.handle()) > 0;
+    return written == QuestStore::Write::Written;
 }
 
 void LWApprovalViewController::saveApprovals()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/PageSound.h"
+#include "store/QuestStore.h"
 
 class ApprovalCell;
 class QLabel;
@@ -61,6 +62,7 @@ private:
     int screenWidth() const;
 
     Platform& platform;
+    QuestStore store;
     QList<QStringList> arrayApprovals;
     QList<int> arrayApproved;
     QStringList arrayChecked;

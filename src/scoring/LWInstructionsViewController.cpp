@@ -1,12 +1,10 @@
 #include "scoring/LWInstructionsViewController.h"
 
-#include "platform/Documents.h"
 #include "platform/Platform.h"
 #include "platform/WebView.h"
 #include "scoring/InformationPages.h"
 #include "scoring/OutsideLinks.h"
 #include "store/QuestStore.h"
-#include "store/Sqlite.h"
 
 namespace {
 
@@ -31,17 +29,16 @@ LWInstructionsViewController::LWInstructionsViewController(Platform& platform, Q
 
 std::optional<QString> LWInstructionsViewController::questRules()
 {
-    databasePath = platform.documents.filePath(QuestStore::fileName);
-    Database db(databasePath);
-    if (!db.isOpen())
+    const QuestStore store(platform.alerts, platform.documents);
+    databasePath = store.databasePath();
+    // The statement asks for no order: the first row SQLite gives is the one shown.
+    const QuestStore::Rows rules = store.readRows(selectRules);
+    if (rules.rows.isEmpty())
         return std::nullopt;
-    Statement rules(db, selectRules);
-    if (!rules.isPrepared() || rules.step() != Step::Row)
+    const SqlValue text = rules.rows.first().value(0);
+    if (text.isNull() || text.text() == QLatin1String("null"))
         return std::nullopt;
-    const QString text = rules.columnText(0);
-    if (text.isNull() || text == QLatin1String("null"))
-        return std::nullopt;
-    return text;
+    return text.text();
 }
 
 void LWInstructionsViewController::viewWillAppear()

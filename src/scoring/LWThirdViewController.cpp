@@ -24,8 +24,6 @@
 #include "scoring/HostPin.h"
 #include "scoring/HostPinPrompt.h"
 #include "scoring/OutsideLinks.h"
-#include "store/QuestStore.h"
-#include "store/Sqlite.h"
 
 namespace {
 
@@ -66,29 +64,25 @@ QListWidget* table(QWidget* parent)
     made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     made->setUniformItemSizes(true);
     made->setFont(AppFonts::font(AppFonts::body, 12));
-    made->setStyleSheet(QStringLiteral("QListWidget { color: #4a2f1b; }"));
     return made;
 }
 
-// The table's background: content_bg.png stretched over the table's own frame.
+// The table's background: content_bg.png stretched over the table's own frame, the rows clear
+// above it.
 void setBackgroundView(QListWidget* list)
 {
-    const QPixmap image = imageNamed(QStringLiteral("content_bg.png"));
-    QPalette colours = list->palette();
-    if (image.isNull() || list->size().isEmpty())
-        colours.setBrush(QPalette::Base, Qt::transparent);
-    else
-        colours.setBrush(QPalette::Base,
-                         QBrush(image.scaled(list->viewport()->size(), Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation)));
-    list->setPalette(colours);
-    list->viewport()->setAutoFillBackground(true);
+    list->setStyleSheet(QStringLiteral(
+        "QListWidget { border-image: url(:/images/content_bg.png) 0 0 0 0 stretch stretch;"
+        " color: #4a2f1b; } QListWidget::item { background: transparent; border: none; "
+        "padding-left: 30px; }"));
+    list->viewport()->setAutoFillBackground(false);
 }
 
 } // namespace
 
 LWThirdViewController::LWThirdViewController(Platform& platform, QWidget* parent)
-    : QWidget(parent), platform(platform), flipPlayer(platform.sounds, PageSound::pageflip)
+    : QWidget(parent), platform(platform), store(platform.alerts, platform.documents),
+      flipPlayer(platform.sounds, PageSound::pageflip)
 {
     lblHeader = label(this, QStringLiteral("POINTS"), AppFonts::header, 24, Qt::AlignCenter);
     lblTeamName = label(this, QString(), AppFonts::body, 13);
@@ -178,67 +172,69 @@ void LWThirdViewController::reloadTables()
     }
 }
 
+// One total's row: none when the statement cannot run here (the label keeps its text, quietly);
+// a statement that ran and gave no row is told to the player.
+std::optional<SqlRow> LWThirdViewController::totalsRow(const char* sql)
+{
+    const QuestStore::Rows result = store.readRows(sql);
+    using Status = QuestStore::Rows::Status;
+    if (result.status == Status::NotOpened || result.status == Status::NotPrepared)
+        return std::nullopt;
+    if (result.rows.isEmpty()) {
+        platform.alerts.show(noPointsTitle, noPointsMessage);
+        return std::nullopt;
+    }
+    return result.rows.first();
+}
+
 void LWThirdViewController::updatePointsCollected()
 {
-    databasePath = platform.documents.filePath(QuestStore::fileName);
-    Database db(databasePath);
-    if (!db.isOpen())
-        return;
-    Statement totals(db, selectCollected);
-    if (!totals.isPrepared())
-        return;
-    if (totals.step() != Step::Row) {
-        platform.alerts.show(noPointsTitle, noPointsMessage);
-        return;
-    }
+    databasePath = store.databasePath();
     // 64-bit sums: many rows near the 32-bit limits still add up.
-    lblPtsCollectedNumber->setText(QString::number(totals.columnInt64(1)) + QLatin1Char('/') +
-                                   QString::number(totals.columnInt64(0)));
+    if (const auto totals = totalsRow(selectCollected))
+        lblPtsCollectedNumber->setText(QString::number(totals->value(1).integer()) +
+                                       QLatin1Char('/') +
+                                       QString::number(totals->value(0).integer()));
 }
 
 void LWThirdViewController::updatePointsScanned()
 {
-    Database db(databasePath);
-    if (!db.isOpen())
-        return;
-    Statement scanned(db, selectScanned);
-    if (!scanned.isPrepared())
-        return;
-    if (scanned.step() != Step::Row) {
-        platform.alerts.show(noPointsTitle, noPointsMessage);
-        return;
-    }
-    lblPtsScannedNumber->setText(QString::number(scanned.columnInt64(0)));
+    if (const auto scanned = totalsRow(selectScanned))
+        lblPtsScannedNumber->setText(QString::number(scanned->value(0).integer()));
+}
+
+// The lines of one list: none when the database cannot be opened (the list keeps its lines),
+// the filler alone when the statement does not fit it.
+std::optional<QStringList> LWThirdViewController::listLines(const char* sql, const QString& filler,
+                                                            QString (*line)(const SqlRow&))
+{
+    const QuestStore::Rows result = store.readRows(sql);
+    using Status = QuestStore::Rows::Status;
+    if (result.status == Status::NotOpened)
+        return std::nullopt;
+    if (result.status == Status::NotPrepared)
+        return QStringList{filler};
+    QStringList lines;
+    for (const SqlRow& row : result.rows)
+        lines << line(row);
+    return lines;
 }
 
 void LWThirdViewController::showPoints()
 {
-    Database db(databasePath);
-    if (!db.isOpen())
-        return;
-    arrayPtsScanned.clear();
-    Statement points(db, selectPoints);
-    if (!points.isPrepared()) {
-        arrayPtsScanned << noPointsData;
-        return;
-    }
-    while (points.step() == Step::Row)
-        arrayPtsScanned << QString::number(points.columnInt64(0)) + QStringLiteral(" points");
+    if (auto lines = listLines(selectPoints, noPointsData, [](const SqlRow& row) {
+            return QString::number(row.value(0).integer()) + QStringLiteral(" points");
+        }))
+        arrayPtsScanned = *lines;
 }
 
 void LWThirdViewController::showPrizes()
 {
-    Database db(databasePath);
-    if (!db.isOpen())
-        return;
-    arrayPrizes.clear();
-    Statement prizes(db, selectPrizes);
-    if (!prizes.isPrepared()) {
-        arrayPrizes << noPrizeData;
-        return;
-    }
-    while (prizes.step() == Step::Row)
-        arrayPrizes << prizes.columnText(1) + QLatin1Char(' ') + prizes.columnText(0);
+    // The count first: "2 Cap".
+    if (auto lines = listLines(selectPrizes, noPrizeData, [](const SqlRow& row) {
+            return row.value(1).text() + QLatin1Char(' ') + row.value(0).text();
+        }))
+        arrayPrizes = *lines;
 }
 
 bool LWThirdViewController::eventFilter(QObject* watched, QEvent* event)
@@ -300,10 +296,6 @@ void LWThirdViewController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOut();
-    if (loaded) {
-        setBackgroundView(tblPtsScanned);
-        setBackgroundView(tblPrizes);
-    }
 }
 
 void LWThirdViewController::layOut()

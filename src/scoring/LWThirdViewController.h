@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/PageSound.h"
+#include "store/QuestStore.h"
 
 class HostPinPrompt;
 class QLabel;
@@ -58,8 +61,12 @@ private:
     void hostPinEntered(const QString& pin);
     void reloadTables();
     void layOut();
+    std::optional<SqlRow> totalsRow(const char* sql);
+    std::optional<QStringList> listLines(const char* sql, const QString& filler,
+                                         QString (*line)(const SqlRow&));
 
     Platform& platform;
+    QuestStore store;
     QString databasePath;
     QStringList arrayPrizes;
     QStringList arrayPtsScanned;
