@@ -79,18 +79,31 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
     }
     checkMark = new QLabel(this);
     checkMark->setPixmap(imageNamed(QStringLiteral("check.png")));
-    checkMark->setGeometry(width - 34, (height - 25) / 2, 25, 25);
     checkMark->setAttribute(Qt::WA_TransparentForMouseEvents);
     setChecked(content.checked);
     if (!content.firstRow) {
-        auto* line = new QLabel(this);
-        const QPixmap ruled = imageNamed(QStringLiteral("notepad_line.png"));
-        line->setPixmap(ruled);
+        line = new QLabel(this);
+        line->setPixmap(imageNamed(QStringLiteral("notepad_line.png")));
         line->setScaledContents(true);
-        line->setGeometry(0, 0, width, qMax(1, ruled.height()));
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    placeAccessories();
+}
+
+void ApprovalCell::placeAccessories()
+{
+    checkMark->setGeometry(width() - 34, (height() - 25) / 2, 25, 25);
+    checkMark->raise();
+    if (line) {
+        line->setGeometry(0, 0, width(), qMax(1, line->pixmap().height()));
         line->raise();
     }
+}
+
+void ApprovalCell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeAccessories();
 }
 
 void ApprovalCell::setChecked(bool checked)

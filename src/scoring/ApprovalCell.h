@@ -46,12 +46,16 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void placeAccessories();
+
     WebView* page = nullptr;
     QLabel* image = nullptr;
     QLabel* checkMark = nullptr;
+    QLabel* line = nullptr; // the ruled line above every row but the first
     bool placeholder;
 };
 

@@ -226,7 +226,7 @@ void LWApprovalViewController::reloadData()
     for (ApprovalCell* cell : std::as_const(cells))
         delete cell;
     cells.clear();
-    const int width = tblApprovals->viewport()->width();
+    const int width = screenWidth();
     for (int index = 0; index < numberOfRows(); ++index) {
         const QStringList& row = arrayApprovals[index];
         ApprovalCell::Content content;
@@ -245,6 +245,7 @@ void LWApprovalViewController::reloadData()
         cell->setFixedHeight(heightForRow(index));
         cell->tapped = [this, index] { didSelectRow(index); };
         rowLayout->insertWidget(index, cell);
+        cell->show();
         cells << cell;
     }
 }
