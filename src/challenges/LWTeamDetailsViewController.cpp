@@ -3,15 +3,15 @@
 #include "app/PreferenceKeys.h"
 #include "platform/Animations.h"
 #include "platform/MainQueue.h"
+#include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Settings.h"
+#include "platform/Storyboard.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSequentialAnimationGroup>
@@ -22,7 +22,6 @@ namespace {
 const QString emptyNameText = QStringLiteral("Please enter a team name!");
 const QString shortNameText = QStringLiteral("Team name should be at least 6 characters!");
 constexpr int minimumNameLength = 6;
-constexpr int screenWidth = 320;
 constexpr int editingLift = 80;
 constexpr double moveSeconds = 0.3;
 constexpr double shakeSeconds = 0.07;
@@ -130,6 +129,9 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
     anim = new QPropertyAnimation(this, "pos", this);
     anim->setObjectName(QStringLiteral("anim"));
     anim->setEasingCurve(QEasingCurve::InOutQuad);
+    keyboardLift = new KeyboardLift(
+        platform.keyboard, [this] { animateTextField(true); }, [this] { animateTextField(false); },
+        this);
 
     shakeAnimation = new QSequentialAnimationGroup(this);
     shakeAnimation->setObjectName(QStringLiteral("shake"));
@@ -144,7 +146,7 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
 
 QSize LWTeamDetailsViewController::screenSize() const
 {
-    return {screenWidth, platform.settings.screenHeight};
+    return platform.storyboard->screenSize();
 }
 
 bool LWTeamDetailsViewController::eventFilter(QObject* watched, QEvent* event)
@@ -173,12 +175,12 @@ bool LWTeamDetailsViewController::eventFilter(QObject* watched, QEvent* event)
 
 void LWTeamDetailsViewController::textFieldDidBeginEditing()
 {
-    animateTextField(true);
+    keyboardLift->beginEditing();
 }
 
 void LWTeamDetailsViewController::textFieldDidEndEditing()
 {
-    animateTextField(false);
+    keyboardLift->endEditing();
 }
 
 void LWTeamDetailsViewController::animateTextField(bool up)
@@ -237,18 +239,24 @@ void LWTeamDetailsViewController::okayTapped()
         QRect(screen.width() / 2 - promptWidth / 2, screen.height() - 20, promptWidth, 250));
     slideOut->start();
 
+    // Even if the home screen (and this prompt with it) goes first, the scanner must not stay
+    // locked: the unlock belongs to the preferences, which outlive every screen.
     Preferences& preferences = platform.preferences;
-    QPointer<LWTeamDetailsViewController> self(this);
-    platform.queue.after(removalSeconds, [&preferences, self] {
-        // Even if the home screen went first, the scanner must not stay locked.
-        preferences.setString(Key::teamPromptPresent, no);
-        preferences.synchronize();
-        if (!self)
-            return;
-        self->hide();
-        self->setParent(nullptr);
-        self->deleteLater();
-    });
+    platform.queue.after(
+        removalSeconds,
+        [&preferences] {
+            preferences.setString(Key::teamPromptPresent, no);
+            preferences.synchronize();
+        },
+        nullptr);
+    platform.queue.after(
+        removalSeconds,
+        [this] {
+            hide();
+            setParent(nullptr);
+            deleteLater();
+        },
+        this);
 }
 
 void LWTeamDetailsViewController::showError(const QString& message)

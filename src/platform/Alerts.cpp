@@ -1,11 +1,15 @@
 #include "platform/Alerts.h"
 
 int Alerts::show(const QString& title, const QString& message, const QStringList& buttons,
-                 Dismiss onDismiss)
+                 Dismiss onDismiss, QObject* context)
 {
     alerts.append({title, message, buttons, false});
-    handlers.append(std::move(onDismiss));
     const int id = int(alerts.size()) - 1;
+    Handler handler{std::move(onDismiss), {}};
+    if (context && handler.dismiss)
+        handler.guard =
+            QObject::connect(context, &QObject::destroyed, &receiver, [this, id] { release(id); });
+    handlers.push_back(std::move(handler));
     if (present)
         present(id, alerts[id]);
     return id;
@@ -16,8 +20,21 @@ void Alerts::answer(int id, int buttonIndex)
     if (id < 0 || id >= alerts.size() || alerts[id].dismissed)
         return;
     alerts[id].dismissed = true;
+    QObject::disconnect(handlers[id].guard);
     // Move the handler out first: it may show further alerts and grow the lists.
-    Dismiss handler = std::move(handlers[id]);
-    if (handler)
-        handler(buttonIndex);
+    const Dismiss dismiss = std::move(handlers[id].dismiss);
+    handlers[id].dismiss = nullptr;
+    if (dismiss)
+        dismiss(buttonIndex);
+}
+
+bool Alerts::holdsHandler(int id) const
+{
+    return id >= 0 && id < int(handlers.size()) && bool(handlers[id].dismiss);
+}
+
+void Alerts::release(int id)
+{
+    QObject::disconnect(handlers[id].guard);
+    handlers[id].dismiss = nullptr;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // The platform's alert box. Showing never blocks; every alert is recorded in order, so a test can
 // read it and answer it by button index just as a player's tap would.
@@ -21,9 +24,15 @@ public:
     // Puts an alert on screen; the GUI installs one, tests leave it empty.
     using Presenter = std::function<void(int id, const AlertRecord& alert)>;
 
-    // Returns the alert's id (its index in records()).
+    Alerts() = default;
+    Alerts(const Alerts&) = delete;
+    Alerts& operator=(const Alerts&) = delete;
+
+    // Returns the alert's id (its index in records()). `onDismiss` hears the answer unless
+    // `context` is destroyed first, which releases it; a null context is for app-lifetime owners.
     int show(const QString& title, const QString& message,
-             const QStringList& buttons = {QStringLiteral("Okay")}, Dismiss onDismiss = {});
+             const QStringList& buttons = {QStringLiteral("Okay")}, Dismiss onDismiss = {},
+             QObject* context = nullptr);
 
     // Dismisses alert `id` as a tap on button `buttonIndex`; a second answer is ignored.
     void answer(int id, int buttonIndex);
@@ -31,11 +40,20 @@ public:
     const QList<AlertRecord>& records() const { return alerts; }
     const AlertRecord* last() const { return alerts.isEmpty() ? nullptr : &alerts.last(); }
     int count() const { return int(alerts.size()); }
+    // Whether alert `id` still holds a handler to call.
+    bool holdsHandler(int id) const;
 
     void setPresenter(Presenter presenter) { present = std::move(presenter); }
 
 private:
+    struct Handler {
+        Dismiss dismiss;
+        QMetaObject::Connection guard; // to the context's destruction
+    };
+    void release(int id);
+
     QList<AlertRecord> alerts;
-    QList<Dismiss> handlers;
+    std::vector<Handler> handlers;
     Presenter present;
+    QObject receiver; // ends the watching of contexts when the alerts go first
 };

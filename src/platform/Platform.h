@@ -15,6 +15,7 @@ class Http;
 class Sounds;
 class Storyboard;
 class ApplicationDelegate;
+class OnScreenKeyboard;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -35,4 +36,6 @@ struct Platform {
     ApplicationDelegate* delegate = nullptr;
     // Hands a link to the system browser; none: links go nowhere.
     std::function<void(const QUrl& url)> openURL = {};
+    // The on-screen keyboard, when the device has one; none: text fields never lift.
+    OnScreenKeyboard* keyboard = nullptr;
 };

@@ -8,7 +8,7 @@
 
 CreateYourOwnViewController::CreateYourOwnViewController(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("CREATE YOUR OWN"), parent),
-      createWebView(makeWebView())
+      createWebView(pageView())
 {
     createWebView->setObjectName(QStringLiteral("createWebView"));
     openLinksOutside(platform, createWebView);
@@ -16,7 +16,6 @@ CreateYourOwnViewController::CreateYourOwnViewController(Platform& platform, QWi
 
 void CreateYourOwnViewController::viewWillAppear()
 {
-    createWebView->loadHTMLString(InformationPages::createYourOwn(platform.settings.productSite),
-                                  WebView::resourceBaseUrl());
-    InformationPage::viewWillAppear();
+    showPage(InformationPages::createYourOwn(platform.settings.productSite),
+             WebView::resourceBaseUrl());
 }

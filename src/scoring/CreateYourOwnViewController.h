@@ -9,7 +9,8 @@ class CreateYourOwnViewController : public InformationPage {
 public:
     explicit CreateYourOwnViewController(Platform& platform, QWidget* parent = nullptr);
 
-    void viewWillAppear() override;
-
     WebView* createWebView;
+
+protected:
+    void viewWillAppear() override;
 };

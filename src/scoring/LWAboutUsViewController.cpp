@@ -7,7 +7,7 @@
 #include "scoring/OutsideLinks.h"
 
 LWAboutUsViewController::LWAboutUsViewController(Platform& platform, QWidget* parent)
-    : InformationPage(platform, QStringLiteral("ABOUT US"), parent), aboutWebView(makeWebView())
+    : InformationPage(platform, QStringLiteral("ABOUT US"), parent), aboutWebView(pageView())
 {
     aboutWebView->setObjectName(QStringLiteral("aboutWebView"));
     openLinksOutside(platform, aboutWebView);
@@ -15,7 +15,5 @@ LWAboutUsViewController::LWAboutUsViewController(Platform& platform, QWidget* pa
 
 void LWAboutUsViewController::viewWillAppear()
 {
-    aboutWebView->loadHTMLString(InformationPages::aboutUs(platform.settings.productSite),
-                                 WebView::resourceBaseUrl());
-    InformationPage::viewWillAppear();
+    showPage(InformationPages::aboutUs(platform.settings.productSite), WebView::resourceBaseUrl());
 }

@@ -9,7 +9,8 @@ class LWAboutUsViewController : public InformationPage {
 public:
     explicit LWAboutUsViewController(Platform& platform, QWidget* parent = nullptr);
 
-    void viewWillAppear() override;
-
     WebView* aboutWebView;
+
+protected:
+    void viewWillAppear() override;
 };

@@ -2,13 +2,10 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/PaperPage.h"
 #include "platform/Alerts.h"
 #include "platform/AppFonts.h"
 #include "platform/Console.h"
@@ -17,7 +14,6 @@
 #include "platform/ImageNamed.h"
 #include "platform/LeadingInteger.h"
 #include "platform/MainQueue.h"
-#include "platform/PageFlip.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
 #include "platform/WaitPrompt.h"
@@ -32,7 +28,10 @@ constexpr const char* selectApprovals =
     "'action' AND POINTS <> '0' OR CATEGORY = 'actpic' OR CATEGORY = 'multi' ORDER BY ID DESC";
 constexpr const char* updateAccepted = "UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?";
 
-enum Position { title, description, id, points, answer, category, codeId };
+// Positions of the texts in an approval row.
+namespace At {
+enum { title, description, id, points, answer, category, codeId };
+}
 
 const QString yes = QStringLiteral("Yes");
 const QString no = QStringLiteral("No");
@@ -71,24 +70,11 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 QPointer<WaitPrompt> LWApprovalViewController::waitPrompt;
 
 LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* parent)
-    : QWidget(parent), platform(platform), store(platform.alerts, platform.documents),
-      flipBackPlayer(platform.sounds, PageSound::pageflipback)
+    : DetailViewController(platform, QStringLiteral("APPROVALS"), parent),
+      store(platform.alerts, platform.documents)
 {
-    lblHeader = new QLabel(QStringLiteral("APPROVALS"), this);
-    lblHeader->setAlignment(Qt::AlignCenter);
-    lblHeader->setStyleSheet(QStringLiteral("color: #4a2f1b; background: transparent;"));
-
-    btnBack = new QPushButton(this);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnBack->setFlat(true);
-    btnBack->setCursor(Qt::PointingHandCursor);
-    btnBack->setIcon(QIcon(imageNamed(QStringLiteral("back.png"))));
-    btnBack->setIconSize(QSize(31, 31));
-    btnBack->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; }"));
     btnReset = controlButton(this, QStringLiteral("Reset"));
     btnSave = controlButton(this, QStringLiteral("Save"));
-    connect(btnBack, &QPushButton::clicked, this, &LWApprovalViewController::backButtonTapped);
     connect(btnReset, &QPushButton::clicked, this, &LWApprovalViewController::resetApprovals);
     connect(btnSave, &QPushButton::clicked, this, &LWApprovalViewController::saveApprovals);
 
@@ -116,7 +102,6 @@ int LWApprovalViewController::screenWidth() const
 void LWApprovalViewController::viewDidLoad()
 {
     showApprovals();
-    lblHeader->setFont(AppFonts::font(AppFonts::header, 24));
     if (arrayApprovals.isEmpty())
         arrayApprovals << placeholderRow();
     // A clear table over the page, no separators but the ruled lines the rows draw.
@@ -126,20 +111,12 @@ void LWApprovalViewController::viewDidLoad()
     reloadData();
 }
 
-void LWApprovalViewController::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        viewWillAppear();
-}
-
 void LWApprovalViewController::viewWillAppear()
 {
     if (waitPrompt)
         waitPrompt->remove();
     waitPrompt = WaitPrompt::showOver(tblApprovals);
     showApprovals();
-    flipBackPlayer.load();
 }
 
 void LWApprovalViewController::showApprovals()
@@ -162,25 +139,25 @@ void LWApprovalViewController::showApprovals()
                                       found.value(4).text(),
                                       found.value(5).text(),
                                       QString::number(found.value(6).integer())};
-                ptsStr = row[points];
+                ptsStr = row[At::points];
                 arrayApprovals << row;
                 arrayChecked << found.value(7).text();
-                Console::log(QStringLiteral("Title: ") + row[title]);
-                Console::log(QStringLiteral("Approval ID: ") + row[id]);
+                Console::log(QStringLiteral("Title: ") + row[At::title]);
+                Console::log(QStringLiteral("Approval ID: ") + row[At::id]);
             }
             queueImages();
         }
     }
     // Also when nothing could be read: the prompt must go and the table show what it holds.
-    QPointer<LWApprovalViewController> self(this);
-    platform.queue.after(reloadDelay, [self] {
-        if (!self)
-            return;
-        if (waitPrompt)
-            waitPrompt->remove();
-        waitPrompt.clear();
-        self->reloadData();
-    });
+    platform.queue.after(
+        reloadDelay,
+        [this] {
+            if (waitPrompt)
+                waitPrompt->remove();
+            waitPrompt.clear();
+            reloadData();
+        },
+        this);
 }
 
 void LWApprovalViewController::queueImages()
@@ -189,7 +166,7 @@ void LWApprovalViewController::queueImages()
     arrayImageNames.clear();
     for (const QStringList& row : std::as_const(arrayApprovals)) {
         Console::log(QStringLiteral("Adding next image"));
-        const QString name = row.value(id) + QStringLiteral(".png");
+        const QString name = row.value(At::id) + QStringLiteral(".png");
         Console::log(QStringLiteral("Image name: ") + name);
         const QString path = platform.documents.filePath(name);
         QImage picture;
@@ -211,12 +188,12 @@ void LWApprovalViewController::queueImages()
 int LWApprovalViewController::heightForRow(int row) const
 {
     const QStringList& approval = arrayApprovals.value(row);
-    if (approval.size() <= category)
+    if (approval.size() <= At::category)
         return 50;
-    if (ApprovalCell::isPictureCategory(approval[category]))
-        return measuredHeight(approval[description], screenWidth()) +
+    if (ApprovalCell::isPictureCategory(approval[At::category]))
+        return measuredHeight(approval[At::description], screenWidth()) +
                (arrayImageNames.value(row) == logoImageName ? 50 : 240);
-    return measuredHeight(approval[description] + QLatin1Char('\n') + approval[answer],
+    return measuredHeight(approval[At::description] + QLatin1Char('\n') + approval[At::answer],
                           screenWidth()) +
            50;
 }
@@ -236,9 +213,9 @@ void LWApprovalViewController::reloadData()
         content.image = arrayImages.value(index);
         content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
         content.firstRow = index == 0;
-        if (row.size() > description)
+        if (row.size() > At::description)
             content.descriptionHeight = measuredHeight(
-                DescriptionPage::replaceEscapedQuotes(QStringLiteral("<p>") + row[description] +
+                DescriptionPage::replaceEscapedQuotes(QStringLiteral("<p>") + row[At::description] +
                                                       QStringLiteral("</p>")),
                 screenWidth());
         auto* cell = new ApprovalCell(content, width, heightForRow(index), rows);
@@ -288,10 +265,10 @@ void LWApprovalViewController::saveApprovals()
 {
     int written = 0;
     for (int index : std::as_const(arrayApproved))
-        if (acceptAnswer(arrayApprovals[index].value(id), yes))
+        if (acceptAnswer(arrayApprovals[index].value(At::id), yes))
             ++written;
     platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
-    PageFlip::back(platform, this, [this] { flipBackPlayer.play(); });
+    closeScreen();
 }
 
 void LWApprovalViewController::resetApprovals()
@@ -299,7 +276,7 @@ void LWApprovalViewController::resetApprovals()
     for (int index = 0; index < numberOfRows(); ++index) {
         if (isPlaceholder(arrayApprovals[index]))
             continue;
-        acceptAnswer(arrayApprovals[index].value(id), no);
+        acceptAnswer(arrayApprovals[index].value(At::id), no);
         if (index < arrayChecked.size())
             arrayChecked[index] = no;
     }
@@ -308,30 +285,17 @@ void LWApprovalViewController::resetApprovals()
     reloadData();
 }
 
-void LWApprovalViewController::backButtonTapped()
-{
-    PageFlip::back(platform, this, [this] { flipBackPlayer.play(); });
-}
-
 void LWApprovalViewController::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    DetailViewController::resizeEvent(event);
     layOut();
 }
 
 void LWApprovalViewController::layOut()
 {
     const int w = width();
-    lblHeader->setGeometry(48, 24, w - 96, 40);
-    btnBack->setGeometry(10, 28, 31, 31);
     btnReset->setGeometry(20, 70, 100, 30);
     btnSave->setGeometry(w - 120, 70, 100, 30);
     // Clear of the countdown along the bottom edge.
     tblApprovals->setGeometry(0, 106, w, qMax(0, height() - 106 - 60));
-}
-
-void LWApprovalViewController::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintPaperPage(painter, this, QString());
 }

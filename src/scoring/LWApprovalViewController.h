@@ -1,16 +1,13 @@
 #pragma once
 
+#include "app/DetailViewController.h"
+#include "store/QuestStore.h"
 #include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
-
-#include "platform/PageSound.h"
-#include "store/QuestStore.h"
 
 class ApprovalCell;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -20,21 +17,19 @@ struct Platform;
 // The host's review of the team's answers, newest first: a tap checks or unchecks a row, Save
 // accepts the rows checked here and closes, Reset marks every listed row as not accepted, Back
 // closes without writing.
-class LWApprovalViewController : public QWidget {
+class LWApprovalViewController : public DetailViewController {
     Q_OBJECT
 
 public:
     explicit LWApprovalViewController(Platform& platform, QWidget* parent = nullptr);
 
     void viewDidLoad();
-    void viewWillAppear();
     void showApprovals();
     void queueImages();
     // Writes ACCEPTED of row `rowId`; true when the row was written.
     bool acceptAnswer(const QString& rowId, const QString& value);
     void saveApprovals();
     void resetApprovals();
-    void backButtonTapped();
 
     // The table.
     int numberOfRows() const { return int(arrayApprovals.size()); }
@@ -42,26 +37,22 @@ public:
     void didSelectRow(int row);
     ApprovalCell* cellForRow(int row) const;
 
-    QLabel* lblHeader;
     QScrollArea* tblApprovals;
     QPushButton* btnSave;
     QPushButton* btnReset;
-    QPushButton* btnBack;
 
     static inline const QString placeholderTitle = QStringLiteral("No data available");
     static inline const QString logoImageName = QStringLiteral("lw_logo.png");
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void viewWillAppear() override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void reloadData();
     void layOut();
     int screenWidth() const;
 
-    Platform& platform;
     QuestStore store;
     QList<QStringList> arrayApprovals;
     QList<int> arrayApproved;
@@ -70,7 +61,6 @@ private:
     QStringList arrayImageNames;
     QString databasePath;
     QString ptsStr;
-    PageSound flipBackPlayer;
     QWidget* rows;
     QVBoxLayout* rowLayout;
     QList<ApprovalCell*> cells;

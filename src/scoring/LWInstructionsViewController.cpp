@@ -14,7 +14,7 @@ constexpr const char* selectRules = "SELECT DESCRIPTION FROM LARKWAY WHERE CATEG
 
 LWInstructionsViewController::LWInstructionsViewController(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("INSTRUCTIONS"), parent),
-      instructionsWebView(makeWebView())
+      instructionsWebView(pageView())
 {
     instructionsWebView->setObjectName(QStringLiteral("instructionsWebView"));
     // The rules come from the hunt's codes: their links may open the app's own pages here, but
@@ -43,7 +43,5 @@ std::optional<QString> LWInstructionsViewController::questRules()
 
 void LWInstructionsViewController::viewWillAppear()
 {
-    instructionsWebView->loadHTMLString(InformationPages::instructions(questRules()),
-                                        WebView::resourceBaseUrl());
-    InformationPage::viewWillAppear();
+    showPage(InformationPages::instructions(questRules()), WebView::resourceBaseUrl());
 }

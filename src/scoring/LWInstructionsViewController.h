@@ -11,10 +11,11 @@ class LWInstructionsViewController : public InformationPage {
 public:
     explicit LWInstructionsViewController(Platform& platform, QWidget* parent = nullptr);
 
-    void viewWillAppear() override;
-
     WebView* instructionsWebView;
     QString databasePath;
+
+protected:
+    void viewWillAppear() override;
 
 private:
     // The first 'inst' row's text; none without a readable row or when it is "null".

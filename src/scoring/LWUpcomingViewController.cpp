@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "app/PaperPage.h"
 #include "platform/AppFonts.h"
 
 LWUpcomingViewController::LWUpcomingViewController(Platform& platform, QWidget* parent)

@@ -8,19 +8,18 @@
 #include <memory>
 #include <vector>
 
-#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
-#include "platform/FileNames.h"
 #include "platform/Http.h"
 #include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Settings.h"
+#include "platform/ServerAddress.h"
 #include "store/FeedHost.h"
+#include "store/HexRecord.h"
+#include "store/LogoName.h"
 #include "store/PendingHunt.h"
-#include "store/QuestStore.h"
 
 namespace {
 
@@ -67,20 +66,11 @@ QuestFeed::QuestFeed(Platform& platform, PendingHunt& pending, FeedHost& host)
 {
 }
 
-QuestFeed::~QuestFeed()
-{
-    for (const MainQueue::TaskId task : scheduled)
-        platform.queue.cancel(task);
-}
+QuestFeed::~QuestFeed() = default;
 
 void QuestFeed::schedule(MainQueue::Work work)
 {
-    auto id = std::make_shared<MainQueue::TaskId>(0);
-    *id = platform.queue.after(delay, [this, id, work = std::move(work)] {
-        scheduled.erase(*id);
-        work();
-    });
-    scheduled.insert(*id);
+    platform.queue.after(delay, std::move(work), &context);
 }
 
 void QuestFeed::questCodeScanned(const QString& eventId)
@@ -186,14 +176,14 @@ void QuestFeed::handleElement(pugi::xml_node element, FeedWalk& walk)
 {
     if (named(element, "Code")) {
         const qint64 codeId = leadingInteger(childText(element, "ID"));
-        host.checkQuestCode(codeId, host.stringFromHexString(childText(element, "Content")));
+        host.checkQuestCode(codeId, stringFromHexString(childText(element, "Content")));
         ++walk.codes;
     } else if (named(element, "Answer")) {
         const qint64 codeId = leadingInteger(childText(element, "CodeID"));
         const qint64 answerId = leadingInteger(childText(element, "AnswerID"));
         // A choice that does not decode is stored as empty text.
         const QString answer =
-            host.stringFromHexString(childText(element, "AnswerContent")).value_or(QString());
+            stringFromHexString(childText(element, "AnswerContent")).value_or(QString());
         host.saveAnswerData(answerId, codeId, answer);
         ++walk.answers;
     }
@@ -215,17 +205,9 @@ void QuestFeed::downloadLogos(const QString& logoName, const QString& picLogoNam
     }
 }
 
-bool QuestFeed::isLogoFileName(const QString& name)
-{
-    // The quest database and the log file live next to the logos; a logo must not replace them.
-    const QString& database = QuestStore::fileName;
-    return isPlainFileName(name) && name != database && !name.startsWith(database + u'-') &&
-           name != FileLogger::fileName;
-}
-
 void QuestFeed::fetchLogo(const QString& name)
 {
-    // A name that is not a plain file name is an unreachable logo: nothing fetched or written.
+    // A refused name is an unreachable logo: nothing fetched or written.
     if (!isLogoFileName(name)) {
         Console::log(QStringLiteral("Logo name refused: ") + name);
         return;
@@ -260,22 +242,13 @@ QImage QuestFeed::hostedByImage(const QString& name) const
     return image;
 }
 
-QByteArray QuestFeed::base() const
-{
-    QByteArray text = platform.settings.questServerBase.toEncoded();
-    if (!text.endsWith('/'))
-        text += '/';
-    return text;
-}
-
 QUrl QuestFeed::feedAddress(const QString& eventId) const
 {
-    return QUrl::fromEncoded(base() + "QuestFeed.php?eventID=" + QUrl::toPercentEncoding(eventId),
-                             QUrl::StrictMode);
+    return questServerAddress(platform.settings,
+                              "QuestFeed.php?eventID=" + QUrl::toPercentEncoding(eventId));
 }
 
 QUrl QuestFeed::logoAddress(const QString& name) const
 {
-    return QUrl::fromEncoded(base() + "QuestLogos/" + QUrl::toPercentEncoding(name),
-                             QUrl::StrictMode);
+    return questServerAddress(platform.settings, "QuestLogos/" + QUrl::toPercentEncoding(name));
 }

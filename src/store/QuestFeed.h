@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <pugixml.hpp>
-
-#include <set>
 
 #include "platform/MainQueue.h"
 
@@ -60,18 +59,15 @@ public:
 
     QUrl feedAddress(const QString& eventId) const;
     QUrl logoAddress(const QString& name) const;
-    // A name that may become a logo file in the documents folder.
-    static bool isLogoFileName(const QString& name);
 
 private:
     void schedule(MainQueue::Work work);
     void fetchLogo(const QString& name);
     QImage hostedByImage(const QString& name) const;
     void handleElement(pugi::xml_node element, FeedWalk& walk);
-    QByteArray base() const;
 
     Platform& platform;
     PendingHunt& pending;
     FeedHost& host;
-    std::set<MainQueue::TaskId> scheduled;
+    QObject context; // what is still scheduled goes with the feed
 };

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <memory>
+
 #include "common/TestDevice.h"
 #include "platform/LeadingInteger.h"
 
@@ -11,9 +13,12 @@ private slots:
     {
         TestDevice device;
         QStringList ran;
-        device.queue.after(0.75, [&] { ran << "a"; });
-        device.queue.after(0.75, [&] { ran << "b"; });
-        device.queue.after(0.5, [&] { ran << "early"; });
+        device.queue.after(
+            0.75, [&] { ran << "a"; }, nullptr);
+        device.queue.after(
+            0.75, [&] { ran << "b"; }, nullptr);
+        device.queue.after(
+            0.5, [&] { ran << "early"; }, nullptr);
         device.queue.advance(0.7);
         QCOMPARE(ran, QStringList{"early"});
         device.queue.advance(0.05);
@@ -25,11 +30,16 @@ private slots:
     {
         TestDevice device;
         QStringList ran;
-        device.queue.after(0.75, [&] {
-            ran << "first";
-            device.queue.after(0.75, [&] { ran << "nested"; });
-        });
-        device.queue.after(0.75, [&] { ran << "second"; });
+        device.queue.after(
+            0.75,
+            [&] {
+                ran << "first";
+                device.queue.after(
+                    0.75, [&] { ran << "nested"; }, nullptr);
+            },
+            nullptr);
+        device.queue.after(
+            0.75, [&] { ran << "second"; }, nullptr);
         device.queue.advance(0.75);
         QCOMPARE(ran, (QStringList{"first", "second"}));
         device.queue.advance(0.75);
@@ -41,7 +51,8 @@ private slots:
         TestDevice device;
         const QDateTime start = device.clock.now();
         QList<qint64> seen;
-        const auto tick = device.queue.every(1.0, [&] { seen << start.secsTo(device.clock.now()); });
+        const auto tick = device.queue.every(
+            1.0, [&] { seen << start.secsTo(device.clock.now()); }, nullptr);
         device.queue.advance(3.5);
         QCOMPARE(seen, (QList<qint64>{1, 2, 3}));
         device.queue.cancel(tick);
@@ -62,6 +73,67 @@ private slots:
         device.alerts.answer(id, 1);
         device.alerts.answer(id, 0); // a second tap on a dismissed alert does nothing
         QCOMPARE(answered, 1);
+    }
+
+    void workOfADestroyedContextNeverRunsAndIsReleased()
+    {
+        TestDevice device;
+        QStringList ran;
+        // Owned by the handlers only: use_count tells whether they still hold it.
+        const auto held = std::make_shared<int>(0);
+        auto screen = std::make_unique<QObject>();
+        auto other = std::make_unique<QObject>();
+        const int alert = device.alerts.show(
+            "Reset Quest?", "Warning", {"No", "Yes"}, [&, held](int) { ran << "alert"; },
+            screen.get());
+        device.queue.after(
+            0.5, [&, held] { ran << "after"; }, screen.get());
+        device.queue.every(
+            1.0, [&, held] { ran << "tick"; }, screen.get());
+        device.queue.every(
+            1.0,
+            [&] {
+                ran << "other";
+                other.reset(); // a tick may end its own context
+            },
+            other.get());
+        device.queue.after(
+            0.5, [&] { ran << "kept"; }, nullptr);
+        QCOMPARE(held.use_count(), 4);
+
+        screen.reset();
+        QCOMPARE(held.use_count(), 1);
+        QVERIFY(!device.alerts.holdsHandler(alert));
+        device.alerts.answer(alert, 1);
+        device.queue.advance(3);
+        QCOMPARE(ran, (QStringList{"kept", "other"}));
+        QCOMPARE(device.queue.pending(), 0);
+        QVERIFY(device.alerts.records()[alert].dismissed); // the alert itself still closes
+    }
+
+    void answeredAlertsAndFinishedWorkLetGoOfTheirContext()
+    {
+        auto context = std::make_unique<QObject>();
+        {
+            TestDevice device;
+            QStringList ran;
+            const auto held = std::make_shared<int>(0);
+            const int alert = device.alerts.show(
+                "Points", "10", {"Okay"}, [&, held](int) { ran << "alert"; }, context.get());
+            device.queue.after(
+                0.5, [&, held] { ran << "after"; }, context.get());
+            device.alerts.answer(alert, 0);
+            device.queue.advance(1);
+            QCOMPARE(ran, (QStringList{"alert", "after"}));
+            QCOMPARE(held.use_count(), 1);
+            const auto tick = device.queue.every(
+                1.0, [&] { ran << "tick"; }, context.get());
+            device.queue.cancel(tick);
+            device.queue.advance(2);
+            QCOMPARE(ran.size(), 2);
+        }
+        // Alerts and queue went first: the context's end reaches neither.
+        context.reset();
     }
 
     void preferencesSurviveAReopen()
@@ -101,7 +173,13 @@ private slots:
         QTest::newRow("empty") << "" << qint64(0);
         QTest::newRow("sign alone") << "-" << qint64(0);
         QTest::newRow("inner blank stops") << "1 2" << qint64(1);
-        QTest::newRow("huge saturates") << "99999999999999999999999" << qint64(9223372036854775807);
+        QTest::newRow("32-bit top") << "2147483647" << qint64(2147483647);
+        QTest::newRow("32-bit bottom") << "-2147483648" << qint64(-2147483648);
+        QTest::newRow("one above saturates") << "2147483648" << qint64(2147483647);
+        QTest::newRow("one below saturates") << "-2147483649" << qint64(-2147483648);
+        QTest::newRow("huge saturates") << "99999999999999999999999" << qint64(2147483647);
+        QTest::newRow("huge negative saturates")
+            << "-99999999999999999999999x" << qint64(-2147483648);
     }
     void leadingInteger()
     {
@@ -116,16 +194,16 @@ private slots:
         environment.insert("LARKWAY_QUEST_SERVER", "http://127.0.0.1:9000/quests");
         environment.insert("LARKWAY_CONFIG", "/nonexistent/larkway.conf");
         QString error;
-        Settings settings = Settings::load({"larkway", "--screen-height", "480", "--documents",
-                                            "/tmp/lw-docs"},
-                                           environment, &error);
+        Settings settings =
+            Settings::load({"larkway", "--screen-height", "480", "--documents", "/tmp/lw-docs"},
+                           environment, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(settings.questServerBase, QUrl("http://127.0.0.1:9000/quests/"));
         QCOMPARE(settings.screenHeight, 480);
         QCOMPARE(settings.documentsFolder, QStringLiteral("/tmp/lw-docs"));
 
-        settings = Settings::load({"larkway", "--quest-server", "not an address"}, environment,
-                                  &error);
+        settings =
+            Settings::load({"larkway", "--quest-server", "not an address"}, environment, &error);
         QVERIFY(error.contains("not an address"));
     }
 };

@@ -11,6 +11,7 @@
 #include "platform/TabBarController.h"
 #include "platform/WaitPrompt.h"
 #include "platform/WebView.h"
+#include "scan/Hunt.h"
 #include "scoring/ApprovalCell.h"
 #include "scoring/LWApprovalViewController.h"
 #include "scoring/LWThirdViewController.h"
@@ -33,7 +34,7 @@ struct Row {
 struct Approvals {
     explicit Approvals(const QList<Row>& rows = {})
     {
-        registerAppScreens(device.storyboard);
+        registerAppScreens(device.storyboard, hunt);
         delegate = std::make_unique<LWAppDelegate>(device.platform);
         delegate->applicationDidFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
@@ -92,6 +93,7 @@ struct Approvals {
     }
 
     TestDevice device;
+    Hunt hunt{device.platform};
     QuestStore store{device.alerts, device.documents};
     std::unique_ptr<LWAppDelegate> delegate;
     LWApprovalViewController* screen = nullptr;

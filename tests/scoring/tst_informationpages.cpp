@@ -11,6 +11,7 @@
 #include "platform/NavigationController.h"
 #include "platform/PageFlip.h"
 #include "platform/WebView.h"
+#include "scan/Hunt.h"
 #include "scoring/CreateYourOwnViewController.h"
 #include "scoring/LWAboutUsViewController.h"
 #include "scoring/LWInstructionsViewController.h"
@@ -99,8 +100,7 @@ private slots:
         WebView* view = screen.instructionsWebView;
         QCOMPARE(view->loadedBaseUrl(), WebView::resourceBaseUrl());
         QVERIFY(view->transparentBackground() && !view->isOpaque() && view->clipsToBounds());
-        QCOMPARE(screen.lblHeader->font().family(), AppFonts::header);
-        QCOMPARE(screen.lblHeader->font().pixelSize(), 24);
+        QCOMPARE(screen.pageTitle(), QStringLiteral("INSTRUCTIONS"));
         // The header label is drawn as a full-width band, its image behind it.
         QVERIFY(view->toHtml().contains(QStringLiteral("header_bg.png")));
         QVERIFY(
@@ -163,7 +163,8 @@ private slots:
     {
         QFETCH(QString, identifier);
         Pages pages;
-        registerAppScreens(pages.device.storyboard);
+        Hunt hunt(pages.device.platform);
+        registerAppScreens(pages.device.storyboard, hunt);
         LWAppDelegate delegate(pages.device.platform);
         delegate.applicationDidFinishLaunchingWithOptions();
         NavigationController* stack = delegate.navigationControllerAt(0);

@@ -11,6 +11,7 @@
 #include "common/TestDevice.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
+#include "scan/Hunt.h"
 #include "scoring/HostPin.h"
 #include "scoring/HostPinPrompt.h"
 #include "scoring/LWApprovalViewController.h"
@@ -24,7 +25,7 @@ namespace {
 struct App {
     App()
     {
-        registerAppScreens(device.storyboard);
+        registerAppScreens(device.storyboard, hunt);
         device.platform.openURL = [this](const QUrl& url) { opened << url; };
         delegate = std::make_unique<LWAppDelegate>(device.platform);
         delegate->applicationDidFinishLaunchingWithOptions();
@@ -83,6 +84,7 @@ struct App {
     }
 
     TestDevice device;
+    Hunt hunt{device.platform};
     QuestStore store{device.alerts, device.documents};
     std::unique_ptr<LWAppDelegate> delegate;
     QList<QUrl> opened;
