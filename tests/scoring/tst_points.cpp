@@ -7,11 +7,14 @@
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
+#include "challenges/LWTeamDetailsViewController.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
+#include "platform/Documents.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
 #include "scan/Hunt.h"
+#include "scan/LWFirstViewController.h"
 #include "scoring/HostPin.h"
 #include "scoring/HostPinPrompt.h"
 #include "scoring/LWApprovalViewController.h"
@@ -278,6 +281,64 @@ private slots:
         app.pinPrompt()->btnOkay->click();
         app.device.queue.advance(0);
         QCOMPARE(app.stack()->viewControllers().size(), 2);
+    }
+
+    void playingTheDemoHuntRaisesTheApprovedTotal()
+    {
+        App app;
+        auto scan = [&app](const char* record) {
+            app.hunt.symbolsRead({QString::fromLatin1(QByteArray(record).toHex())});
+            app.device.queue.advance(1);
+        };
+        scan("start|1|30");
+        auto* home = qobject_cast<LWFirstViewController*>(
+            app.delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        QVERIFY(prompt);
+        prompt->txtTeamName->setText(QStringLiteral("Night Owls"));
+        prompt->okayTapped();
+        app.device.queue.advance(0.3);
+        scan("points|a|5|5|201");
+        scan("points|a|-3|-3|202");
+        scan("prize|x|Golden Acorn|301");
+        scan("trivia|x|10|10|Bridge Riddle|What has keys but cannot open locks?|101");
+        scan("photo|x|10|10|Fountain Selfie|Take a photo of your whole team.|102");
+        // What the trivia and photo screens store for their answers.
+        const QuestStore::Rows photo =
+            app.store.readRows("SELECT ID FROM LARKWAY WHERE CATEGORY = 'photo'");
+        QCOMPARE(photo.rows.size(), 1);
+        const QString photoId = photo.rows[0].value(0).text();
+        QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE CATEGORY = ?",
+                                      {"A piano", "trivia"}),
+                 QuestStore::Write::Written);
+        QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE CATEGORY = ?",
+                                      {photoId, "photo"}),
+                 QuestStore::Write::Written);
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(app.device.documents.filePath(photoId + ".png")));
+
+        app.showPoints();
+        LWThirdViewController* screen = app.points();
+        QCOMPARE(screen->lblTeamName->text(), QStringLiteral("Team Name: Night Owls"));
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("2/22"));
+        QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("2"));
+        QCOMPARE(app.lines(screen->tblPtsScanned), (QStringList{"5 points", "-3 points"}));
+        QCOMPARE(app.lines(screen->tblPrizes), QStringList{"1 Golden Acorn"});
+
+        app.tapTimes(5);
+        auto* approval = qobject_cast<LWApprovalViewController*>(app.stack()->topViewController());
+        QVERIFY(approval);
+        app.device.queue.advance(0.75);
+        QCOMPARE(approval->numberOfRows(), 2);
+        approval->didSelectRow(0); // the photo, newest first
+        approval->didSelectRow(1); // the trivia answer
+        approval->btnSave->click();
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("2 records approved successfully!"));
+        app.device.queue.advance(1);
+        QCOMPARE(app.stack()->topViewController(), screen);
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("22/22"));
     }
 
     void theLogoOpensTheProductSite()
