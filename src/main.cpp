@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/FileLogger.h"
 #include "app/LWAppDelegate.h"
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
@@ -16,6 +17,8 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/QtAlertPresenter.h"
+#include "platform/QtCamera.h"
+#include "platform/QtLocation.h"
 #include "platform/QtMainQueue.h"
 #include "platform/QtSounds.h"
 #include "platform/Settings.h"
@@ -93,6 +96,12 @@ int main(int argc, char* argv[])
     platform.sounds = &sounds;
     InputMethodKeyboard keyboard;
     platform.keyboard = &keyboard;
+    QtCamera camera;
+    platform.camera = &camera;
+    QtLocation location(settings.nmeaLog);
+    platform.location = &location;
+    FileLogger logger(documents, clock);
+    platform.logger = &logger;
     Http http(&queue);
     platform.http = &http;
     platform.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };

@@ -3,8 +3,12 @@
 int Alerts::show(const QString& title, const QString& message, const QStringList& buttons,
                  Dismiss onDismiss, QObject* context)
 {
+    const auto key = std::make_pair(title, message);
+    if (const auto found = waiting.constFind(key); found != waiting.constEnd())
+        return found.value();
     alerts.append({title, message, buttons, false});
     const int id = int(alerts.size()) - 1;
+    waiting.insert(key, id);
     Handler handler{std::move(onDismiss), {}};
     if (context && handler.dismiss)
         handler.guard =
@@ -20,7 +24,10 @@ void Alerts::answer(int id, int buttonIndex)
     if (id < 0 || id >= alerts.size() || alerts[id].dismissed)
         return;
     alerts[id].dismissed = true;
+    waiting.remove(std::make_pair(alerts[id].title, alerts[id].message));
     QObject::disconnect(handlers[id].guard);
+    if (takeOff)
+        takeOff(id);
     // Move the handler out first: it may show further alerts and grow the lists.
     const Dismiss dismiss = std::move(handlers[id].dismiss);
     handlers[id].dismiss = nullptr;

@@ -16,6 +16,10 @@ class Sounds;
 class Storyboard;
 class ApplicationDelegate;
 class OnScreenKeyboard;
+class Camera;
+class Location;
+class Share;
+class FileLogger;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -27,8 +31,12 @@ struct Platform {
     Preferences& preferences;
     const Settings& settings;
     Animations& animations;
-    Http* http = nullptr;     // networking; set wherever a screen downloads or uploads
-    Sounds* sounds = nullptr; // page sounds; none means silence
+    Http* http = nullptr;         // networking; set wherever a screen downloads or uploads
+    Sounds* sounds = nullptr;     // page sounds; none means silence
+    Camera* camera = nullptr;     // none: the device has no camera
+    Location* location = nullptr; // none: location services are off
+    Share* share = nullptr;       // the share sheets; none: no network can be shared to
+    FileLogger* logger = nullptr; // the one field log of the app
 
     // The screens by identifier, in the layout the app delegate chose.
     Storyboard* storyboard = nullptr;

@@ -22,6 +22,7 @@ const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
 const Source picturesSource{"pictures", "LARKWAY_PICTURES", "pictures"};
 const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};
 const Source hostPinSource{"hostPin", "LARKWAY_HOST_PIN", "host-pin"};
+const Source nmeaLogSource{"nmeaLog", "LARKWAY_NMEA_LOG", "nmea-log"};
 
 // The base address is joined with relative paths, so it must end in a slash.
 QUrl asBase(QUrl url)
@@ -87,8 +88,13 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     const QCommandLineOption hashHostPin(
         QStringLiteral("hash-host-pin"),
         QStringLiteral("Read a host PIN from standard input and print the digest to set."));
-    parser.addOptions({config, server, site, probe, height, docs, pictures, prefs, selfTest,
-                       screenshot, hostPin, hashHostPin});
+    const QCommandLineOption nmeaLog(
+        QLatin1String(nmeaLogSource.option),
+        QStringLiteral("NMEA log replayed as the device's position (default: the system's "
+                       "position source)."),
+        QStringLiteral("file"));
+    parser.addOptions({config, server, site, probe, height, docs, pictures, prefs, nmeaLog,
+                       selfTest, screenshot, hostPin, hashHostPin});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -146,6 +152,7 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.documentsFolder = value(documentsSource, docs);
     settings.picturesFolder = value(picturesSource, pictures);
     settings.preferencesFile = value(preferencesSource, prefs);
+    settings.nmeaLog = value(nmeaLogSource, nmeaLog);
     settings.selfTest = parser.isSet(selfTest);
     settings.screenshotFile = parser.value(screenshot);
     settings.hostPin = value(hostPinSource, hostPin).trimmed();

@@ -14,8 +14,8 @@
 
 Hunt::Hunt(Platform& platform, QObject* parent)
     : QObject(parent), platform(platform), store(platform.alerts, platform.documents),
-      logger(platform.documents, platform.clock),
-      interpreter(std::make_unique<CodeInterpreter>(platform, store, logger, pending, *this)),
+      interpreter(
+          std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending, *this)),
       feed(std::make_unique<QuestFeed>(platform, pending, *this))
 {
 }

@@ -67,7 +67,9 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
         } else if (isPictureCategory(row[category])) {
             const QString body = QStringLiteral("<p>") + row[description] + QStringLiteral("</p>");
             const int h = content.descriptionHeight;
-            page = rowPage(this, body, 10, 320);
+            // As wide as a text row's page: a wider one runs past the screen's edge and cuts
+            // the description off.
+            page = rowPage(this, body, 10, 290);
             image = new QLabel(this);
             image->setAutoFillBackground(true);
             image->setStyleSheet(QStringLiteral("background: white;"));
