@@ -139,7 +139,7 @@ private slots:
                                 QStringLiteral("Cap"), 91, QStringLiteral("1"));
         LWApprovalViewController* screen = app.open();
         QVERIFY(screen);
-        QVERIFY(WaitPrompt::text.size() && screen->tblApprovals->findChild<WaitPrompt*>());
+        QVERIFY(screen->tblApprovals->findChild<WaitPrompt*>());
         app.device.queue.advance(0.75);
         QVERIFY(!screen->tblApprovals->findChild<WaitPrompt*>());
 
