@@ -7,10 +7,12 @@
 #include <QObject>
 #include <QUrl>
 
-namespace {
+namespace qtsounds {
 
-// The Qt side of a player. It outlives its owner until the event loop comes round, so the owner
-// may let go of the player from inside `finished`, even while a media signal is being handled.
+class Handle;
+
+// The Qt side of one resource, shared by every handle that plays it. Only the handle that
+// started the latest playback hears its end.
 class Playback : public QObject {
 public:
     explicit Playback(const QString& resource)
@@ -25,74 +27,122 @@ public:
         connect(&player, &QMediaPlayer::errorOccurred, this, [this] { finish(); });
     }
 
-    void play()
+    ~Playback() override
     {
-        if (output.device().isNull()) {
-            // No audio device: nothing to hear, but the owner still learns that it is over.
-            QMetaObject::invokeMethod(
-                this, [this] { finish(); }, Qt::QueuedConnection);
-            return;
-        }
-        player.play();
+        disconnect(&player, nullptr, this, nullptr);
+        player.stop();
     }
 
-    std::function<void()> onDone;
+    void play(Handle* handle);
+    void release(Handle* handle)
+    {
+        if (owner == handle)
+            owner = nullptr;
+    }
 
 private:
-    void finish()
-    {
-        if (done)
-            return;
-        done = true;
-        auto callback = onDone; // the owner may drop us in there
-        if (callback)
-            callback();
-    }
+    void finish();
 
     QAudioOutput output;
     QMediaPlayer player;
-    bool done = false;
+    Handle* owner = nullptr;
 };
 
-// Screens make a player at every appearance, most of which never play. The media pipeline
-// (and with it the audio back end, its threads and its sound server connection) is built only
-// when the sound is played, so an appearance costs no more than a name.
-class QtSoundPlayer : public SoundPlayer {
+// What a screen holds for one appearance: a name and, once played, a pointer to the shared
+// pipeline. The end of playback reaches it only while it lives.
+class Handle : public SoundPlayer {
 public:
-    explicit QtSoundPlayer(const QString& resource) : resource(resource) {}
-
-    ~QtSoundPlayer() override
+    Handle(QtSounds& sounds, Playback* (QtSounds::*find)(const QString&), QString resource)
+        : sounds(sounds), find(find), resource(std::move(resource))
     {
-        if (!playback)
-            return;
-        playback->onDone = nullptr;
-        playback->deleteLater();
+    }
+
+    ~Handle() override
+    {
+        if (playback)
+            playback->release(this);
     }
 
     void play() override
     {
-        if (!playback) {
-            playback = new Playback(resource);
-            playback->onDone = [this] {
-                auto callback = finished;
-                if (callback)
-                    callback();
-            };
-        }
-        playback->play();
+        if (!playback)
+            playback = (sounds.*find)(resource);
+        done = false;
+        playback->play(this);
+    }
+
+    // Direct: the caller is a media signal or a queued call, never the screen itself.
+    void end()
+    {
+        if (done)
+            return;
+        done = true;
+        auto callback = finished; // the owner may drop us in there
+        if (callback)
+            callback();
+    }
+
+    void endLater()
+    {
+        QMetaObject::invokeMethod(
+            &guard, [this] { end(); }, Qt::QueuedConnection);
     }
 
 private:
+    QtSounds& sounds;
+    Playback* (QtSounds::*find)(const QString&);
     QString resource;
     Playback* playback = nullptr;
+    bool done = false;
+    // Queued ends die with the handle.
+    QObject guard;
 };
 
-} // namespace
+void Playback::play(Handle* handle)
+{
+    if (owner && owner != handle)
+        owner->endLater(); // cut short by a newer appearance
+    owner = handle;
+    if (output.device().isNull()) {
+        // No audio device: nothing to hear, but the owner still learns that it is over.
+        owner = nullptr;
+        handle->endLater();
+        return;
+    }
+    player.stop();
+    player.setPosition(0);
+    player.play();
+}
+
+void Playback::finish()
+{
+    Handle* handle = owner;
+    owner = nullptr;
+    if (handle)
+        handle->end();
+}
+
+} // namespace qtsounds
+
+QtSounds::QtSounds() = default;
+
+QtSounds::~QtSounds()
+{
+    qDeleteAll(playbacks);
+}
+
+qtsounds::Playback* QtSounds::playback(const QString& resource)
+{
+    auto it = playbacks.find(resource);
+    if (it == playbacks.end())
+        it = playbacks.insert(resource, new qtsounds::Playback(resource));
+    return it.value();
+}
 
 std::unique_ptr<SoundPlayer> QtSounds::fromResource(const QString& name, const QString& type)
 {
     const QString resource = resourcePath(name, type);
     if (!QFile::exists(resource))
         return nullptr;
-    return std::make_unique<QtSoundPlayer>(resource);
+    return std::make_unique<qtsounds::Handle>(*this, &QtSounds::playback, resource);
 }

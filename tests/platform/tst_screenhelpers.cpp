@@ -274,6 +274,45 @@ private slots:
         QVERIFY(!player);
     }
 
+    void quickAppearancesShareOnePipeline()
+    {
+        // Screens make and drop a player at every appearance, often before it is done; the
+        // pipeline behind it must outlive them all.
+        QtSounds sounds;
+        int ends = 0;
+        for (int i = 0; i < 20; ++i) {
+            {
+                std::unique_ptr<SoundPlayer> dropped =
+                    sounds.fromResource(PageSound::pageflip, PageSound::type);
+                dropped->finished = [&] { ++ends; };
+                dropped->play();
+            }
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(sounds.pipelineCount(), 1);
+
+        std::unique_ptr<SoundPlayer> first =
+            sounds.fromResource(PageSound::pageflip, PageSound::type);
+        std::unique_ptr<SoundPlayer> second =
+            sounds.fromResource(PageSound::pageflip, PageSound::type);
+        int firstEnds = 0;
+        int secondEnds = 0;
+        first->finished = [&] { ++firstEnds; };
+        second->finished = [&] {
+            ++secondEnds;
+            second.reset();
+        };
+        first->play();
+        second->play(); // cuts the first short; both still hear their end, once
+        QTRY_VERIFY_WITH_TIMEOUT(!second, 10000);
+        QTRY_COMPARE(firstEnds, 1);
+        QTest::qWait(50);
+        QCOMPARE(firstEnds, 1);
+        QCOMPARE(secondEnds, 1);
+        QCOMPARE(ends, 0); // dropped players never call back
+        QCOMPARE(sounds.pipelineCount(), 1);
+    }
+
     void theWaitPromptSitsInTheMiddle()
     {
         QWidget view;
