@@ -88,14 +88,22 @@ void LWAppDelegate::initializeStoryBoardBasedOnScreenSize()
 
 void LWAppDelegate::buildTabs()
 {
+    // Only the first tab shows at launch; the others are built when first shown or asked for,
+    // so their screens cost nothing before the first frame.
     for (const TabRoot& root : tabRoots) {
-        QWidget* screen =
-            platform.storyboard->instantiateViewControllerWithIdentifier(root.identifier);
-        if (!screen) {
-            screen = new PlaceholderScreen(platform, QString::fromLatin1(root.title));
-            screen->setObjectName(root.identifier);
-        }
-        tabBar->addTab(new NavigationController(screen), QString::fromLatin1(root.title));
+        auto make = [this, &root]() -> QWidget* {
+            QWidget* screen =
+                platform.storyboard->instantiateViewControllerWithIdentifier(root.identifier);
+            if (!screen) {
+                screen = new PlaceholderScreen(platform, QString::fromLatin1(root.title));
+                screen->setObjectName(root.identifier);
+            }
+            return new NavigationController(screen);
+        };
+        if (&root == &tabRoots[0])
+            tabBar->addTab(make(), QString::fromLatin1(root.title));
+        else
+            tabBar->addTab(make, QString::fromLatin1(root.title));
     }
 }
 

@@ -67,6 +67,7 @@ TabBarController::TabBarController(QWidget* parent)
 int TabBarController::addTab(QWidget* screen, const QString& caption)
 {
     tabs.append(screen);
+    makers.append(nullptr);
     items.append(TabBarItem{caption, {}, {}});
     content->addWidget(screen);
     if (selected < 0)
@@ -75,9 +76,34 @@ int TabBarController::addTab(QWidget* screen, const QString& caption)
     return int(tabs.size()) - 1;
 }
 
+int TabBarController::addTab(std::function<QWidget*()> make, const QString& caption)
+{
+    tabs.append(nullptr);
+    makers.append(std::move(make));
+    items.append(TabBarItem{caption, {}, {}});
+    if (selected < 0)
+        setSelectedIndex(0);
+    bar->update();
+    return int(tabs.size()) - 1;
+}
+
+QWidget* TabBarController::screenAt(int index) const
+{
+    if (index < 0 || index >= tabs.size())
+        return nullptr;
+    if (!tabs[index] && makers[index]) {
+        const auto make = std::move(makers[index]);
+        makers[index] = nullptr;
+        tabs[index] = make();
+        if (tabs[index])
+            content->addWidget(tabs[index]);
+    }
+    return tabs[index];
+}
+
 QWidget* TabBarController::viewControllerAt(int index) const
 {
-    return tabs.value(index);
+    return screenAt(index);
 }
 
 void TabBarController::setSelectedIndex(int index)
@@ -85,7 +111,8 @@ void TabBarController::setSelectedIndex(int index)
     if (index < 0 || index >= tabs.size() || index == selected)
         return;
     selected = index;
-    content->setCurrentWidget(tabs[index]);
+    if (QWidget* screen = screenAt(index))
+        content->setCurrentWidget(screen);
     bar->update();
     emit selectedIndexChanged(index);
 }

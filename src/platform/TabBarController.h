@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 class QStackedWidget;
 
 struct TabBarItem {
@@ -25,6 +27,8 @@ public:
 
     // Adds a tab showing `screen` (usually a navigation controller); returns its index.
     int addTab(QWidget* screen, const QString& title);
+    // Adds a tab whose screen is made by `make` when it is first selected or asked for.
+    int addTab(std::function<QWidget*()> make, const QString& title);
     int count() const { return int(tabs.size()); }
     QWidget* viewControllerAt(int index) const;
     int selectedIndex() const { return selected; }
@@ -64,7 +68,11 @@ private:
     friend class TabBar;
     QStackedWidget* content;
     QWidget* bar;
-    QList<QWidget*> tabs;
+    QWidget* screenAt(int index) const;
+
+    // Filled in as lazy tabs are first needed.
+    mutable QList<QWidget*> tabs;
+    mutable QList<std::function<QWidget*()>> makers;
     QList<TabBarItem> items;
     int selected = -1;
     QPixmap background;

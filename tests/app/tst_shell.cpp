@@ -206,11 +206,17 @@ private slots:
         });
         LWAppDelegate delegate(device.platform);
         delegate.applicationDidFinishLaunchingWithOptions();
+        QVERIFY(!made); // a hidden tab is built when it is first needed
+        NavigationController* stack = delegate.navigationControllerAt(1);
         QVERIFY(made);
+        QCOMPARE(stack->topViewController(), made.data());
         QCOMPARE(given, &device.platform);
-        QCOMPARE(delegate.navigationControllerAt(1)->topViewController(), made.data());
         QCOMPARE(made->objectName(), ScreenId::second);
         QCOMPARE(TabBarController::of(made)->indexOf(made), 1);
+        delegate.tabBarController()->setSelectedIndex(2);
+        QCOMPARE(delegate.tabBarController()->indexOf(
+                     delegate.navigationControllerAt(2)->topViewController()),
+                 2);
         QCOMPARE(device.platform.delegate, &delegate);
     }
 
