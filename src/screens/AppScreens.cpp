@@ -2,6 +2,7 @@
 
 #include "app/ScreenIdentifiers.h"
 #include "challenges/LWTeamDetailsViewController.h"
+#include "media/LWPhotoViewController.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
 #include "scan/Hunt.h"
@@ -17,6 +18,9 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
         return new LWTeamDetailsViewController(platform, [&hunt](qint64 hours, qint64 minutes) {
             hunt.teamNameConfirmed(hours, minutes);
         });
+    });
+    storyboard.registerScreen(ScreenId::photoDetails, [](Platform& platform) {
+        return new LWPhotoViewController(platform);
     });
     const struct {
         const QString& identifier;
