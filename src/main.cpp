@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QDesktopServices>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -90,6 +92,7 @@ int main(int argc, char* argv[])
     platform.logger = &logger;
     Http http(&queue);
     platform.http = &http;
+    platform.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
     // The hunt outlives every screen it is handed to.

@@ -27,7 +27,8 @@ public:
     virtual void setTorch(bool on) = 0;
     virtual bool torch() const = 0;
 
-    // Takes one full-resolution picture: stillCaptured or stillFailed follows.
+    // Takes one full-resolution picture: stillCaptured or stillFailed follows, from the event
+    // loop.
     virtual void captureStill() = 0;
 
 signals:

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QUrl;
+
 class Alerts;
 class MainQueue;
 class Clock;
@@ -44,4 +48,6 @@ struct Platform {
     ApplicationDelegate* delegate = nullptr;
     // The on-screen keyboard, when the device has one; none: text fields never lift.
     OnScreenKeyboard* keyboard = nullptr;
+    // Hands a link to the system browser; none: links go nowhere.
+    std::function<void(const QUrl& url)> openURL = {};
 };

@@ -89,14 +89,15 @@ void QtCamera::setTorch(bool on)
 
 void QtCamera::captureStill()
 {
-    if (!open()) {
-        emit stillFailed(QStringLiteral("No camera on this device."));
-        return;
-    }
-    if (!capture->isReadyForCapture()) {
-        emit stillFailed(QStringLiteral("The camera is not ready."));
-        return;
-    }
+    // A refusal comes from the event loop too, as a capture's answer does.
+    auto refuse = [this](const QString& message) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { emit stillFailed(message); }, Qt::QueuedConnection);
+    };
+    if (!open())
+        return refuse(QStringLiteral("No camera on this device."));
+    if (!capture->isReadyForCapture())
+        return refuse(QStringLiteral("The camera is not ready."));
     capture->capture();
 }
 

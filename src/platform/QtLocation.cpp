@@ -7,10 +7,26 @@
 
 QtLocation::QtLocation(const QString& log, QObject* parent) : Location(parent), nmeaLog(log)
 {
+    timeout = new QTimer(this);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, this, [this] {
+        end();
+        emit timedOut();
+    });
+}
+
+// The source is looked for on first use: loading the position plugins costs start-up time
+// that a hunt without check-ins never needs back.
+QGeoPositionInfoSource* QtLocation::positionSource() const
+{
+    if (looked)
+        return source;
+    looked = true;
+    auto* self = const_cast<QtLocation*>(this);
     if (!nmeaLog.isEmpty()) {
-        auto* file = new QFile(nmeaLog, this);
+        auto* file = new QFile(nmeaLog, self);
         if (file->open(QIODevice::ReadOnly)) {
-            auto* nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
+            auto* nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, self);
             nmea->setDevice(file);
             source = nmea;
         } else {
@@ -18,40 +34,36 @@ QtLocation::QtLocation(const QString& log, QObject* parent) : Location(parent), 
                      qUtf8Printable(file->errorString()));
         }
     } else {
-        source = QGeoPositionInfoSource::createDefaultSource(this);
+        source = QGeoPositionInfoSource::createDefaultSource(self);
     }
-    timeout = new QTimer(this);
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, this, [this] {
-        end();
-        emit timedOut();
-    });
     if (!source)
+        return nullptr;
+    connect(source, &QGeoPositionInfoSource::positionUpdated, self, &QtLocation::positionUpdated);
+    connect(source, &QGeoPositionInfoSource::errorOccurred, self,
+            [self](QGeoPositionInfoSource::Error error) { self->sourceFailed(error); });
+    return source;
+}
+
+void QtLocation::sourceFailed(int error)
+{
+    if (!requesting)
         return;
-    connect(source, &QGeoPositionInfoSource::positionUpdated, this, &QtLocation::positionUpdated);
-    connect(
-        source, &QGeoPositionInfoSource::errorOccurred, this,
-        [this](QGeoPositionInfoSource::Error error) {
-            if (!requesting)
-                return;
-            switch (error) {
-            case QGeoPositionInfoSource::AccessError:
-                denied = true;
-                fail({LocationError::AccessDenied,
-                      QStringLiteral("Access to the position source was denied.")});
-                break;
-            case QGeoPositionInfoSource::UpdateTimeoutError:
-                // No fix for a while; the request goes on until our own time-out or a fix.
-                break;
-            case QGeoPositionInfoSource::ClosedError:
-                fail({LocationError::SourceFailed,
-                      QStringLiteral("The position source was closed.")});
-                break;
-            default:
-                fail({LocationError::SourceFailed, QStringLiteral("The position source failed.")});
-                break;
-            }
-        });
+    switch (error) {
+    case QGeoPositionInfoSource::AccessError:
+        denied = true;
+        fail({LocationError::AccessDenied,
+              QStringLiteral("Access to the position source was denied.")});
+        break;
+    case QGeoPositionInfoSource::UpdateTimeoutError:
+        // No fix for a while; the request goes on until our own time-out or a fix.
+        break;
+    case QGeoPositionInfoSource::ClosedError:
+        fail({LocationError::SourceFailed, QStringLiteral("The position source was closed.")});
+        break;
+    default:
+        fail({LocationError::SourceFailed, QStringLiteral("The position source failed.")});
+        break;
+    }
 }
 
 QtLocation::~QtLocation()
@@ -83,7 +95,7 @@ void QtLocation::requestFix(double desiredAccuracy, int timeoutMs)
 
 void QtLocation::begin(double desiredAccuracy)
 {
-    if (!source) {
+    if (!positionSource()) {
         fail({LocationError::SourceFailed, QStringLiteral("No position source on this device.")});
         return;
     }

@@ -18,20 +18,23 @@ public:
     explicit QtLocation(const QString& nmeaLog = {}, QObject* parent = nullptr);
     ~QtLocation() override;
 
-    bool servicesEnabled() const override { return source != nullptr; }
+    bool servicesEnabled() const override { return positionSource() != nullptr; }
     Authorisation authorisation() const override;
     void requestFix(double desiredAccuracy, int timeoutMs) override;
     void cancel() override;
     bool isRequesting() const override { return requesting; }
 
 private:
+    QGeoPositionInfoSource* positionSource() const;
+    void sourceFailed(int error);
     void begin(double desiredAccuracy);
     void positionUpdated(const QGeoPositionInfo& info);
     void end();
     void fail(const LocationError& error);
 
     QString nmeaLog;
-    QGeoPositionInfoSource* source = nullptr;
+    mutable QGeoPositionInfoSource* source = nullptr;
+    mutable bool looked = false;
     QTimer* timeout = nullptr;
     quint64 requestCount = 0;
     bool requesting = false;

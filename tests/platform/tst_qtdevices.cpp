@@ -109,6 +109,53 @@ private slots:
         }
     }
 
+    // The preview's colours agree with Qt's own conversion of the same frame.
+    void previewColoursMatchQt_data()
+    {
+        QTest::addColumn<Format::PixelFormat>("format");
+        QTest::newRow("nv12") << Format::Format_NV12;
+        QTest::newRow("nv21") << Format::Format_NV21;
+        QTest::newRow("i420") << Format::Format_YUV420P;
+        QTest::newRow("yv12") << Format::Format_YV12;
+        QTest::newRow("yuyv") << Format::Format_YUYV;
+        QTest::newRow("uyvy") << Format::Format_UYVY;
+        QTest::newRow("bgra") << Format::Format_BGRA8888;
+        QTest::newRow("argb") << Format::Format_ARGB8888;
+    }
+    void previewColoursMatchQt()
+    {
+        QFETCH(Format::PixelFormat, format);
+        Format videoFormat(QSize(64, 32), format);
+        videoFormat.setColorSpace(Format::ColorSpace_BT601);
+        videoFormat.setColorRange(Format::ColorRange_Video);
+        QVideoFrame video(videoFormat);
+        QVERIFY(video.map(QVideoFrame::WriteOnly));
+        // Every byte of every plane a different mix of position and plane, so a swapped plane or
+        // a misplaced chroma sample shows.
+        for (int plane = 0; plane < video.planeCount(); ++plane)
+            for (int i = 0; i < video.mappedBytes(plane); ++i)
+                video.bits(plane)[i] = uchar(40 + (i * (plane + 3) * 7 + plane * 60) % 180);
+        // Opaque RGB: the preview has no alpha to blend with.
+        if (format == Format::Format_BGRA8888 || format == Format::Format_ARGB8888)
+            for (int i = format == Format::Format_BGRA8888 ? 3 : 0; i < video.mappedBytes(0);
+                 i += 4)
+                video.bits(0)[i] = 0xff;
+        video.unmap();
+
+        const QImage expected = video.toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage ours = QtCamera::frameOf(video).toImage();
+        QCOMPARE(ours.size(), expected.size());
+        int worst = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb a = ours.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                  qAbs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(worst <= 4, qPrintable(QString("off by %1").arg(worst)));
+    }
+
     void nmeaLogGivesAFix()
     {
         QtLocation location(fixture("fix.nmea"));
