@@ -135,7 +135,7 @@ LWPhotoViewController::LWPhotoViewController(Platform& platform, QWidget* parent
     connect(&composition, &QFutureWatcher<Composed>::finished, this, [this] {
         composing = false;
         // The photo it was made from travels with the result.
-        composed(pendingPhoto, composition.result());
+        composed(std::exchange(pendingPhoto, QImage()), composition.result());
     });
     layOut();
 }
@@ -247,7 +247,6 @@ void LWPhotoViewController::compose()
 
 void LWPhotoViewController::composed(const QImage& photo, const Composed& result)
 {
-    pendingPhoto = QImage();
     maskedImage = result.composite;
     if (!maskedImage.isNull()) {
         if (platform.album)

@@ -1,8 +1,10 @@
 #include <QtTest>
 
 #include "media/PhotoComposite.h"
+#include "media/PhotoUpload.h"
 #include "media/Resize.h"
 #include "platform/PngEncoding.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -155,6 +157,63 @@ private slots:
         QCOMPARE(back, clear);
 
         QVERIFY(PngEncoding::pngRepresentation(QImage()).isEmpty());
+    }
+
+    void uploadBodyByteForByte()
+    {
+        const QByteArray jpeg("\xff\xd8 jpeg \r\n--bytes\xff\xd9", 20);
+        const QByteArray boundary = "---------------------------14737809831466499882746641449";
+        QCOMPARE(boundary.size(), 56);
+        QCOMPARE(PhotoUpload::contentType(), "multipart/form-data; boundary=" + boundary);
+        const QByteArray expected =
+            "\r\n--" + boundary + "\r\n" +
+            "Content-Disposition: form-data; name=\"userfile\"; filename=\"questphoto.jpg\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\n" +
+            jpeg + "\r\n--" + boundary + "--\r\n";
+        QCOMPARE(PhotoUpload::body(jpeg), expected);
+    }
+
+    void uploadAddressEncodesEachValue_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("team");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("plain") << "http://quests.example/"
+                               << "spring-2026"
+                               << "Owls_4.0~"
+                               << QByteArray("http://quests.example/QuestPics/PicUpload.php"
+                                             "?eventID=spring-2026&chlgID=17&teamName=Owls_4.0~");
+        QTest::newRow("space and ampersand")
+            << "http://127.0.0.1:8642"
+            << "demo"
+            << "Blue & Gold"
+            << QByteArray("http://127.0.0.1:8642/QuestPics/PicUpload.php"
+                          "?eventID=demo&chlgID=17&teamName=Blue%20%26%20Gold");
+        QTest::newRow("query breakers") << "http://h/q/"
+                                        << "a=b#c"
+                                        << "x+y/?é"
+                                        << QByteArray("http://h/q/QuestPics/PicUpload.php"
+                                                      "?eventID=a%3Db%23c&chlgID=17"
+                                                      "&teamName=x%2By%2F%3F%C3%A9");
+    }
+    void uploadAddressEncodesEachValue()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, event);
+        QFETCH(QString, team);
+        QFETCH(QByteArray, expected);
+        Settings settings;
+        settings.questServerBase = QUrl(base);
+        QCOMPARE(PhotoUpload::requestAddress(settings, event, "17", team).toEncoded(), expected);
+    }
+
+    void uploadJpegIsAThirdOfTheComposite()
+    {
+        const QByteArray jpeg = PhotoUpload::jpegData(filled({2448, 3264}, Qt::darkCyan));
+        QCOMPARE(QImage::fromData(jpeg, "JPEG").size(), QSize(816, 1088));
+        QCOMPARE(QImage::fromData(PhotoUpload::jpegData(filled({100, 50}, Qt::red)), "JPEG").size(),
+                 QSize(33, 17));
     }
 };
 
