@@ -31,12 +31,12 @@ QImage PhotoComposite::compose(const QImage& photo, const std::optional<QImage>&
 {
     const int width = photo.width();
     const int height = photo.height();
-    QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+    // The photo drawn at its own size over a transparent canvas is the photo itself, so the
+    // canvas starts as a copy rather than a fill and a draw.
+    QImage canvas = photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return {};
-    canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    painter.drawImage(QRect(0, 0, width, height), photo);
     if (logo && !logo->isNull()) {
         const QImage mark = photo.width() < fullSizeLogoWidth
                                 ? Resize::scaleToSize(*logo, logo->width() * smallPhotoScale,
