@@ -32,11 +32,22 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent),
 {
     setObjectName(QStringLiteral("photoPicker"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("PhotoPicker { background: black; }") + buttonStyle);
+    setStyleSheet(
+        QStringLiteral("PhotoPicker { background: black; }"
+                       "#noCameraPanel { background: rgba(255, 255, 255, 30);"
+                       " border-radius: 12px; }"
+                       "#pickerBar { background: #ececec; border-top: 1px solid #c8c8c8; }") +
+        buttonStyle);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     hide();
 
+    noCameraPanel = new QWidget(this);
+    noCameraPanel->setObjectName(QStringLiteral("noCameraPanel"));
+    noCameraPanel->setAttribute(Qt::WA_StyledBackground);
+    bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pickerBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
     cameraView = new QLabel(this);
     cameraView->setObjectName(QStringLiteral("cameraView"));
     cameraView->setAlignment(Qt::AlignCenter);
@@ -78,6 +89,7 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent),
         });
     }
     lblNoCamera->setVisible(!camera);
+    noCameraPanel->setVisible(!camera);
     btnOpenImage->setVisible(!camera);
     btnShutter->setVisible(camera != nullptr);
 }
@@ -182,15 +194,23 @@ void PhotoPicker::layOut()
 {
     const int w = width();
     const int h = height();
-    cameraView->setGeometry(0, 0, w, h - 70);
-    lblNoCamera->setGeometry(20, h / 2 - 80, w - 40, 60);
+    constexpr int barHeight = 60;
+    cameraView->setGeometry(0, 0, w, h - barHeight);
+    bar->setGeometry(0, h - barHeight, w, barHeight);
+    const int panelWidth = qMin(w - 40, 260);
+    noCameraPanel->setGeometry((w - panelWidth) / 2, h / 2 - 90, panelWidth, 130);
+    lblNoCamera->setGeometry(noCameraPanel->x() + 12, noCameraPanel->y() + 14, panelWidth - 24, 50);
     btnOpenImage->adjustSize();
-    btnOpenImage->move((w - btnOpenImage->width()) / 2, h / 2 - 10);
-    lblHint->setGeometry(20, h / 2 + 40, w - 40, 24);
+    btnOpenImage->move((w - btnOpenImage->width()) / 2, noCameraPanel->y() + 76);
+    lblHint->setGeometry(20, noCameraPanel->geometry().bottom() + 16, w - 40, 24);
     btnShutter->adjustSize();
-    btnShutter->move((w - btnShutter->width()) / 2, h - 60);
+    btnShutter->move((w - btnShutter->width()) / 2, h - barHeight + 14);
     btnCancel->adjustSize();
-    btnCancel->move(camera ? 12 : (w - btnCancel->width()) / 2, h - 60);
+    btnCancel->move(10, h - barHeight + 14);
+    for (QWidget* child : {static_cast<QWidget*>(lblNoCamera), static_cast<QWidget*>(btnOpenImage),
+                           static_cast<QWidget*>(lblHint), static_cast<QWidget*>(btnShutter),
+                           static_cast<QWidget*>(btnCancel)})
+        child->raise();
 }
 
 void PhotoPicker::keyPressEvent(QKeyEvent* event)

@@ -52,6 +52,8 @@ private:
 
     Platform& platform;
     Camera* camera = nullptr;
+    QWidget* noCameraPanel = nullptr;
+    QWidget* bar = nullptr;
     QLabel* cameraView = nullptr;
     QLabel* lblNoCamera = nullptr;
     QPushButton* btnOpenImage = nullptr;
