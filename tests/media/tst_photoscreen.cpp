@@ -6,6 +6,7 @@
 #include "common/ChallengeShell.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
+#include "common/Screenshots.h"
 #include "media/LWPhotoViewController.h"
 #include "media/PhotoComposite.h"
 #include "media/PhotoPicker.h"
@@ -31,7 +32,8 @@ QImage asRgb(const QImage& image)
 
 // The app with one photo challenge in the list, the hunt running for "Blue & Gold".
 struct PhotoHunt {
-    explicit PhotoHunt(const QString& category = QStringLiteral("photo"))
+    explicit PhotoHunt(const QString& category = QStringLiteral("photo"), int height = 568)
+        : shell(height)
     {
         id = shell.addChallenge(category, "Fountain Selfie", "Everyone in the fountain\\'s spray");
         chlgId = QString::number(id);
@@ -306,6 +308,32 @@ private slots:
         // Sharing is no answer: still allowed.
         screen->tweetButtonTapped();
         QCOMPARE(hunt.shell.device.share.sheets.size(), 1);
+    }
+
+    // Both layouts keep the photo and its buttons clear of the countdown under them.
+    void thePhotoAndItsButtonsSitAboveTheCountdown_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("480") << 480;
+        QTest::newRow("568") << 568;
+    }
+    void thePhotoAndItsButtonsSitAboveTheCountdown()
+    {
+        QFETCH(int, height);
+        PhotoHunt hunt("photo", height);
+        LWPhotoViewController* screen = hunt.open();
+        hunt.pick(screen, photo({1200, 900}));
+        hunt.settle(screen);
+        QWidget* window = hunt.shell.delegate->window();
+        auto* countdown = window->findChild<QLabel*>("lblCountdown");
+        QVERIFY(countdown);
+        const int countdownText =
+            countdown->mapTo(window, QPoint(0, countdown->height() / 2)).y() - 12;
+        for (QWidget* control :
+             {static_cast<QWidget*>(screen->imgBorder), static_cast<QWidget*>(screen->btnFacebook)})
+            QVERIFY2(control->mapTo(window, QPoint(0, control->height())).y() <= countdownText,
+                     control->objectName().toUtf8());
+        saveScreenshot(window, QStringLiteral("photo-taken-%1").arg(height));
     }
 
     // With a camera the picker shows its picture and a shutter; the still is what is composed.
