@@ -16,6 +16,7 @@
 #include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "platform/QtAlbum.h"
 #include "platform/QtAlertPresenter.h"
 #include "platform/QtCamera.h"
 #include "platform/QtLocation.h"
@@ -82,6 +83,8 @@ int main(int argc, char* argv[])
     platform.camera = &camera;
     QtLocation location(settings.nmeaLog);
     platform.location = &location;
+    QtAlbum album;
+    platform.album = &album;
     FileLogger logger(documents, clock);
     platform.logger = &logger;
     Http http(&queue);

@@ -20,6 +20,7 @@ class Camera;
 class Location;
 class Share;
 class FileLogger;
+class Album;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -37,6 +38,7 @@ struct Platform {
     Location* location = nullptr; // none: location services are off
     Share* share = nullptr;       // the share sheets; none: no network can be shared to
     FileLogger* logger = nullptr; // the one field log of the app
+    Album* album = nullptr;       // the photo album; none: pictures cannot be saved there
 
     // The screens by identifier, in the layout the app delegate chose.
     Storyboard* storyboard = nullptr;
