@@ -4,19 +4,30 @@ int Alerts::show(const QString& title, const QString& message, const QStringList
                  Dismiss onDismiss, QObject* context)
 {
     const auto key = std::make_pair(title, message);
-    if (const auto found = waiting.constFind(key); found != waiting.constEnd())
-        return found.value();
+    if (const auto found = waiting.constFind(key); found != waiting.constEnd()) {
+        const int id = found.value();
+        // The waiting alert answers to the repeat when its own owner has gone (or never listened).
+        if (!handlers[id].dismiss && onDismiss)
+            listen(id, std::move(onDismiss), context);
+        return id;
+    }
     alerts.append({title, message, buttons, false});
     const int id = int(alerts.size()) - 1;
     waiting.insert(key, id);
-    Handler handler{std::move(onDismiss), {}};
-    if (context && handler.dismiss)
-        handler.guard =
-            QObject::connect(context, &QObject::destroyed, &receiver, [this, id] { release(id); });
-    handlers.push_back(std::move(handler));
+    handlers.emplace_back();
+    listen(id, std::move(onDismiss), context);
     if (present)
         present(id, alerts[id]);
     return id;
+}
+
+void Alerts::listen(int id, Dismiss onDismiss, QObject* context)
+{
+    Handler& handler = handlers[id];
+    handler.dismiss = std::move(onDismiss);
+    if (context && handler.dismiss)
+        handler.guard =
+            QObject::connect(context, &QObject::destroyed, &receiver, [this, id] { release(id); });
 }
 
 void Alerts::answer(int id, int buttonIndex)

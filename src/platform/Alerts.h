@@ -35,7 +35,8 @@ public:
 
     // Returns the alert's id (its index in records()). `onDismiss` hears the answer unless
     // `context` is destroyed first, which releases it; a null context is for app-lifetime owners.
-    // A repeat of a waiting alert returns the waiting one's id and drops `onDismiss`.
+    // A repeat of a waiting alert returns the waiting one's id; its `onDismiss` is dropped, unless
+    // the waiting alert no longer holds a handler, whose place it then takes.
     int show(const QString& title, const QString& message,
              const QStringList& buttons = {QStringLiteral("Okay")}, Dismiss onDismiss = {},
              QObject* context = nullptr);
@@ -60,6 +61,7 @@ private:
         Dismiss dismiss;
         QMetaObject::Connection guard; // to the context's destruction
     };
+    void listen(int id, Dismiss onDismiss, QObject* context);
     void release(int id);
 
     QList<AlertRecord> alerts;

@@ -109,6 +109,21 @@ private slots:
         QCOMPARE(ran, (QStringList{"kept", "other"}));
         QCOMPARE(device.queue.pending(), 0);
         QVERIFY(device.alerts.records()[alert].dismissed); // the alert itself still closes
+
+        // A repeat of a waiting alert whose owner went hears its answer in the owner's place.
+        auto second = std::make_unique<QObject>();
+        const int waiting = device.alerts.show(
+            "Uh oh", "Gone", {"Okay"}, [&](int) { ran << "gone"; }, second.get());
+        second.reset();
+        auto third = std::make_unique<QObject>();
+        QCOMPARE(device.alerts.show(
+                     "Uh oh", "Gone", {"Okay"}, [&](int) { ran << "repeat"; }, third.get()),
+                 waiting);
+        QCOMPARE(device.alerts.show("Uh oh", "Gone", {"Okay"}, [&](int) { ran << "dropped"; }),
+                 waiting);
+        device.alerts.answer(waiting, 0);
+        QCOMPARE(ran.last(), QStringLiteral("repeat"));
+        QVERIFY(!ran.contains("gone") && !ran.contains("dropped"));
     }
 
     void answeredAlertsAndFinishedWorkLetGoOfTheirContext()
