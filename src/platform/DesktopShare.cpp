@@ -138,6 +138,8 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
     txtMessage->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: #2b1d12;"
                                              " border: 1px solid #c9b48f; border-radius: 4px; }"));
     txtMessage->setMinimumHeight(110);
+    txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(txtMessage);
 
     imgPicture = new QLabel(card);
