@@ -9,8 +9,9 @@
 
 namespace {
 
-// One pointer move of a long stroke, painted as the window would: the cost per event should stay
-// flat whatever the canvas size, since only the new segment is drawn and repainted.
+// One pointer move of a long stroke (the same segments on every canvas), painted as the window
+// would: the cost per event should stay flat whatever the canvas size, since only the new
+// segment is drawn and repainted.
 void BM_strokeMove(benchmark::State& state)
 {
     const int side = int(state.range(0));
@@ -27,11 +28,28 @@ void BM_strokeMove(benchmark::State& state)
         QMouseEvent move(QEvent::MouseMove, point, canvas.mapToGlobal(point), Qt::NoButton,
                          Qt::LeftButton, {});
         QCoreApplication::sendEvent(&canvas, &move);
-        canvas.repaint(); // only the region the segment touched is pending
+        QCoreApplication::processEvents(); // paints the region the segment touched
     }
     canvas.touchesEnded();
     state.SetItemsProcessed(state.iterations());
 }
+// The same without painting: the stroke layer's own cost.
+void BM_strokeSegment(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    DrawingCanvas canvas;
+    canvas.resize(side, side);
+    canvas.touchesBegan({10, 10});
+    int step = 0;
+    for (auto _ : state) {
+        const double t = ++step * 0.05;
+        canvas.touchesMoved(
+            QPointF(side / 2 + std::cos(t) * 100, side / 2 + std::sin(t * 1.3) * 100));
+    }
+    canvas.touchesEnded();
+}
+BENCHMARK(BM_strokeSegment)->Arg(280)->Arg(1200)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_strokeMove)->Arg(280)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 // The end of a stroke of 200 segments: the layers merged where the stroke went.

@@ -15,14 +15,18 @@ DrawingCanvas::DrawingCanvas(QWidget* parent) : QWidget(parent)
     setCursor(Qt::CrossCursor);
 }
 
-QImage DrawingCanvas::blankLayer() const
+QSize DrawingCanvas::layerSize() const
 {
     // Layers follow the screen's pixel density, so strokes stay sharp on high-DPI screens.
     const qreal scale = devicePixelRatioF();
-    QImage layer(QSize(std::max(1, int(std::ceil(width() * scale))),
-                       std::max(1, int(std::ceil(height() * scale)))),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(scale);
+    return QSize(std::max(1, int(std::ceil(width() * scale))),
+                 std::max(1, int(std::ceil(height() * scale))));
+}
+
+QImage DrawingCanvas::blankLayer() const
+{
+    QImage layer(layerSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(devicePixelRatioF());
     layer.fill(Qt::transparent);
     return layer;
 }
@@ -105,7 +109,7 @@ void DrawingCanvas::touchesEnded()
 
 void DrawingCanvas::strokeTo(const QPointF& point, qreal alpha)
 {
-    if (tempDrawImage.isNull() || tempDrawImage.size() != blankLayer().size()) {
+    if (tempDrawImage.isNull() || tempDrawImage.size() != layerSize()) {
         tempDrawImage = blankLayer();
         strokeBounds = QRectF();
     }

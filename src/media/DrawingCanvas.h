@@ -44,6 +44,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QSize layerSize() const;
     QImage blankLayer() const;
     void strokeTo(const QPointF& point, qreal alpha);
 

@@ -220,7 +220,7 @@ private slots:
                                 << "ChallengePlaceholder" << common;
         QTest::newRow("draw") << "draw"
                               << ""
-                              << "ChallengePlaceholder" << common;
+                              << "LWDrawViewController" << common;
         QTest::newRow("chkin") << "chkin"
                                << "chkin|x|5|5|Task|It\\'s here|51.5074|-0.1278|x|y"
                                << "ChallengePlaceholder"
