@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTabletEvent>
@@ -9,6 +10,7 @@
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
 #include "common/ChallengeShell.h"
+#include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
 #include "media/LWDrawViewController.h"
 
@@ -124,6 +126,33 @@ private slots:
         for (QPointF pixel : {QPointF(103.5, 80.5), QPointF(96.5, 79.5), QPointF(100.5, 83.5),
                               QPointF(102.5, 82.5), QPointF(97.5, 77.5)})
             QCOMPARE(shown(screen->mainImage, pixel).alpha(), 0);
+    }
+
+    void everyControlFitsAboveTheCountdown_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("480") << 480;
+        QTest::newRow("568") << 568;
+    }
+    void everyControlFitsAboveTheCountdown()
+    {
+        QFETCH(int, height);
+        ChallengeShell shell(height);
+        shell.addChallenge("draw", "Sketch", "Draw the bandstand.");
+        LWDrawViewController* screen = openDrawing(shell);
+        QWidget* window = shell.delegate->window();
+        const QLabel* countdown = shell.delegate->lblCountdown;
+        const int countdownTop = countdown->mapTo(window, QPoint()).y() + 20; // its text's top
+        QList<QWidget*> controls{screen->mainImage, screen->btnEraser,  screen->btnReset,
+                                 screen->btnSave,   screen->btnTwitter, screen->btnFacebook};
+        for (QPushButton* pencil : screen->pencils)
+            controls << pencil;
+        for (QWidget* control : controls) {
+            const QRect frame(control->mapTo(window, QPoint()), control->size());
+            QVERIFY2(frame.bottom() < countdownTop, qPrintable(control->objectName()));
+            QVERIFY(screen->rect().contains(control->geometry()));
+        }
+        saveScreenshot(window, QStringLiteral("challenge-draw-empty-%1").arg(height));
     }
 
     void mousePenAndTouchStrokesJoinTheirPoints_data()
