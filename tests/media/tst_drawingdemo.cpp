@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -14,6 +15,7 @@
 #include "media/DrawingCanvas.h"
 #include "media/LWDrawViewController.h"
 #include "platform/DesktopShare.h"
+#include "platform/QtAlbum.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
@@ -93,8 +95,14 @@ private slots:
         ChallengeShell shell;
         shell.device.settings.questServerBase = server.baseUrl();
         shell.device.settings.reachabilityHost = server.baseUrl();
+        // The real album, over a Pictures folder of the test's own.
+        QtAlbum album(shell.device.root.filePath("Pictures/Larkway"));
+        shell.device.platform.album = &album;
+        auto albumFiles = [&album] {
+            return QDir(album.folder()).entryList({"*.png"}, QDir::Files);
+        };
         QList<QUrl> opened;
-        DesktopShare share(shell.device.settings, &shell.device.http, &shell.device.album,
+        DesktopShare share(shell.device.settings, &shell.device.http, &album,
                            [&opened](const QUrl& url) { opened << url; });
         shell.device.platform.share = &share;
         QVERIFY(scanRecord(shell, questCode));
@@ -123,7 +131,7 @@ private slots:
         }
         QCOMPARE(shell.top(), shell.list());
         QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(map).mark, "check.png");
-        QCOMPARE(shell.device.album.saved.size(), 1);
+        QCOMPARE(albumFiles().size(), 1);
 
         // Opened again, the drawing is back and goes to Twitter.
         shell.tapRow(map);
@@ -140,7 +148,7 @@ private slots:
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.first().host(), "twitter.com");
         QCOMPARE(QUrlQuery(opened.first()).queryItemValue("text", QUrl::FullyDecoded), text);
-        QCOMPARE(shell.device.album.saved.size(), 2);
+        QCOMPARE(albumFiles().size(), 2); // the picture to attach
         QCOMPARE(shell.device.alerts.count(), 0);
     }
 };
