@@ -12,9 +12,11 @@
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
 #include "platform/Clock.h"
+#include "platform/DesktopShare.h"
 #include "platform/Documents.h"
 #include "platform/Http.h"
 #include "platform/NavigationController.h"
+#include "platform/NetworkActivity.h"
 #include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
@@ -145,11 +147,15 @@ int main(int argc, char* argv[])
     platform.location = &location;
     QtAlbum album;
     platform.album = &album;
+    NetworkActivity networkActivity;
+    platform.networkActivity = &networkActivity;
     FileLogger logger(documents, clock);
     platform.logger = &logger;
     Http http(&queue);
     platform.http = &http;
     platform.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    DesktopShare share(settings, &http, &album, platform.openURL);
+    platform.share = &share;
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
     // The hunt outlives every screen it is handed to.
@@ -159,6 +165,7 @@ int main(int argc, char* argv[])
     LWAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunchingWithOptions();
     installQtAlertPresenter(alerts, delegate.window());
+    installNetworkActivityIndicator(networkActivity, delegate.window());
     delegate.window()->activateWindow();
     delegate.followApplicationState();
 

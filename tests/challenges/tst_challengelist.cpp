@@ -225,13 +225,13 @@ private slots:
                                << QStringList{"chlgCategory=multi"} + common;
         QTest::newRow("photo") << "photo"
                                << ""
-                               << "ChallengePlaceholder" << common;
+                               << "LWPhotoViewController" << common;
         QTest::newRow("actpic") << "actpic"
                                 << ""
-                                << "ChallengePlaceholder" << common;
+                                << "LWPhotoViewController" << common;
         QTest::newRow("draw") << "draw"
                               << ""
-                              << "ChallengePlaceholder" << common;
+                              << "LWDrawViewController" << common;
         QTest::newRow("chkin") << "chkin"
                                << "chkin|x|5|5|Task|It\\'s here|51.5074|-0.1278|x|y"
                                << "ChallengePlaceholder"
