@@ -6,6 +6,7 @@
 #include "challenges/LWSecondViewController.h"
 #include "challenges/LWTeamDetailsViewController.h"
 #include "media/ChallengePlaceholder.h"
+#include "media/LWCheckInViewController.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
 #include "scan/Hunt.h"
@@ -33,15 +34,16 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     const struct {
         const QString& identifier;
         const char* title;
-    } challenges[] = {{ScreenId::photoDetails, "PHOTO"},
-                      {ScreenId::drawDetails, "DRAWING"},
-                      {ScreenId::checkInDetails, "CHECK-IN"}};
+    } challenges[] = {{ScreenId::photoDetails, "PHOTO"}, {ScreenId::drawDetails, "DRAWING"}};
     for (const auto& challenge : challenges) {
         const QString title = QString::fromLatin1(challenge.title);
         storyboard.registerScreen(challenge.identifier, [title](Platform& platform) {
             return new ChallengePlaceholder(platform, title);
         });
     }
+    storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
+        return new LWCheckInViewController(platform);
+    });
     const struct {
         const QString& identifier;
         const char* title;

@@ -160,7 +160,8 @@ private slots:
     {
         QtLocation location(fixture("fix.nmea"));
         QVERIFY(location.servicesEnabled());
-        QCOMPARE(location.authorisation(), Location::Authorisation::Authorised);
+        // Not yet decided until a source has answered.
+        QCOMPARE(location.authorisation(), Location::Authorisation::NotDetermined);
         QSignalSpy fixes(&location, &Location::fixReceived);
         QSignalSpy failures(&location, &Location::failed);
         QSignalSpy timeouts(&location, &Location::timedOut);
@@ -175,6 +176,12 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(fixes.count(), 1);
         QCOMPARE(failures.count() + timeouts.count(), 0);
+        QCOMPARE(location.authorisation(), Location::Authorisation::Authorised);
+
+        // The next request replays the log from its start.
+        location.requestFix(Location::nearestTenMetres, 15000);
+        QVERIFY(fixes.wait(10000));
+        QCOMPARE(fixes[1][0].value<GeoFix>().latitude, fix.latitude);
     }
 
     void logWithoutAFixTimesOut()
