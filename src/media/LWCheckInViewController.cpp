@@ -6,7 +6,7 @@
 
 #include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
-#include "challenges/DetailControls.h"
+#include "challenges/ChallengeControls.h"
 #include "platform/Alerts.h"
 #include "platform/LeadingInteger.h"
 #include "platform/MainQueue.h"
@@ -61,8 +61,8 @@ void LWCheckInViewController::buildViews()
     const int pageHeight = compact ? 200 : 260;
     chlgView = descriptionView;
     chlgView->setGeometry(20, 84, 280, pageHeight);
-    btnCheckIn = DetailControls::actionButton(this, QStringLiteral("Check In"),
-                                              QRect(70, 84 + pageHeight + 20, 180, 40));
+    btnCheckIn = ChallengeControls::actionButton(this, QStringLiteral("Check In"),
+                                                 QRect(70, 84 + pageHeight + 20, 180, 40));
     btnCheckIn->setObjectName(QStringLiteral("btnCheckIn"));
     connect(btnCheckIn, &QPushButton::clicked, this, &LWCheckInViewController::checkIn);
 }

@@ -1,15 +1,25 @@
 #include <QDir>
 #include <QFile>
 #include <QGeoCoordinate>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include <cmath>
 
 #include "app/PreferenceKeys.h"
+#include "challenges/LWTeamDetailsViewController.h"
 #include "common/ChallengeShell.h"
+#include "common/CodeImages.h"
+#include "common/QuestServerProcess.h"
+#include "common/Screenshots.h"
 #include "media/LWCheckInViewController.h"
 #include "platform/QtLocation.h"
+#include "scan/LWBarReaderViewController.h"
+#include "scan/LWFirstViewController.h"
+#include "scan/ScannerControl.h"
+#include "scoring/LWThirdViewController.h"
 
 namespace {
 
@@ -106,6 +116,28 @@ struct CheckInRig {
     QStringList untouched;
 };
 
+const QString demoFolder = QStringLiteral(LARKWAY_FIXTURES "/../../tools/quest-server/demo");
+const QString nmeaFolder = QStringLiteral(LARKWAY_FIXTURES "/../../tools/nmea");
+
+// Scans the code image of `record` from the home screen, as a player without a camera would.
+bool scanRecord(ChallengeShell& shell, const QString& record)
+{
+    auto* home = qobject_cast<LWFirstViewController*>(
+        shell.delegate->navigationControllerAt(0)->topViewController());
+    home->scanButtonTapped();
+    LWBarReaderViewController* reader = home->scanner->barReader;
+    if (!reader || !reader->isPresented())
+        return false;
+    const QString path = shell.device.root.filePath(QStringLiteral("code.png"));
+    CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(record.toUtf8().toHex())), path);
+    QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+    reader->openImageFile(path);
+    QDeadlineTimer deadline(5000);
+    while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return read.count() == 1;
+}
+
 } // namespace
 
 class CheckInTest : public QObject {
@@ -170,6 +202,66 @@ private slots:
         QCOMPARE(rig.shell.device.alerts.last()->title, "Too far away!");
         QCOMPARE(loggedMessages(rig.shell).mid(3),
                  QStringList({"Started updating location", "Location received", outcomeLine}));
+    }
+
+    // The demo event of `make run` with the position logs it replays: far away the check-in is
+    // refused, at the bandstand it counts at once on the points tab.
+    void theDemoCheckInCountsFromTheReplayedPosition()
+    {
+        QtLocation far(nmeaFolder + "/far-away.nmea");
+        QtLocation here(nmeaFolder + "/bandstand.nmea");
+        QuestServerProcess server(demoFolder);
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        ChallengeShell shell;
+        shell.device.settings.questServerBase = server.baseUrl();
+        shell.device.settings.reachabilityHost = server.baseUrl();
+        QVERIFY(scanRecord(shell, "quest|1|30|demo|sp|demo_logo.png|demo_watermark.png"));
+        shell.device.queue.advance(0.75);
+        auto* home = qobject_cast<LWFirstViewController*>(
+            shell.delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        QVERIFY(prompt);
+        prompt->txtTeamName->setText("Night Owls");
+        prompt->okayTapped();
+        shell.device.queue.advance(1.5);
+
+        auto approvedPoints = [&shell] {
+            shell.delegate->tabBarController()->setSelectedIndex(2);
+            auto* points = qobject_cast<LWThirdViewController*>(
+                shell.delegate->navigationControllerAt(2)->viewControllerAt(0));
+            // "approved/total"
+            return points ? points->lblPtsCollectedNumber->text().section('/', 0, 0)
+                          : QString("(no points tab)");
+        };
+        const QString before = approvedPoints();
+
+        auto checkInFrom = [&shell](Location& location) {
+            shell.device.platform.location = &location;
+            shell.showList();
+            shell.tapRow(int(shell.shownTexts().indexOf("Bandstand")));
+            auto* screen = shell.topAs<LWCheckInViewController>();
+            if (!screen)
+                return;
+            const int alerts = shell.device.alerts.count();
+            QTest::mouseClick(screen->btnCheckIn, Qt::LeftButton);
+            shell.device.queue.advance(LWCheckInViewController::promptDelay);
+            QTRY_VERIFY_WITH_TIMEOUT(shell.device.alerts.count() > alerts, 10000);
+            saveScreenshot(shell.delegate->window(), "checkin-568");
+            shell.device.alerts.answer(shell.device.alerts.count() - 1, 0);
+        };
+        checkInFrom(far);
+        QCOMPARE(shell.device.alertTitles(), QStringList{"Too far away!"});
+        QVERIFY(shell.topAs<LWCheckInViewController>());
+        QTest::mouseClick(shell.topAs<LWCheckInViewController>()->btnBack, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(approvedPoints(), before);
+
+        checkInFrom(here);
+        QCOMPARE(shell.device.alertTitles(), (QStringList{"Too far away!", "Successful Check-in"}));
+        QCOMPARE(shell.device.alerts.last()->message, "10 points gained!");
+        shell.settle();
+        QCOMPARE(shell.top(), shell.list());
+        QCOMPARE(approvedPoints().toInt(), before.toInt() + 10);
     }
 
     void limitIsInclusive()
