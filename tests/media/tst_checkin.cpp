@@ -15,6 +15,7 @@
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/LWCheckInViewController.h"
+#include "platform/QtAlertPresenter.h"
 #include "platform/QtLocation.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LWFirstViewController.h"
@@ -224,6 +225,8 @@ private slots:
         prompt->txtTeamName->setText("Night Owls");
         prompt->okayTapped();
         shell.device.queue.advance(1.5);
+        // Alerts drawn over the window, for the pictures.
+        installQtAlertPresenter(shell.device.alerts, shell.delegate->window());
 
         auto approvedPoints = [&shell] {
             shell.delegate->tabBarController()->setSelectedIndex(2);
@@ -235,28 +238,32 @@ private slots:
         };
         const QString before = approvedPoints();
 
-        auto checkInFrom = [&shell](Location& location) {
+        auto checkInFrom = [&shell](Location& location, const QString& picture) {
             shell.device.platform.location = &location;
             shell.showList();
             shell.tapRow(int(shell.shownTexts().indexOf("Bandstand")));
             auto* screen = shell.topAs<LWCheckInViewController>();
             if (!screen)
                 return;
+            saveScreenshot(shell.delegate->window(), "checkin-568");
             const int alerts = shell.device.alerts.count();
             QTest::mouseClick(screen->btnCheckIn, Qt::LeftButton);
+            saveScreenshot(shell.delegate->window(), "checkin-wait-568");
             shell.device.queue.advance(LWCheckInViewController::promptDelay);
             QTRY_VERIFY_WITH_TIMEOUT(shell.device.alerts.count() > alerts, 10000);
-            saveScreenshot(shell.delegate->window(), "checkin-568");
+            shell.settle();
+            QTest::qWait(50);
+            saveScreenshot(shell.delegate->window(), picture);
             shell.device.alerts.answer(shell.device.alerts.count() - 1, 0);
         };
-        checkInFrom(far);
+        checkInFrom(far, "checkin-too-far-568");
         QCOMPARE(shell.device.alertTitles(), QStringList{"Too far away!"});
         QVERIFY(shell.topAs<LWCheckInViewController>());
         QTest::mouseClick(shell.topAs<LWCheckInViewController>()->btnBack, Qt::LeftButton);
         shell.settle();
         QCOMPARE(approvedPoints(), before);
 
-        checkInFrom(here);
+        checkInFrom(here, "checkin-success-568");
         QCOMPARE(shell.device.alertTitles(), (QStringList{"Too far away!", "Successful Check-in"}));
         QCOMPARE(shell.device.alerts.last()->message, "10 points gained!");
         shell.settle();
