@@ -210,6 +210,18 @@ private slots:
         QVERIFY(!location.isRequesting());
     }
 
+    void serialReceiverThatIsNotThereIsAnError()
+    {
+        QtLocation location("serial:/dev/no-such-gps");
+        QSignalSpy failures(&location, &Location::failed);
+        QSignalSpy timeouts(&location, &Location::timedOut);
+        location.requestFix(Location::nearestTenMetres, 3000);
+        QVERIFY(failures.wait(2500));
+        QCOMPARE(failures[0][0].value<LocationError>().code, int(LocationError::SourceFailed));
+        QVERIFY(!location.isRequesting());
+        QCOMPARE(timeouts.count(), 0);
+    }
+
     void cancelledRequestStaysQuiet()
     {
         QtLocation location(fixture("fix.nmea"));
