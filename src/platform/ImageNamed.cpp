@@ -1,6 +1,7 @@
 #include "platform/ImageNamed.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPixmapCache>
 
 QPixmap imageNamed(const QString& name)
@@ -12,7 +13,12 @@ QPixmap imageNamed(const QString& name)
     QString path = QStringLiteral(":/images/") + name;
     if (!QFile::exists(path))
         path += QStringLiteral(".png");
-    if (image.load(path))
+    // The bundled images are PNGs: read as such, the image plugins need not be loaded and asked.
+    const bool png = path.endsWith(QStringLiteral(".png"));
+    QImageReader reader(path, png ? "png" : QByteArray());
+    reader.setAutoDetectImageFormat(!png);
+    image = QPixmap::fromImage(reader.read());
+    if (!image.isNull())
         QPixmapCache::insert(key, image);
     return image;
 }
