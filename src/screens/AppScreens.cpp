@@ -7,6 +7,7 @@
 #include "challenges/LWTeamDetailsViewController.h"
 #include "media/ChallengePlaceholder.h"
 #include "media/LWCheckInViewController.h"
+#include "media/LWPhotoViewController.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
 #include "scan/Hunt.h"
@@ -39,7 +40,7 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     const struct {
         const QString& identifier;
         const char* title;
-    } challenges[] = {{ScreenId::photoDetails, "PHOTO"}, {ScreenId::drawDetails, "DRAWING"}};
+    } challenges[] = {{ScreenId::drawDetails, "DRAWING"}};
     for (const auto& challenge : challenges) {
         const QString title = QString::fromLatin1(challenge.title);
         storyboard.registerScreen(challenge.identifier, [title](Platform& platform) {
@@ -48,6 +49,9 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     }
     storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
         return new LWCheckInViewController(platform);
+    });
+    storyboard.registerScreen(ScreenId::photoDetails, [](Platform& platform) {
+        return new LWPhotoViewController(platform);
     });
     storyboard.registerScreen(
         ScreenId::third, [](Platform& platform) { return new LWThirdViewController(platform); });
