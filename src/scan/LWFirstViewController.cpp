@@ -15,6 +15,7 @@
 #include "platform/Console.h"
 #include "platform/Documents.h"
 #include "platform/FileNames.h"
+#include "platform/Http.h"
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
 #include "platform/PageFlip.h"
@@ -335,8 +336,12 @@ void LWFirstViewController::removeWaitPrompt()
 
 bool LWFirstViewController::connectedToInternet()
 {
-    return platform.http &&
-           ::connectedToInternet(*platform.http, platform.settings.reachabilityHost);
+    if (!platform.http)
+        return false;
+    // The probe opens a quest code's requests; its logos and feed share the same deadline.
+    pending.requestsDeadline = QDeadlineTimer(platform.http->timeoutLimit());
+    return ::connectedToInternet(*platform.http, platform.settings.reachabilityHost,
+                                 pending.requestsDeadline);
 }
 
 void LWFirstViewController::questCodeScanned(const QString& eventId)
