@@ -94,7 +94,7 @@ HttpReply Http::send(QNetworkAccessManager::Operation operation, const QUrl& url
         const std::chrono::milliseconds left{deadline.remainingTime()};
         if (left <= std::chrono::milliseconds::zero()) {
             HttpReply result;
-            result.error = timedOutText(limit);
+            result.error = QStringLiteral("Timed out before it was sent");
             return result;
         }
         limit = std::min(limit, left);

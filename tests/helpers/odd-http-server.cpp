@@ -157,7 +157,8 @@ int main(int argc, char* argv[])
     const std::string bomb = gzipOfZeros(64 * 1024 * 1024);
     server.Get("/gzip-bomb" + below, [&bomb](const httplib::Request&, httplib::Response& response) {
         response.set_header("Content-Encoding", "gzip");
-        response.set_content(bomb, "application/xml");
+        // A type the server does not compress again on its own.
+        response.set_content(bomb, "application/octet-stream");
     });
     server.Get(
         R"(/deep/(\d+))" + below, [](const httplib::Request& request, httplib::Response& response) {
@@ -202,19 +203,25 @@ int main(int argc, char* argv[])
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.matches[1])));
         response.set_content("paused", "text/plain");
     });
-    server.Get(R"(/redirect/(host|port)/(\d+))" + below, [](const httplib::Request& request,
-                                                            httplib::Response& response) {
-        const std::string host = request.matches[1] == "host" ? "localhost" : "127.0.0.1";
-        response.set_redirect("http://" + host + ":" + std::string(request.matches[2]) +
-                              std::string(request.matches[3]));
+    // Redirects keep the rest of the address, query included.
+    const auto rest = [](const httplib::Request& request, size_t prefixLength) {
+        return request.target.substr(std::min(prefixLength, request.target.size()));
+    };
+    server.Get(R"(/redirect/(host|port)/(\d+))" + below, [rest](const httplib::Request& request,
+                                                                httplib::Response& response) {
+        const std::string kind = request.matches[1];
+        const std::string port = request.matches[2];
+        const std::string host = kind == "host" ? "localhost" : "127.0.0.1";
+        const size_t prefix = std::string("/redirect//").size() + kind.size() + port.size();
+        response.set_redirect("http://" + host + ":" + port + rest(request, prefix));
     });
     server.Get("/redirect/file" + below, [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("file:///etc/passwd");
     });
-    server.Get("/redirect/same" + below,
-               [](const httplib::Request& request, httplib::Response& response) {
-                   response.set_redirect("/status/200" + std::string(request.matches[1]));
-               });
+    server.Get("/redirect/same" + below, [rest](const httplib::Request& request,
+                                                httplib::Response& response) {
+        response.set_redirect("/status/200" + rest(request, std::string("/redirect/same").size()));
+    });
     server.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
         if (request.has_param("status"))
             response.status = std::stoi(request.get_param_value("status"));

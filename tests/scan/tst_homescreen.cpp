@@ -10,6 +10,7 @@
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
+#include "common/ServerProcess.h"
 #include "common/TestDevice.h"
 #include "platform/NavigationController.h"
 #include "platform/WaitPrompt.h"
@@ -208,6 +209,30 @@ private slots:
 
         app.confirmTeam(QStringLiteral("Night Owls"));
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
+    }
+
+    // The probe, logos and feed of one quest code share one time-out, so a server that answers
+    // every request slowly holds the app for one time-out, not one per request.
+    void aQuestCodesRequestsShareOneDeadline()
+    {
+        OddHttpServer odd;
+        QVERIFY2(odd.start(), qPrintable(odd.error()));
+        App app;
+        app.device.http.setTimeout(std::chrono::milliseconds(1500));
+        app.device.settings.reachabilityHost = odd.url("/pause/600/");
+        app.device.settings.questServerBase = odd.url("/pause/600/");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(app.scanRecord(QStringLiteral("quest|1|30|demo|sp|first.png|second.png")));
+        app.device.queue.advance(0.75);
+        QVERIFY2(clock.elapsed() < 1500 + 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(app.prompt());
+        // The probe and the first logo fit inside it; the second logo and the feed do not.
+        QCOMPARE(app.device.alertTitles(), QStringList{});
+        QVERIFY(QFile::exists(app.device.documents.filePath("first.png")));
+        QVERIFY(!QFile::exists(app.device.documents.filePath("second.png")));
+        QVERIFY(odd.waitForLine("/pause/600/QuestLogos/first.png"));
+        QVERIFY(!odd.lines().join('\n').contains("QuestFeed.php 200"));
     }
 
     void aQuestCodeWithoutConnectionIsRefused()
