@@ -8,8 +8,8 @@
 #include "common/InterpreterRig.h"
 #include "common/QuestServerProcess.h"
 #include "common/TestDevice.h"
-#include "scan/HexRecord.h"
 #include "store/FeedHost.h"
+#include "store/HexRecord.h"
 #include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
 
@@ -40,38 +40,12 @@ public:
     void showWaitPrompt() override {}
     void removeWaitPrompt() override {}
     void teamNamePrompt() override {}
-    std::optional<QString> stringFromHexString(const QString& hex) override
-    {
-        return ::stringFromHexString(hex);
-    }
     void checkQuestCode(qint64, const std::optional<QString>& record) override
     {
         codes += record ? 1 : 0;
     }
     void saveAnswerData(qint64, qint64, const QString&) override { ++answers; }
     QSizeF showHostedByLogo(const QImage&) override { return {}; }
-};
-
-// Hands feed codes to the real interpreter and answers to the real store.
-class StoreHost : public CountingHost {
-public:
-    StoreHost(CodeInterpreter& interpreter, QuestStore& store)
-        : interpreter(interpreter), store(store)
-    {
-    }
-    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override
-    {
-        interpreter.intNewCodeId = codeId;
-        interpreter.checkQuestCode(record);
-    }
-    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) override
-    {
-        store.saveAnswerData(answerId, codeId, answer);
-    }
-
-private:
-    CodeInterpreter& interpreter;
-    QuestStore& store;
 };
 
 void perCode(benchmark::State& state)
@@ -128,10 +102,8 @@ static void BM_downloadFeedIntoStore(benchmark::State& state)
             InterpreterRig rig;
             rig.device.settings.questServerBase = server->baseUrl();
             rig.store.checkDB();
-            StoreHost host(rig.interpreter, rig.store);
-            QuestFeed feed(rig.device.platform, rig.pending, host);
             state.ResumeTiming();
-            feed.downloadFeed(QStringLiteral("bench"));
+            rig.feed.downloadFeed(QStringLiteral("bench"));
             state.PauseTiming();
             if (rig.device.alerts.count() != 0)
                 state.SkipWithError("a feed code was refused");

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "scan/HexRecord.h"
+#include "store/HexRecord.h"
 
 static void BM_stringFromHexString200(benchmark::State& state)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,3 +31,36 @@ inline void fuzzApplication()
         static QCoreApplication app(argc, argv);
     }
 }
+
+// A server on loopback, in this process, that answers every request with an empty 200: enough
+// for the reachability probe, and the downloads that follow find nothing to store. It is served
+// while a synchronous request waits, as that wait runs the event loop.
+class LoopbackOk : public QObject {
+public:
+    LoopbackOk()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    QByteArray request = socket->property("request").toByteArray();
+                    request += socket->readAll();
+                    socket->setProperty("request", request);
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    }
+
+private:
+    QTcpServer server;
+};

@@ -5,41 +5,18 @@
 #include "app/PreferenceKeys.h"
 #include "common/InterpreterRig.h"
 #include "common/QuestRows.h"
-#include "scan/HexRecord.h"
-#include "store/FeedHost.h"
 #include "store/QuestFeed.h"
 
 namespace {
 
-// The feed wired as the home screen wires it: codes to the real interpreter, answers to the
-// real store.
-class Phone : public InterpreterRig, public FeedHost {
-public:
+// The hunt as the app builds it: feed codes to the real interpreter, answers to the real store.
+struct Phone : InterpreterRig {
     Phone()
     {
         store.checkDB();
         device.preferences.setString(Key::timerExpired, HuntState::none);
         device.preferences.synchronize();
     }
-    void showWaitPrompt() override {}
-    void removeWaitPrompt() override {}
-    void teamNamePrompt() override {}
-    std::optional<QString> stringFromHexString(const QString& text) override
-    {
-        return ::stringFromHexString(text);
-    }
-    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override
-    {
-        interpreter.intNewCodeId = codeId;
-        interpreter.checkQuestCode(record);
-    }
-    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& text) override
-    {
-        store.saveAnswerData(answerId, codeId, text);
-    }
-    QSizeF showHostedByLogo(const QImage&) override { return {}; }
-
-    QuestFeed feed{device.platform, pending, *this};
 };
 
 } // namespace

@@ -2,11 +2,12 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <limits>
 
 #include "FuzzSupport.h"
 #include "platform/LeadingInteger.h"
 #include "scan/CodeInterpreter.h"
-#include "scan/HexRecord.h"
+#include "store/HexRecord.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ bool validUtf8(const QByteArray& bytes)
     return !utf8.hasError();
 }
 
-qint64 int64From(const uint8_t* data, size_t size)
+qint32 int32From(const uint8_t* data, size_t size)
 {
-    quint64 value = 0;
+    quint32 value = 0;
     std::memcpy(&value, data, std::min(size, sizeof value));
-    return qint64(value);
+    return qint32(value);
 }
 
 } // namespace
@@ -51,19 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(stringFromHexString(QString::fromLatin1(bytes.toHex().toUpper())) == back);
 
-    // A number reads back as itself, whatever follows it that is no digit.
-    const qint64 number = int64From(data, size);
+    // A 32-bit number reads back as itself, whatever follows it that is no digit; any text
+    // reads as a 32-bit number.
+    const qint64 number = int32From(data, size);
     const QString written = QString::number(number);
     FUZZ_CHECK(leadingInteger(written) == number);
     FUZZ_CHECK(leadingInteger(QStringLiteral("  ") + written + QStringLiteral("|x")) == number);
-    leadingInteger(text);
+    const qint64 anyNumber = leadingInteger(text);
+    FUZZ_CHECK(anyNumber >= std::numeric_limits<qint32>::min() &&
+               anyNumber <= std::numeric_limits<qint32>::max());
 
     // Points fall inside the code's range and are never 0, unless the range has no such value.
     const qint64 lowest = leadingInteger(text.left(text.size() / 2));
     const qint64 highest = leadingInteger(text.mid(text.size() / 2));
     for (const auto& [low, high] :
          {std::pair{lowest, highest}, std::pair{number, highest}, std::pair{lowest, number}}) {
-        const quint32 draw = quint32(quint64(number) >> 16);
+        const quint32 draw = quint32(number) * 2654435761u;
         const qint64 points = CodeInterpreter::pointsForDraw(low, high, draw);
         if (low > high || (low == 0 && high == 0)) {
             FUZZ_CHECK(points == 0);

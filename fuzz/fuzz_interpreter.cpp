@@ -1,5 +1,5 @@
 // The whole code interpreter on a real temporary store, in every hunt state: scanned codes and
-// feed codes one after another, so starts, restarts and duplicates meet.
+// feed codes one after another, so starts, restarts, resets and duplicates meet.
 #include <QSet>
 
 #include "FuzzSupport.h"
@@ -15,12 +15,14 @@ const QString* const states[] = {&HuntState::none, &HuntState::running, &HuntSta
 
 } // namespace
 
-// Input: a byte picking the hunt state and whether the probe finds a connection, then lines. A
-// line whose first byte is even is scanned (its rest hex-encoded, as the reader hands it over);
-// an odd one arrives from the feed, its rest as the decoded record.
+// Input: a byte picking the hunt state and whether the probe finds a connection, then lines. In
+// a line's first byte, bit 0 says where the rest comes from (0: scanned, hex-encoded as the
+// reader hands it over; 1: the feed, as the decoded record); bit 1 answers the alerts it raised
+// with the button in bit 2; bit 3 lets 1 s pass (the scheduled downloads and prompts run).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzApplication();
+    static LoopbackOk server;
     if (size == 0)
         return 0;
     InterpreterRig rig;
@@ -29,23 +31,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rig.device.preferences.setString(Key::timerExpired,
                                      state ? std::optional<QString>(*state) : std::nullopt);
     rig.device.preferences.synchronize();
-    rig.flow.connected = (data[0] & 4) != 0;
+    rig.setReachable((data[0] & 4) != 0 ? server.url() : QUrl());
+    rig.device.settings.questServerBase = server.url();
 
     const QByteArray input(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     qint64 codeId = 0;
     for (const QByteArray& line : input.split('\n')) {
-        if (line.isEmpty()) {
-            rig.interpreter.imagePickerControllerDidFinishPickingMediaWithInfo({});
-            continue;
-        }
+        const int alertsBefore = rig.device.alerts.count();
+        const char how = line.isEmpty() ? 0 : line[0];
         const QByteArray record = line.mid(1);
-        if ((line[0] & 1) == 0) {
-            rig.interpreter.imagePickerControllerDidFinishPickingMediaWithInfo(
-                {QString::fromLatin1(record.toHex())});
+        if (line.isEmpty()) {
+            rig.hunt.symbolsRead({});
+        } else if ((how & 1) == 0) {
+            rig.hunt.symbolsRead({QString::fromLatin1(record.toHex())});
         } else {
-            rig.interpreter.intNewCodeId = ++codeId;
-            rig.interpreter.checkQuestCode(QString::fromUtf8(record));
+            rig.hunt.checkQuestCode(++codeId, QString::fromUtf8(record));
         }
+        if (how & 2)
+            for (int id = alertsBefore; id < rig.device.alerts.count(); ++id)
+                rig.device.alerts.answer(id, (how >> 2) & 1);
+        if (how & 8)
+            rig.device.queue.advance(1.0);
     }
 
     // The duplicate test holds: no code is stored twice.

@@ -10,6 +10,7 @@
 #include "platform/Documents.h"
 #include "platform/Http.h"
 #include "platform/NavigationController.h"
+#include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/QtAlertPresenter.h"
@@ -18,6 +19,7 @@
 #include "platform/Settings.h"
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
+#include "scan/Hunt.h"
 #include "screens/AppScreens.h"
 
 namespace {
@@ -69,11 +71,15 @@ int main(int argc, char* argv[])
     QtSounds sounds;
     Platform platform{alerts, queue, clock, documents, preferences, settings, animations};
     platform.sounds = &sounds;
+    InputMethodKeyboard keyboard;
+    platform.keyboard = &keyboard;
     Http http(&queue);
     platform.http = &http;
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
-    registerAppScreens(storyboard);
+    // The hunt outlives every screen it is handed to.
+    Hunt hunt(platform);
+    registerAppScreens(storyboard, hunt);
 
     LWAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunchingWithOptions();

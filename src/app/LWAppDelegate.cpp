@@ -40,8 +40,6 @@ const TabRoot tabRoots[] = {
     {ScreenId::third, "Points", "pointsnew.png", "pointsnewgray.png"},
 };
 
-constexpr int screenWidth = 320;
-
 } // namespace
 
 LWAppDelegate::LWAppDelegate(Platform& platform) : platform(platform)
@@ -76,14 +74,15 @@ void LWAppDelegate::initializeStoryBoardBasedOnScreenSize()
     } else {
         countdownY = height - 105;
     }
-    platform.storyboard->setLayout(layout, QSize(screenWidth, height));
+    platform.storyboard->setLayout(layout, QSize(Storyboard::screenWidth, height));
+    const QSize screen = platform.storyboard->screenSize();
 
     mainWindow = std::make_unique<QWidget>();
     mainWindow->setObjectName(layout);
     mainWindow->setWindowTitle(QStringLiteral("Larkway"));
-    mainWindow->setFixedSize(screenWidth, height);
+    mainWindow->setFixedSize(screen);
     tabBar = new TabBarController(mainWindow.get());
-    tabBar->setGeometry(0, 0, screenWidth, height);
+    tabBar->setGeometry(QRect(QPoint(0, 0), screen));
     buildTabs();
 }
 
@@ -93,7 +92,7 @@ void LWAppDelegate::buildTabs()
         QWidget* screen =
             platform.storyboard->instantiateViewControllerWithIdentifier(root.identifier);
         if (!screen) {
-            screen = new PlaceholderScreen(QString::fromLatin1(root.title));
+            screen = new PlaceholderScreen(platform, QString::fromLatin1(root.title));
             screen->setObjectName(root.identifier);
         }
         tabBar->addTab(new NavigationController(screen), QString::fromLatin1(root.title));

@@ -2,18 +2,17 @@
 
 #include <QPainter>
 
-#include "app/PaperPage.h"
 #include "platform/ImageNamed.h"
 
-PlaceholderScreen::PlaceholderScreen(const QString& title, QWidget* parent)
-    : QWidget(parent), title(title)
+PlaceholderScreen::PlaceholderScreen(Platform& platform, const QString& title, QWidget* parent)
+    : DetailViewController(platform, title, parent)
 {
 }
 
-void PlaceholderScreen::paintEvent(QPaintEvent*)
+void PlaceholderScreen::paintEvent(QPaintEvent* event)
 {
+    DetailViewController::paintEvent(event);
     QPainter painter(this);
-    paintPaperPage(painter, this, title);
     const QPixmap logo = imageNamed(QStringLiteral("lw_logo.png"));
     if (!logo.isNull())
         painter.drawPixmap(QPoint((width() - logo.width()) / 2, height() / 2 - logo.height()),

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "app/DetailViewController.h"
 
 // Stands in for a tab's root screen until the real screen registers itself under the identifier.
-class PlaceholderScreen : public QWidget {
+// As a root it shows no back button.
+class PlaceholderScreen : public DetailViewController {
     Q_OBJECT
 
 public:
-    PlaceholderScreen(const QString& title, QWidget* parent = nullptr);
+    PlaceholderScreen(Platform& platform, const QString& title, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString title;
 };

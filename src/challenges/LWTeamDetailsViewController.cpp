@@ -3,9 +3,10 @@
 #include "app/PreferenceKeys.h"
 #include "platform/Animations.h"
 #include "platform/MainQueue.h"
+#include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Settings.h"
+#include "platform/Storyboard.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +23,6 @@ namespace {
 const QString emptyNameText = QStringLiteral("Please enter a team name!");
 const QString shortNameText = QStringLiteral("Team name should be at least 6 characters!");
 constexpr int minimumNameLength = 6;
-constexpr int screenWidth = 320;
 constexpr int editingLift = 80;
 constexpr double moveSeconds = 0.3;
 constexpr double shakeSeconds = 0.07;
@@ -130,6 +130,9 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
     anim = new QPropertyAnimation(this, "pos", this);
     anim->setObjectName(QStringLiteral("anim"));
     anim->setEasingCurve(QEasingCurve::InOutQuad);
+    keyboardLift = new KeyboardLift(
+        platform.keyboard, [this] { animateTextField(true); }, [this] { animateTextField(false); },
+        this);
 
     shakeAnimation = new QSequentialAnimationGroup(this);
     shakeAnimation->setObjectName(QStringLiteral("shake"));
@@ -144,7 +147,7 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
 
 QSize LWTeamDetailsViewController::screenSize() const
 {
-    return {screenWidth, platform.settings.screenHeight};
+    return platform.storyboard->screenSize();
 }
 
 bool LWTeamDetailsViewController::eventFilter(QObject* watched, QEvent* event)
@@ -173,12 +176,12 @@ bool LWTeamDetailsViewController::eventFilter(QObject* watched, QEvent* event)
 
 void LWTeamDetailsViewController::textFieldDidBeginEditing()
 {
-    animateTextField(true);
+    keyboardLift->beginEditing();
 }
 
 void LWTeamDetailsViewController::textFieldDidEndEditing()
 {
-    animateTextField(false);
+    keyboardLift->endEditing();
 }
 
 void LWTeamDetailsViewController::animateTextField(bool up)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class KeyboardLift;
 class QLabel;
 class QLineEdit;
 class QPropertyAnimation;
@@ -27,7 +28,8 @@ public:
     LWTeamDetailsViewController(Platform& platform, StartCodeScanned startCodeScanned,
                                 QWidget* parent = nullptr);
 
-    // Editing moves the prompt up 80 points to clear the keyboard, and back when it ends.
+    // Editing moves the prompt up 80 points to clear the on-screen keyboard, and back when it
+    // ends; with no on-screen keyboard the prompt stays where it is.
     void textFieldDidBeginEditing();
     void textFieldDidEndEditing();
     void animateTextField(bool up);
@@ -54,6 +56,7 @@ private:
     Platform& platform;
     StartCodeScanned startCodeScanned;
     QPropertyAnimation* anim = nullptr; // the move while editing
+    KeyboardLift* keyboardLift = nullptr;
     QSequentialAnimationGroup* shakeAnimation = nullptr;
     QPoint shakeOrigin;
     QPropertyAnimation* slideOut = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/LeadingInteger.h"
 
+#include <cstdint>
 #include <limits>
 
 qint64 leadingInteger(const QString& text)
@@ -12,13 +13,16 @@ qint64 leadingInteger(const QString& text)
         negative = text[i] == u'-';
         ++i;
     }
-    constexpr qint64 limit = std::numeric_limits<qint64>::max();
+    // The phone reads numbers as 32-bit integers; totals of them then fit in 64 bits.
+    constexpr qint64 highest = std::numeric_limits<std::int32_t>::max();
+    constexpr qint64 lowest = std::numeric_limits<std::int32_t>::min();
     qint64 value = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const int digit = text[i].unicode() - u'0';
-        if (value > (limit - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : limit;
-        value = value * 10 + digit;
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > highest + 1)
+            break; // saturated either way; no need to read on
     }
-    return negative ? -value : value;
+    if (negative)
+        return value > -lowest ? lowest : -value;
+    return value > highest ? highest : value;
 }

@@ -11,6 +11,7 @@ class Http;
 class Sounds;
 class Storyboard;
 class ApplicationDelegate;
+class OnScreenKeyboard;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -29,4 +30,6 @@ struct Platform {
     Storyboard* storyboard = nullptr;
     // The shell: the countdown and the time's-up popup. The app delegate puts itself here.
     ApplicationDelegate* delegate = nullptr;
+    // The on-screen keyboard, when the device has one; none: text fields never lift.
+    OnScreenKeyboard* keyboard = nullptr;
 };

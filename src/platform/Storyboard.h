@@ -19,6 +19,8 @@ public:
 
     static inline const QString iPhone35 = QStringLiteral("Storyboard_iPhone35");
     static inline const QString iPhone4Plus = QStringLiteral("Storyboard_iPhone4Plus");
+    // Every layout is a phone this wide, in points.
+    static constexpr int screenWidth = 320;
 
     explicit Storyboard(Platform& platform) : platform(platform) {}
 
@@ -36,5 +38,5 @@ private:
     Platform& platform;
     QMap<QString, Factory> factories;
     QString name;
-    QSize size{320, 568};
+    QSize size{screenWidth, 568};
 };

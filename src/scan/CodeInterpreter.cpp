@@ -11,13 +11,12 @@
 #include "app/PreferenceKeys.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
-#include "platform/FileNames.h"
 #include "platform/LeadingInteger.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "scan/HexRecord.h"
 #include "scan/HuntFlow.h"
+#include "store/HexRecord.h"
 #include "store/PendingHunt.h"
 #include "store/QuestStore.h"
 
@@ -321,14 +320,9 @@ bool CodeInterpreter::applyLogoFlag(const QStringList& fields, bool afterTimeUp)
             break;
         case LogoSource::First:
         case LogoSource::Second:
-            // The name becomes a file in the documents folder and part of the logo address:
-            // anything but a plain file name counts as no logo.
+            // Kept as written: the feed's logo-name check makes a refused name an unreachable
+            // logo, the same wherever the name is used.
             name = fields[fieldOf(source)];
-            if (!isPlainFileName(name)) {
-                if (!name.isEmpty())
-                    Console::log(QStringLiteral("Logo name refused: ") + name);
-                name.clear();
-            }
             break;
         case LogoSource::NoWatermark:
             name = noPicLogo;

@@ -14,28 +14,29 @@
 #include "platform/ApplicationDelegate.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
-#include "platform/FileNames.h"
-#include "platform/Http.h"
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
 #include "platform/PageFlip.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Reachability.h"
 #include "platform/Settings.h"
 #include "platform/Storyboard.h"
 #include "platform/WaitPrompt.h"
-#include "scan/CodeInterpreter.h"
-#include "scan/HexRecord.h"
-#include "scan/HuntNotices.h"
+#include "scan/Hunt.h"
+#include "scan/HuntFlow.h"
 #include "scan/ScannerControl.h"
-#include "store/QuestFeed.h"
+#include "store/LogoName.h"
 
 namespace {
 
 const QString plusImage = QStringLiteral("plus.png");
 const QString minusImage = QStringLiteral("minus.png");
 const QString comingSoon = QStringLiteral("Coming Soon");
+const QString beginHint = QStringLiteral(
+    "Find the Quest Codes hidden around your event. Scan the start code or the quest code to "
+    "begin.");
+const QString huntHint = QStringLiteral("Your hunt is on! Scan every Quest Code you find for "
+                                        "points, prizes and challenges before time runs out.");
 
 // Vertical positions of the home screen's views in the 480-point layout and in the taller one.
 struct HomeLayout {
@@ -71,33 +72,31 @@ QPushButton* menuButton(QWidget* parent, const QString& caption, int y)
 
 } // namespace
 
-LWFirstViewController::LWFirstViewController(Platform& platform, QWidget* parent)
-    : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip),
-      store(platform.alerts, platform.documents), logger(platform.documents, platform.clock),
-      platform(platform)
+LWFirstViewController::LWFirstViewController(Platform& platform, Hunt& hunt, QWidget* parent)
+    : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
+      hunt(hunt)
 {
-    interpreter = std::make_unique<CodeInterpreter>(platform, store, logger, pending, *this);
-    feed = std::make_unique<QuestFeed>(platform, pending, *this);
     scanner = new ScannerControl(
-        platform, this,
-        [this](const QStringList& symbols) {
-            interpreter->imagePickerControllerDidFinishPickingMediaWithInfo(symbols);
-        },
-        this);
+        platform, this, [&hunt](const QStringList& symbols) { hunt.symbolsRead(symbols); }, this);
     buildViews();
+    hunt.attach(this);
     viewDidLoad();
 }
 
-LWFirstViewController::~LWFirstViewController() = default;
+LWFirstViewController::~LWFirstViewController()
+{
+    hunt.detach(this);
+}
 
 QSize LWFirstViewController::screenSize() const
 {
-    return QSize(320, platform.settings.screenHeight);
+    return platform.storyboard->screenSize();
 }
 
 void LWFirstViewController::buildViews()
 {
-    const HomeLayout& at = platform.settings.screenHeight == 480 ? compact : tall;
+    const HomeLayout& at =
+        platform.storyboard->layoutName() == Storyboard::iPhone35 ? compact : tall;
 
     btnInstructions = imageButton(this, QStringLiteral("info.png"), QRect(12, 31, 25, 25));
     btnMenu = imageButton(this, plusImage, QRect(278, 28, 32, 32));
@@ -117,9 +116,7 @@ void LWFirstViewController::buildViews()
     imgHostedBy->setAlignment(Qt::AlignCenter);
     imgHostedBy->hide();
 
-    lblDemoBlurb = new QLabel(QStringLiteral("Find the Quest Codes hidden around your event. Scan "
-                                             "the start code or the quest code to begin."),
-                              this);
+    lblDemoBlurb = new QLabel(beginHint, this);
     lblDemoBlurb->setGeometry(30, at.blurb, 260, 54);
     lblDemoBlurb->setAlignment(Qt::AlignCenter);
     lblDemoBlurb->setWordWrap(true);
@@ -161,7 +158,7 @@ void LWFirstViewController::buildViews()
 
 void LWFirstViewController::viewDidLoad()
 {
-    store.checkDB();
+    hunt.store.checkDB();
     const QFont body = AppFonts::font(AppFonts::body, 13);
     for (QLabel* label : {lblDemoBlurb, lblHostedBy, lblVersion})
         label->setFont(body);
@@ -176,15 +173,17 @@ void LWFirstViewController::showEvent(QShowEvent* event)
 
 void LWFirstViewController::viewWillAppear()
 {
-    setScanButtonImage(getTimerExpired() == HuntState::running ? ScanButton::inHunt
-                                                               : ScanButton::start);
+    // While the team name prompt is up the hunt is starting: the state still reads "None", and
+    // the button keeps what the hunt set.
+    if (!teamNamePromptUp())
+        setScanButtonImage(getTimerExpired() == HuntState::running ? ScanButton::inHunt
+                                                                   : ScanButton::start);
 
     const QString logoName = platform.preferences.string(Key::logoName).value_or(QString());
     if (!logoName.isEmpty() && lblHostedBy->isHidden()) {
         lblHostedBy->show();
-        // Only a plain name may be opened from the documents folder.
         const QImage image =
-            isPlainFileName(logoName) ? QImage(platform.documents.filePath(logoName)) : QImage();
+            isLogoFileName(logoName) ? QImage(platform.documents.filePath(logoName)) : QImage();
         if (!image.isNull()) {
             setHostedByImage(image);
             imgHostedBy->show();
@@ -198,8 +197,7 @@ void LWFirstViewController::viewWillAppear()
 
 void LWFirstViewController::layOutHostedBy(const QImage& image)
 {
-    const int screenHeight = platform.settings.screenHeight;
-    const double height = screenHeight == 480 ? 107 : 117;
+    const double height = platform.storyboard->layoutName() == Storyboard::iPhone35 ? 107 : 117;
     const double ratio = image.width() > 0 ? double(image.height()) / image.width() : 1.0;
     const double width = height / ratio;
     const double x = this->width() / 2.0 - width / 2.0;
@@ -295,10 +293,18 @@ void LWFirstViewController::setScanButtonImage(const QString& imageName)
 {
     scanButtonImage = imageName;
     btnScan->setIcon(QIcon(imageNamed(imageName)));
+    lblDemoBlurb->setText(imageName == ScanButton::inHunt ? huntHint : beginHint);
+}
+
+bool LWFirstViewController::teamNamePromptUp() const
+{
+    return teamDetails && !teamDetails->isHidden();
 }
 
 void LWFirstViewController::teamNamePrompt()
 {
+    if (teamNamePromptUp())
+        return;
     platform.preferences.setString(Key::teamPromptPresent, yes);
     platform.preferences.synchronize();
 
@@ -334,90 +340,9 @@ void LWFirstViewController::removeWaitPrompt()
     waitPrompt.clear();
 }
 
-bool LWFirstViewController::connectedToInternet()
-{
-    if (!platform.http)
-        return false;
-    // The probe opens a quest code's requests; its logos and feed share the same deadline.
-    pending.requestsDeadline = QDeadlineTimer(platform.http->timeoutLimit());
-    return ::connectedToInternet(*platform.http, platform.settings.reachabilityHost,
-                                 pending.requestsDeadline);
-}
-
-void LWFirstViewController::questCodeScanned(const QString& eventId)
-{
-    feed->questCodeScanned(eventId);
-}
-
-void LWFirstViewController::getQuestLogo(const QString& logoName, const QString& picLogoName)
-{
-    feed->getQuestLogo(logoName, picLogoName);
-}
-
 void LWFirstViewController::dismissReader()
 {
     scanner->dismissReader();
-}
-
-std::optional<QString> LWFirstViewController::stringFromHexString(const QString& hex)
-{
-    return ::stringFromHexString(hex);
-}
-
-void LWFirstViewController::checkQuestCode(qint64 codeId, const std::optional<QString>& record)
-{
-    interpreter->intNewCodeId = codeId;
-    interpreter->checkQuestCode(record);
-}
-
-void LWFirstViewController::saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer)
-{
-    store.saveAnswerData(answerId, codeId, answer);
-}
-
-void LWFirstViewController::resetHunt()
-{
-    platform.alerts.show(
-        QStringLiteral("Reset Quest?"),
-        QStringLiteral("Warning: Timer will be reset and all points will be lost!"), {no, yes},
-        [this](int index) { alertViewDidDismissWithButtonIndex(index); });
-}
-
-void LWFirstViewController::alertViewDidDismissWithButtonIndex(int buttonIndex)
-{
-    if (buttonIndex != 1)
-        return;
-    if (platform.delegate)
-        platform.delegate->stopTimer();
-    store.delPictures();
-
-    Preferences& preferences = platform.preferences;
-    preferences.setString(Key::timerExpired, HuntState::none);
-    preferences.remove(Key::logoName);
-    if (pending.picLogoName != noPicLogo)
-        preferences.remove(Key::picLogoName);
-    preferences.synchronize();
-
-    hideHostedBy();
-    store.dropQuestTable();
-    store.dropAnswerTable();
-    store.createQuestTable();
-    setScanButtonImage(ScanButton::inHunt);
-    interpreter->setQuestHoursMins(pending.hours, pending.minutes);
-
-    if (pending.eventID.isEmpty()) {
-        teamNamePrompt();
-    } else if (connectedToInternet()) {
-        if (!pending.logoName.isEmpty() ||
-            (!pending.picLogoName.isEmpty() && pending.picLogoName != noPicLogo)) {
-            pending.logoPending = true;
-            getQuestLogo(pending.logoName, pending.picLogoName);
-        }
-        questCodeScanned(pending.eventID);
-    } else {
-        platform.alerts.show(QString::fromUtf8(noInternet.title),
-                             QString::fromUtf8(noInternet.message));
-    }
 }
 
 void LWFirstViewController::paintEvent(QPaintEvent*)

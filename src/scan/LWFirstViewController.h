@@ -3,32 +3,26 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
+#include <optional>
 
-#include "app/FileLogger.h"
 #include "platform/PageSound.h"
-#include "scan/HuntFlow.h"
-#include "store/FeedHost.h"
-#include "store/PendingHunt.h"
-#include "store/QuestStore.h"
+#include "scan/HuntView.h"
 
-class CodeInterpreter;
+class Hunt;
 class QLabel;
 class QPushButton;
-class QuestFeed;
 class ScannerControl;
 class WaitPrompt;
 struct Platform;
 
-// The home screen, the first tab: the scan button, the hosted-by logo, the version and the
-// menu to the information pages. It owns the quest store, the code interpreter, the feed and
-// the scanner, and carries the hunt flow between them: the team name prompt, the wait prompt and
-// the hunt reset.
-class LWFirstViewController : public QWidget, public HuntFlow, public FeedHost {
+// The home screen, the first tab: a view over the hunt (the scan button and its hint, the
+// hosted-by logo, the team name and wait prompts) with the version and the menu to the
+// information pages. It owns the scanner, which hands what it reads to the hunt.
+class LWFirstViewController : public QWidget, public HuntView {
     Q_OBJECT
 
 public:
-    explicit LWFirstViewController(Platform& platform, QWidget* parent = nullptr);
+    LWFirstViewController(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
     ~LWFirstViewController() override;
 
     void viewDidLoad();
@@ -42,26 +36,16 @@ public:
     void upcomingEventsButtonTapped();
     void selfGuidedButtonTapped();
     void playPageFlip();
-    // The answer to "Reset Quest?": 0 keeps the hunt, 1 wipes it and starts again.
-    void alertViewDidDismissWithButtonIndex(int buttonIndex);
     std::optional<QString> getTimerExpired() const;
 
-    // HuntFlow
-    bool connectedToInternet() override;
-    void questCodeScanned(const QString& eventId) override;
-    void getQuestLogo(const QString& logoName, const QString& picLogoName) override;
+    // HuntView
     void teamNamePrompt() override;
-    void resetHunt() override;
-    void dismissReader() override;
-    void setScanButtonImage(const QString& imageName) override;
-
-    // FeedHost
     void showWaitPrompt() override;
     void removeWaitPrompt() override;
-    std::optional<QString> stringFromHexString(const QString& hex) override;
-    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override;
-    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) override;
+    void dismissReader() override;
+    void setScanButtonImage(const QString& imageName) override;
     QSizeF showHostedByLogo(const QImage& image) override;
+    void hideHostedBy() override;
 
     QPushButton* btnScan;
     QPushButton* btnMenu;
@@ -74,7 +58,7 @@ public:
     QLabel* imgHostedBy;
     QLabel* lblHostedBy;
     QLabel* lblVersion;
-    QLabel* lblDemoBlurb;
+    QLabel* lblDemoBlurb; // the hint: how to begin, or what to do while a hunt runs
     PageSound flipPlayer;
 
     QString scanButtonImage; // the image btnScan shows
@@ -82,11 +66,6 @@ public:
     QPointer<WaitPrompt> waitPrompt;
     QPointer<QWidget> teamDetails; // the team name prompt while it is up
 
-    PendingHunt pending;
-    QuestStore store;
-    FileLogger logger;
-    std::unique_ptr<CodeInterpreter> interpreter;
-    std::unique_ptr<QuestFeed> feed;
     ScannerControl* scanner;
 
 protected:
@@ -97,8 +76,9 @@ private:
     void buildViews();
     void layOutHostedBy(const QImage& image);
     void setHostedByImage(const QImage& image);
-    void hideHostedBy();
     QSize screenSize() const;
+    bool teamNamePromptUp() const;
 
     Platform& platform;
+    Hunt& hunt;
 };

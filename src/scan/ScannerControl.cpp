@@ -3,7 +3,8 @@
 #include "app/PreferenceKeys.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Settings.h"
+#include "platform/Storyboard.h"
+#include "scan/BarcodeDecoder.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LightSwitch.h"
 
@@ -19,7 +20,6 @@
 namespace {
 
 const QString watermarkImage = QStringLiteral(":/images/lw_watermark.png");
-constexpr int screenWidth = 320;
 constexpr int toolbarHeight = 60;
 
 } // namespace
@@ -37,7 +37,7 @@ ScannerControl::~ScannerControl()
 
 QSize ScannerControl::screenSize() const
 {
-    return {screenWidth, platform.settings.screenHeight};
+    return platform.storyboard->screenSize();
 }
 
 void ScannerControl::scanButtonTapped()
@@ -61,7 +61,8 @@ void ScannerControl::scanButtonTapped()
     barReader->setTorchMode(LWBarReaderViewController::TorchMode::Off);
     torchOn = false;
     barReader->setCameraOverlayView(setOverlayPickerView());
-    barReader->setSymbologyConfig(zbar::ZBAR_I25, zbar::ZBAR_CFG_ENABLE, 0);
+    for (const ScannerSetting& setting : BarcodeDecoder::appSettings())
+        barReader->setSymbologyConfig(setting.symbology, setting.config, setting.value);
     barReader->present(homeView, true);
 }
 

@@ -2,20 +2,20 @@
 
 #include "app/ScreenIdentifiers.h"
 #include "challenges/LWTeamDetailsViewController.h"
-#include "platform/ApplicationDelegate.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
+#include "scan/Hunt.h"
 #include "scan/LWFirstViewController.h"
 #include "scoring/InformationPlaceholder.h"
 
-void registerAppScreens(Storyboard& storyboard)
+void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
 {
-    storyboard.registerScreen(
-        ScreenId::first, [](Platform& platform) { return new LWFirstViewController(platform); });
-    storyboard.registerScreen(ScreenId::teamDetails, [](Platform& platform) {
-        return new LWTeamDetailsViewController(platform, [&platform](qint64 hours, qint64 minutes) {
-            if (platform.delegate)
-                platform.delegate->startCodeScanned(hours, minutes);
+    storyboard.registerScreen(ScreenId::first, [&hunt](Platform& platform) {
+        return new LWFirstViewController(platform, hunt);
+    });
+    storyboard.registerScreen(ScreenId::teamDetails, [&hunt](Platform& platform) {
+        return new LWTeamDetailsViewController(platform, [&hunt](qint64 hours, qint64 minutes) {
+            hunt.teamNameConfirmed(hours, minutes);
         });
     });
     const struct {

@@ -6,9 +6,8 @@
 
 #include <optional>
 
-// What the quest feed asks of the layers around it: the home screen's prompts and hosted-by
-// logo, the interpreter's decoding and feed-code entry, the store's answer rows. The home screen
-// implements it and wires it to the interpreter and the store; tests record it.
+// What the quest feed asks of its caller: the prompts and the hosted-by logo on screen, and
+// where each decoded feed Code and Answer goes. The hunt implements it; tests record it.
 class FeedHost {
 public:
     virtual ~FeedHost() = default;
@@ -18,8 +17,6 @@ public:
     virtual void removeWaitPrompt() = 0;
     virtual void teamNamePrompt() = 0;
 
-    // The interpreter's hex decoding of a code record: nothing for text of odd length.
-    virtual std::optional<QString> stringFromHexString(const QString& hex) = 0;
     // One feed Code: `codeId` becomes the current feed code id, then `record` goes to the
     // interpreter's checkQuestCode.
     virtual void checkQuestCode(qint64 codeId, const std::optional<QString>& record) = 0;

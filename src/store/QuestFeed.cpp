@@ -8,19 +8,18 @@
 #include <memory>
 #include <vector>
 
-#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
-#include "platform/FileNames.h"
 #include "platform/Http.h"
 #include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Settings.h"
+#include "platform/ServerAddress.h"
 #include "store/FeedHost.h"
+#include "store/HexRecord.h"
+#include "store/LogoName.h"
 #include "store/PendingHunt.h"
-#include "store/QuestStore.h"
 
 namespace {
 
@@ -187,14 +186,14 @@ void QuestFeed::handleElement(pugi::xml_node element, FeedWalk& walk)
 {
     if (named(element, "Code")) {
         const qint64 codeId = leadingInteger(childText(element, "ID"));
-        host.checkQuestCode(codeId, host.stringFromHexString(childText(element, "Content")));
+        host.checkQuestCode(codeId, stringFromHexString(childText(element, "Content")));
         ++walk.codes;
     } else if (named(element, "Answer")) {
         const qint64 codeId = leadingInteger(childText(element, "CodeID"));
         const qint64 answerId = leadingInteger(childText(element, "AnswerID"));
         // A choice that does not decode is stored as empty text.
         const QString answer =
-            host.stringFromHexString(childText(element, "AnswerContent")).value_or(QString());
+            stringFromHexString(childText(element, "AnswerContent")).value_or(QString());
         host.saveAnswerData(answerId, codeId, answer);
         ++walk.answers;
     }
@@ -216,17 +215,9 @@ void QuestFeed::downloadLogos(const QString& logoName, const QString& picLogoNam
     }
 }
 
-bool QuestFeed::isLogoFileName(const QString& name)
-{
-    // The quest database and the log file live next to the logos; a logo must not replace them.
-    const QString& database = QuestStore::fileName;
-    return isPlainFileName(name) && name != database && !name.startsWith(database + u'-') &&
-           name != FileLogger::fileName;
-}
-
 void QuestFeed::fetchLogo(const QString& name)
 {
-    // A name that is not a plain file name is an unreachable logo: nothing fetched or written.
+    // A refused name is an unreachable logo: nothing fetched or written.
     if (!isLogoFileName(name)) {
         Console::log(QStringLiteral("Logo name refused: ") + name);
         return;
@@ -262,22 +253,13 @@ QImage QuestFeed::hostedByImage(const QString& name) const
     return image;
 }
 
-QByteArray QuestFeed::base() const
-{
-    QByteArray text = platform.settings.questServerBase.toEncoded();
-    if (!text.endsWith('/'))
-        text += '/';
-    return text;
-}
-
 QUrl QuestFeed::feedAddress(const QString& eventId) const
 {
-    return QUrl::fromEncoded(base() + "QuestFeed.php?eventID=" + QUrl::toPercentEncoding(eventId),
-                             QUrl::StrictMode);
+    return questServerAddress(platform.settings,
+                              "QuestFeed.php?eventID=" + QUrl::toPercentEncoding(eventId));
 }
 
 QUrl QuestFeed::logoAddress(const QString& name) const
 {
-    return QUrl::fromEncoded(base() + "QuestLogos/" + QUrl::toPercentEncoding(name),
-                             QUrl::StrictMode);
+    return questServerAddress(platform.settings, "QuestLogos/" + QUrl::toPercentEncoding(name));
 }

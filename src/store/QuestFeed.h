@@ -60,15 +60,12 @@ public:
 
     QUrl feedAddress(const QString& eventId) const;
     QUrl logoAddress(const QString& name) const;
-    // A name that may become a logo file in the documents folder.
-    static bool isLogoFileName(const QString& name);
 
 private:
     void schedule(MainQueue::Work work);
     void fetchLogo(const QString& name);
     QImage hostedByImage(const QString& name) const;
     void handleElement(pugi::xml_node element, FeedWalk& walk);
-    QByteArray base() const;
 
     Platform& platform;
     PendingHunt& pending;

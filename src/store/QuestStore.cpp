@@ -53,16 +53,6 @@ void logFailure(const Database& db, const char* what)
         QStringLiteral("sh.db: %1 failed: %2").arg(QLatin1String(what), db.errorMessage()));
 }
 
-void bind(Statement& statement, int index, const QString& value)
-{
-    statement.bindText(index, value);
-}
-
-void bind(Statement& statement, int index, qint64 value)
-{
-    statement.bindInt64(index, value);
-}
-
 } // namespace
 
 QuestStore::QuestStore(Alerts& alerts, const Documents& documents)
@@ -164,9 +154,8 @@ bool QuestStore::insertRow(const QString& failure, const char* sql, const Values
 {
     Database db(databasePath());
     Statement insert(db, sql);
-    int index = 0;
-    (bind(insert, ++index, values), ...);
-    if (insert.isPrepared() && insert.step() == Step::Done)
+    insert.bindAll({SqlValue(values)...});
+    if (insert.step() == Step::Done)
         return true;
     logFailure(db, "insert");
     alerts.show(uhOh, failure);
@@ -202,6 +191,63 @@ bool QuestStore::checkQrScanned(const QString& code)
 {
     Database db(databasePath());
     Statement find(db, findCode);
-    find.bindText(1, code);
+    find.bindAll({code});
     return find.step() == Step::Row;
+}
+
+QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& values) const
+{
+    Rows result;
+    Database db(databasePath());
+    if (!db.isOpen()) {
+        logFailure(db, "open");
+        return result;
+    }
+    Statement query(db, sql);
+    if (!query.isPrepared()) {
+        logFailure(db, "prepare");
+        result.status = Rows::Status::NotPrepared;
+        return result;
+    }
+    if (!query.bindAll(values)) {
+        Console::log(QStringLiteral("sh.db: %1 values for %2 placeholders, or a bind failed")
+                         .arg(values.size())
+                         .arg(query.parameterCount()));
+        result.status = Rows::Status::Failed;
+        return result;
+    }
+    Step step;
+    while ((step = query.step()) == Step::Row)
+        result.rows.append(query.row());
+    if (step == Step::Error) {
+        logFailure(db, "read");
+        result.status = Rows::Status::Failed;
+        return result;
+    }
+    result.status = Rows::Status::Read;
+    return result;
+}
+
+QuestStore::Write QuestStore::updateRows(QByteArrayView sql, const SqlValues& values)
+{
+    Database db(databasePath());
+    if (!db.isOpen()) {
+        logFailure(db, "open");
+        return Write::NotOpened;
+    }
+    Statement update(db, sql);
+    if (!update.bindAll(values)) {
+        if (update.isPrepared())
+            Console::log(QStringLiteral("sh.db: %1 values for %2 placeholders, or a bind failed")
+                             .arg(values.size())
+                             .arg(update.parameterCount()));
+        else
+            logFailure(db, "prepare");
+        return Write::Failed;
+    }
+    if (update.step() != Step::Done) {
+        logFailure(db, "update");
+        return Write::Failed;
+    }
+    return db.changes() > 0 ? Write::Written : Write::NoRow;
 }

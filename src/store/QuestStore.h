@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
+
+#include "store/Sqlite.h"
 
 class Alerts;
 class Documents;
@@ -41,6 +45,37 @@ public:
     bool checkQrScanned(const QString& code);
 
     QString databasePath() const;
+
+    // Generic helpers for the screens' own fixed statements. Each opens the file, runs the one
+    // statement with `values` bound to its placeholders in order, and closes the file again.
+    // They show no alert (each screen has its own words for a failure); what failed goes to the
+    // console. A placeholder count that differs from the values given is a failure.
+
+    // How a read went. NotOpened: no file could be opened. NotPrepared: the statement does not
+    // fit the file (no such table yet, not a database). Failed: the values did not bind, or a
+    // step failed part-way; `rows` holds what came before.
+    struct Rows {
+        enum class Status { Read, NotOpened, NotPrepared, Failed };
+        Status status = Status::NotOpened;
+        QList<SqlRow> rows;
+        bool ok() const { return status == Status::Read; }
+    };
+    // Every row of one SELECT, in the order SQLite returns them:
+    //   const auto answers = store.readRows(
+    //       "SELECT ANSWER FROM LWANSWERS WHERE CODEID = ? ORDER BY ID", {codeId});
+    //   for (const SqlRow& row : answers.rows) list << row[0].text();
+    // A NULL column reads as 0 and a null QString (SUM over no rows, say).
+    Rows readRows(QByteArrayView sql, const SqlValues& values = {}) const;
+
+    // How a write went. Written: it ran and changed at least one row. NoRow: it ran and matched
+    // nothing. NotOpened, Failed: nothing was written (no file; no table, a bind or the step
+    // failed).
+    enum class Write { Written, NoRow, NotOpened, Failed };
+    // Runs one UPDATE (or other statement that returns no rows):
+    //   if (store.updateRows("UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?", {value, id}) ==
+    //       QuestStore::Write::Failed) ...
+    // Only Written and NoRow mean the statement ran.
+    Write updateRows(QByteArrayView sql, const SqlValues& values);
 
 private:
     bool createTable(const char* sql, const char* what);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <utility>
 
 Database::Database(const QString& path)
@@ -54,6 +55,17 @@ QString Database::errorMessage() const
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : openError;
 }
 
+int Database::changes() const
+{
+    return db ? sqlite3_changes(db) : 0;
+}
+
+// The leading integer, as SQLite reads text as a number: "12 points" is 12.
+SqlValue::SqlValue(const QString& value)
+    : kind(Type::Text), number(std::strtoll(value.toUtf8().constData(), nullptr, 10)), string(value)
+{
+}
+
 Statement::Statement(Database& database, QByteArrayView sql)
 {
     if (!database.isOpen())
@@ -64,6 +76,7 @@ Statement::Statement(Database& database, QByteArrayView sql)
         stmt = prepared;
     else
         sqlite3_finalize(prepared);
+    bound.fill(false, parameterCount());
 }
 
 Statement::~Statement()
@@ -71,21 +84,75 @@ Statement::~Statement()
     sqlite3_finalize(stmt);
 }
 
+int Statement::parameterCount() const
+{
+    return stmt ? sqlite3_bind_parameter_count(stmt) : 0;
+}
+
+bool Statement::noteBind(int index, int rc)
+{
+    if (rc != SQLITE_OK) {
+        bindFailed = true;
+        return false;
+    }
+    bound[index - 1] = true;
+    return true;
+}
+
 bool Statement::bindText(int index, const QString& value)
 {
+    if (!stmt)
+        return false;
     const QByteArray utf8 = value.toUtf8();
-    return stmt && sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()),
-                                     SQLITE_TRANSIENT) == SQLITE_OK;
+    return noteBind(index, sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()),
+                                             SQLITE_TRANSIENT));
 }
 
 bool Statement::bindInt64(int index, qint64 value)
 {
-    return stmt && sqlite3_bind_int64(stmt, index, value) == SQLITE_OK;
+    return stmt && noteBind(index, sqlite3_bind_int64(stmt, index, value));
+}
+
+bool Statement::bindNull(int index)
+{
+    return stmt && noteBind(index, sqlite3_bind_null(stmt, index));
+}
+
+bool Statement::bind(int index, const SqlValue& value)
+{
+    switch (value.type()) {
+    case SqlValue::Type::Integer:
+        return bindInt64(index, value.integer());
+    case SqlValue::Type::Text:
+        return bindText(index, value.text());
+    case SqlValue::Type::Null:
+        break;
+    }
+    return bindNull(index);
+}
+
+bool Statement::bindAll(const SqlValues& values)
+{
+    if (!stmt)
+        return false;
+    if (values.size() != parameterCount()) {
+        bindFailed = true;
+        return false;
+    }
+    bool ok = true;
+    for (int index = 0; index < values.size(); ++index)
+        ok = bind(index + 1, values[index]) && ok;
+    return ok;
+}
+
+bool Statement::isBound() const
+{
+    return stmt && !bindFailed && !bound.contains(false);
 }
 
 Step Statement::step()
 {
-    if (!stmt)
+    if (!isBound())
         return Step::Error;
     switch (sqlite3_step(stmt)) {
     case SQLITE_ROW:
@@ -110,4 +177,35 @@ QString Statement::columnText(int column) const
     if (!text)
         return {};
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+int Statement::columnCount() const
+{
+    return stmt ? sqlite3_column_count(stmt) : 0;
+}
+
+SqlValue Statement::column(int column) const
+{
+    if (!stmt)
+        return {};
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return SqlValue(sqlite3_column_int64(stmt, column));
+    default:
+        // Text, a real or a blob: both readings as SQLite converts them.
+        return SqlValue(SqlValue::Type::Text, sqlite3_column_int64(stmt, column),
+                        columnText(column));
+    }
+}
+
+SqlRow Statement::row() const
+{
+    SqlRow values;
+    const int count = columnCount();
+    values.reserve(count);
+    for (int index = 0; index < count; ++index)
+        values.append(column(index));
+    return values;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 struct sqlite3;
@@ -25,6 +26,8 @@ public:
     Statement prepare(QByteArrayView sql);
     // The last error of the connection, for the console; empty when it never opened.
     QString errorMessage() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE that completed.
+    int changes() const;
 
     sqlite3* handle() const { return db; }
 
@@ -33,11 +36,55 @@ private:
     QString openError;
 };
 
+// A value bound into a statement or read from a result column: SQL NULL, an integer or text.
+// Reading gives what SQLite's own conversions give: NULL reads as 0 and as a null QString, an
+// integer as its decimal text, text as its leading integer.
+class SqlValue {
+public:
+    enum class Type { Null, Integer, Text };
+
+    SqlValue() = default;
+    SqlValue(qint64 value) : kind(Type::Integer), number(value), string(QString::number(value)) {}
+    SqlValue(int value) : SqlValue(qint64(value)) {}
+    SqlValue(const QString& value);
+    SqlValue(const char* value) : SqlValue(QString::fromUtf8(value)) {}
+    // Disallowed on purpose: a double or a bool would otherwise quietly become an integer.
+    SqlValue(double) = delete;
+    SqlValue(bool) = delete;
+
+    Type type() const { return kind; }
+    bool isNull() const { return kind == Type::Null; }
+    qint64 integer() const { return number; }
+    QString text() const { return string; }
+
+    bool operator==(const SqlValue& other) const
+    {
+        return kind == other.kind && number == other.number && string == other.string;
+    }
+
+private:
+    friend class Statement;
+    SqlValue(Type type, qint64 number, const QString& text)
+        : kind(type), number(number), string(text)
+    {
+    }
+
+    Type kind = Type::Null;
+    qint64 number = 0;
+    QString string;
+};
+
+using SqlValues = QList<SqlValue>;
+using SqlRow = QList<SqlValue>;
+
 // What one step of a statement gave.
 enum class Step { Row, Done, Error };
 
 // A prepared statement, finalised when the object goes. Values are always bound, never spliced
 // into the SQL. Bind indices start at 1, column indices at 0, as in SQLite itself.
+//
+// A statement never runs with a placeholder left unbound or after a bind failed: step() then
+// gives Error. An unbound placeholder would otherwise read as NULL and match nothing quietly.
 class Statement {
 public:
     Statement(Database& database, QByteArrayView sql);
@@ -46,13 +93,31 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool isPrepared() const { return stmt != nullptr; }
+    // The number of placeholders in the statement; 0 when it is not prepared.
+    int parameterCount() const;
     bool bindText(int index, const QString& value);
     bool bindInt64(int index, qint64 value);
+    bool bindNull(int index);
+    bool bind(int index, const SqlValue& value);
+    // Binds the values to placeholders 1..n in order. Fails, and spoils the statement, when their
+    // number differs from the placeholders'.
+    bool bindAll(const SqlValues& values);
+    // Whether every bind so far worked and every placeholder holds a value.
+    bool isBound() const;
     Step step();
     qint64 columnInt64(int column) const;
     // SQL NULL reads as a null QString.
     QString columnText(int column) const;
+    int columnCount() const;
+    // The column as SQLite stores it in the current row.
+    SqlValue column(int column) const;
+    // Every column of the current row.
+    SqlRow row() const;
 
 private:
+    bool noteBind(int index, int rc);
+
     sqlite3_stmt* stmt = nullptr;
+    QList<bool> bound;
+    bool bindFailed = false;
 };

@@ -139,6 +139,7 @@ private slots:
     void editingLiftsThePromptClearOfTheKeyboard()
     {
         PromptOnHome screen;
+        screen.device.keyboard.setShown(true);
         const QPoint rest = screen.restingPlace();
         screen.prompt->textFieldDidBeginEditing();
         QCOMPARE(screen.prompt->pos(), rest - QPoint(0, 80));
@@ -156,9 +157,36 @@ private slots:
         QCOMPARE(screen.prompt->pos(), rest);
     }
 
+    // With a physical keyboard nothing moves, so Okay stays under the pointer. An on-screen
+    // keyboard that shows or goes while the name is typed moves the prompt with it.
+    void onlyAnOnScreenKeyboardLiftsThePrompt()
+    {
+        PromptOnHome screen;
+        QVERIFY(QTest::qWaitForWindowActive(&screen.home));
+        const QPoint rest = screen.restingPlace();
+        const QPoint okay = screen.prompt->btnOkay->mapTo(&screen.home, QPoint());
+        screen.prompt->txtTeamName->setFocus();
+        QTRY_VERIFY(screen.prompt->txtTeamName->hasFocus());
+        QCOMPARE(screen.prompt->pos(), rest);
+        QCOMPARE(screen.prompt->btnOkay->mapTo(&screen.home, QPoint()), okay);
+
+        screen.prompt->textFieldDidBeginEditing();
+        QCOMPARE(screen.prompt->pos(), rest);
+        screen.device.keyboard.setShown(true);
+        QCOMPARE(screen.prompt->pos(), rest - QPoint(0, 80));
+        screen.device.keyboard.setShown(false);
+        QCOMPARE(screen.prompt->pos(), rest);
+        screen.device.keyboard.setShown(true);
+        screen.prompt->textFieldDidEndEditing();
+        QCOMPARE(screen.prompt->pos(), rest);
+        screen.device.keyboard.setShown(false);
+        QCOMPARE(screen.prompt->pos(), rest);
+    }
+
     void focusMovesThePromptAndReturnOnlyPutsTheKeyboardAway()
     {
         PromptOnHome screen;
+        screen.device.keyboard.setShown(true);
         QVERIFY(QTest::qWaitForWindowActive(&screen.home));
         QLineEdit* field = screen.prompt->txtTeamName;
         field->setFocus();

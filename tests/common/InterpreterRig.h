@@ -1,19 +1,30 @@
 #pragma once
 
-#include "app/FileLogger.h"
-#include "common/RecordingHuntFlow.h"
+#include "common/RecordingHuntView.h"
 #include "common/TestDevice.h"
 #include "scan/CodeInterpreter.h"
-#include "store/PendingHunt.h"
-#include "store/QuestStore.h"
+#include "scan/Hunt.h"
+#include "store/QuestFeed.h"
 
-// A fresh device with the code interpreter on its real quest store and log file, and the home
-// screen's side of the hunt flow recorded.
+// A fresh device with the hunt built as the app builds it (real quest store, log file, feed and
+// interpreter), its view recorded in place of the home screen.
 struct InterpreterRig {
+    InterpreterRig() { hunt.attach(&view); }
+    ~InterpreterRig() { hunt.detach(&view); }
+
+    // The reachability probe answers from a loopback server when one is given, and fails at
+    // once otherwise (nothing listens on port 1).
+    void setReachable(const QUrl& server)
+    {
+        device.settings.reachabilityHost = server.isEmpty() ? QUrl("http://127.0.0.1:1/") : server;
+    }
+
     TestDevice device;
-    QuestStore store{device.alerts, device.documents};
-    FileLogger logger{device.documents, device.clock};
-    PendingHunt pending;
-    RecordingHuntFlow flow;
-    CodeInterpreter interpreter{device.platform, store, logger, pending, flow};
+    RecordingHuntView view;
+    Hunt hunt{device.platform};
+    QuestStore& store = hunt.store;
+    FileLogger& logger = hunt.logger;
+    PendingHunt& pending = hunt.pending;
+    CodeInterpreter& interpreter = *hunt.interpreter;
+    QuestFeed& feed = *hunt.feed;
 };

@@ -6,6 +6,7 @@ TestDevice::TestDevice()
       platform{alerts, queue, clock, documents, preferences, settings, animations, &http}
 {
     platform.sounds = &sounds;
+    platform.keyboard = &keyboard;
     platform.storyboard = &storyboard;
 }
 

@@ -14,10 +14,12 @@
 #include "platform/VirtualMainQueue.h"
 
 #include "common/RecordingSounds.h"
+#include "common/TestKeyboard.h"
 
 // A fresh phone for one test: its own documents folder and preference file, virtual time,
 // recorded alerts, recorded sounds, animations of zero length, an empty storyboard (a test
-// registers the screens it needs) and real HTTP (point the settings at a loopback server).
+// registers the screens it needs), real HTTP (point the settings at a loopback server) and an
+// on-screen keyboard that stays hidden, as on a desktop, until a test shows it.
 class TestDevice {
 public:
     TestDevice();
@@ -38,6 +40,7 @@ public:
     Settings settings;
     Animations animations{0.0};
     RecordingSounds sounds;
+    TestKeyboard keyboard;
     Http http{&queue};
     Platform platform;
     Storyboard storyboard{platform};

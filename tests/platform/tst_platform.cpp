@@ -41,7 +41,8 @@ private slots:
         TestDevice device;
         const QDateTime start = device.clock.now();
         QList<qint64> seen;
-        const auto tick = device.queue.every(1.0, [&] { seen << start.secsTo(device.clock.now()); });
+        const auto tick =
+            device.queue.every(1.0, [&] { seen << start.secsTo(device.clock.now()); });
         device.queue.advance(3.5);
         QCOMPARE(seen, (QList<qint64>{1, 2, 3}));
         device.queue.cancel(tick);
@@ -101,7 +102,13 @@ private slots:
         QTest::newRow("empty") << "" << qint64(0);
         QTest::newRow("sign alone") << "-" << qint64(0);
         QTest::newRow("inner blank stops") << "1 2" << qint64(1);
-        QTest::newRow("huge saturates") << "99999999999999999999999" << qint64(9223372036854775807);
+        QTest::newRow("32-bit top") << "2147483647" << qint64(2147483647);
+        QTest::newRow("32-bit bottom") << "-2147483648" << qint64(-2147483648);
+        QTest::newRow("one above saturates") << "2147483648" << qint64(2147483647);
+        QTest::newRow("one below saturates") << "-2147483649" << qint64(-2147483648);
+        QTest::newRow("huge saturates") << "99999999999999999999999" << qint64(2147483647);
+        QTest::newRow("huge negative saturates")
+            << "-99999999999999999999999x" << qint64(-2147483648);
     }
     void leadingInteger()
     {
@@ -116,16 +123,16 @@ private slots:
         environment.insert("LARKWAY_QUEST_SERVER", "http://127.0.0.1:9000/quests");
         environment.insert("LARKWAY_CONFIG", "/nonexistent/larkway.conf");
         QString error;
-        Settings settings = Settings::load({"larkway", "--screen-height", "480", "--documents",
-                                            "/tmp/lw-docs"},
-                                           environment, &error);
+        Settings settings =
+            Settings::load({"larkway", "--screen-height", "480", "--documents", "/tmp/lw-docs"},
+                           environment, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(settings.questServerBase, QUrl("http://127.0.0.1:9000/quests/"));
         QCOMPARE(settings.screenHeight, 480);
         QCOMPARE(settings.documentsFolder, QStringLiteral("/tmp/lw-docs"));
 
-        settings = Settings::load({"larkway", "--quest-server", "not an address"}, environment,
-                                  &error);
+        settings =
+            Settings::load({"larkway", "--quest-server", "not an address"}, environment, &error);
         QVERIFY(error.contains("not an address"));
     }
 };

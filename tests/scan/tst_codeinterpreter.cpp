@@ -5,6 +5,7 @@
 #include "app/PreferenceKeys.h"
 #include "common/InterpreterRig.h"
 #include "common/QuestRows.h"
+#include "common/QuestServerProcess.h"
 
 namespace {
 
@@ -22,10 +23,17 @@ std::optional<QString> stored(const QString& text)
     return text == absent ? std::nullopt : std::optional<QString>(text);
 }
 
-// One phone with the interpreter wired to a real store and log file, and a recording home screen.
-struct Hunt : InterpreterRig {
-    explicit Hunt(const QString& state = HuntState::running)
+const QStringList resetQuestion{"Reset Quest?",
+                                "Warning: Timer will be reset and all points will be lost!"};
+
+// Answers the reachability probe for the phones that are online.
+QuestServerProcess* reachable = nullptr;
+
+// One phone with the hunt as the app builds it and a recording home screen.
+struct Phone : InterpreterRig {
+    explicit Phone(const QString& state = HuntState::running, bool online = true)
     {
+        setReachable(online ? reachable->baseUrl() : QUrl());
         store.checkDB();
         device.preferences.setString(Key::timerExpired, stored(state));
         device.preferences.synchronize();
@@ -58,6 +66,12 @@ class CodeInterpreterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        reachable = &server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+    }
+
     // What a scanned code does in each hunt state: the alert, the rows and the home screen's
     // part. The outcome "" means no alert at all.
     void scannedCodes_data()
@@ -82,7 +96,7 @@ private slots:
                                   "You need a connection to download quest data. Please move to "
                                   "an area with signal and try again."};
         const QStringList button{"setScanButtonImage"};
-        const QStringList probe{"setScanButtonImage", "connectedToInternet"};
+        const QStringList probe{"setScanButtonImage"};
         auto row = [](const char* name, const QString& state, const QString& record) -> QTestData& {
             return QTest::newRow(name) << state << QStringList{hex(record)};
         };
@@ -111,11 +125,11 @@ private slots:
         row("none: short start", none, "start|1") << true << bad << 0 << QStringList();
         row("none: short quest", none, "quest|1") << true << bad << 0 << QStringList();
         row("none: quest", none, "quest|2|0|ev7")
-            << true << noAlert << 0 << (probe + QStringList{"questCodeScanned"});
+            << true << noAlert << 0 << (probe + QStringList{"showWaitPrompt"});
         row("none: quest offline", none, "quest|2|0|ev7") << false << offline << 0 << probe;
         row("none: quest without event", none, "quest|2|0") << true << bad << 0 << probe;
         row("none: quest with logo", none, "quest|2|0|ev7|b|logo.png")
-            << true << noAlert << 0 << (probe + QStringList{"getQuestLogo", "questCodeScanned"});
+            << true << noAlert << 0 << (probe + QStringList{"showWaitPrompt"});
         row("none: logo flag without its name", none, "quest|2|0|ev7|b")
             << true << bad << 0 << probe;
 
@@ -125,11 +139,10 @@ private slots:
         row("expired: points", expired, "points|a|5|5|7") << true << timesUp << 0 << QStringList();
         row("expired: check-in", expired, "chkin|x|5|5|T|D|1|2|z")
             << true << timesUp << 0 << QStringList();
-        row("expired: start", expired, "start|1|30")
-            << true << noAlert << 0 << QStringList{"resetHunt"};
+        row("expired: start", expired, "start|1|30") << true << resetQuestion << 0 << QStringList();
         row("expired: short start", expired, "start|1") << true << bad << 0 << QStringList();
         row("expired: quest", expired, "quest|1|0|ev")
-            << true << noAlert << 0 << QStringList{"resetHunt"};
+            << true << resetQuestion << 0 << QStringList();
         row("expired: short quest", expired, "quest|1|0") << true << bad << 0 << QStringList();
         row("expired: logo flag without its name", expired, "quest|1|0|ev|p")
             << true << bad << 0 << QStringList();
@@ -175,11 +188,10 @@ private slots:
                 << running << QStringList{hex(code.shortRecord)} << true << bad << 0
                 << QStringList();
         }
-        row("running: start", running, "start|1|30")
-            << true << noAlert << 0 << QStringList{"resetHunt"};
+        row("running: start", running, "start|1|30") << true << resetQuestion << 0 << QStringList();
         row("running: short start", running, "start|1") << true << bad << 0 << QStringList();
         row("running: quest", running, "quest|1|0|ev")
-            << true << noAlert << 0 << QStringList{"resetHunt"};
+            << true << resetQuestion << 0 << QStringList();
         row("running: short quest", running, "quest|1|0") << true << bad << 0 << QStringList();
         row("running: logo flag without its second name", running, "quest|1|0|ev|sp|a.png")
             << true << bad << 0 << QStringList();
@@ -195,8 +207,7 @@ private slots:
         row("absent: trivia", absent, "trivia|x|1|1|T|D|1")
             << true << QStringList{"", "New trivia challenge added to the challenge list."} << 1
             << QStringList();
-        row("absent: start", absent, "start|1|30")
-            << true << noAlert << 0 << QStringList{"resetHunt"};
+        row("absent: start", absent, "start|1|30") << true << resetQuestion << 0 << QStringList();
     }
     void scannedCodes()
     {
@@ -206,13 +217,12 @@ private slots:
         QFETCH(QStringList, alert);
         QFETCH(int, rows);
         QFETCH(QStringList, calls);
-        Hunt hunt(state);
-        hunt.flow.connected = online;
+        Phone hunt(state, online);
         hunt.interpreter.imagePickerControllerDidFinishPickingMediaWithInfo(symbols);
         QCOMPARE(hunt.lastAlert(), alert);
         QCOMPARE(hunt.device.alerts.count(), alert.isEmpty() ? 0 : 1);
         QCOMPARE(hunt.rows().size(), rows);
-        QCOMPARE(hunt.flow.names({"dismissReader"}), calls);
+        QCOMPARE(hunt.view.names({"dismissReader"}), calls);
     }
 
     void readerIsAskedToCloseAtOnceAndAgainLater_data()
@@ -227,29 +237,29 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(int, atOnce);
-        Hunt hunt;
+        Phone hunt;
         hunt.scan(record);
-        QCOMPARE(hunt.flow.count("dismissReader"), atOnce);
-        QCOMPARE(hunt.flow.calls.first().name, QStringLiteral("dismissReader"));
+        QCOMPARE(hunt.view.count("dismissReader"), atOnce);
+        QCOMPARE(hunt.view.calls.first().name, QStringLiteral("dismissReader"));
         hunt.device.queue.advance(0.74);
-        QCOMPARE(hunt.flow.count("dismissReader"), atOnce);
+        QCOMPARE(hunt.view.count("dismissReader"), atOnce);
         hunt.device.queue.advance(0.01);
-        QCOMPARE(hunt.flow.count("dismissReader"), atOnce + 1);
+        QCOMPARE(hunt.view.count("dismissReader"), atOnce + 1);
         QCOMPARE(hunt.device.queue.pending(), 0);
     }
 
     void startCodeBeforeAHunt()
     {
-        Hunt hunt(HuntState::none);
+        Phone hunt(HuntState::none);
         hunt.interpreter.imagePickerControllerDidFinishPickingMediaWithInfo(
             {"73746172747c317c3330"});
         QCOMPARE(hunt.device.preferences.integer(Key::questHours), qint64(1));
         QCOMPARE(hunt.device.preferences.integer(Key::questMins), qint64(30));
         QCOMPARE(hunt.device.reopenPreferences().integer(Key::questMins), qint64(30));
-        QCOMPARE(hunt.flow.argumentsOf("setScanButtonImage"),
+        QCOMPARE(hunt.view.argumentsOf("setScanButtonImage"),
                  QList<QStringList>{{"scan_code.png"}});
-        QCOMPARE(hunt.flow.count("teamNamePrompt"), 1);
-        QCOMPARE(hunt.flow.count("connectedToInternet"), 0);
+        QCOMPARE(hunt.view.count("teamNamePrompt"), 1);
+        QCOMPARE(hunt.view.count("connectedToInternet"), 0);
         QVERIFY(hunt.rows().isEmpty());
         QCOMPARE(hunt.pending.eventID, QString());
     }
@@ -283,7 +293,7 @@ private slots:
         QFETCH(qint64, minutes);
         QFETCH(qint64, storedHours);
         QFETCH(qint64, storedMinutes);
-        Hunt hunt(state);
+        Phone hunt(state);
         hunt.scan(record);
         QCOMPARE(hunt.pending.hours, hours);
         QCOMPARE(hunt.pending.minutes, minutes);
@@ -316,7 +326,7 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(QStringList, row);
-        Hunt hunt;
+        Phone hunt;
         hunt.interpreter.intNewCodeId = 42;
         hunt.scan(record);
         QCOMPARE(hunt.rows(), QList<QStringList>{row});
@@ -337,14 +347,14 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(QString, message);
-        Hunt hunt;
+        Phone hunt;
         hunt.scan(record);
         QCOMPARE(hunt.lastAlert(), (QStringList{"Points Code Scanned", message}));
     }
 
     void duplicates()
     {
-        Hunt hunt;
+        Phone hunt;
         const QStringList niceTry{"Nice Try!",
                                   "This Quest Code has already been scanned. Please try again."};
         hunt.scan("trivia|x|5|5|T|D|12");
@@ -379,7 +389,7 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(QString, message);
-        Hunt hunt;
+        Phone hunt;
         QVERIFY(QFile::remove(hunt.store.databasePath()));
         QVERIFY(QDir().mkpath(hunt.store.databasePath()));
         hunt.scan(record);
@@ -418,12 +428,11 @@ private slots:
         row(none, "b", false, "old.png", "oldpic.png", absent, absent);
         row(none, "sp|l.png", false, "old.png", "oldpic.png", absent, absent);
         row(none, "sn", false, "old.png", "oldpic.png", absent, absent);
-        // Names that would leave the documents folder or are no file name at all: no logo.
-        row(none, "b|../../etc/passwd", true, "", "", absent, absent);
-        row(none, "sp|l.png|a/w.png", true, "l.png", "", absent, absent);
-        row(none, "s|..", true, "", "", absent, absent);
-        row(none, "p|w\\..\\x.png", true, "", "", absent, absent);
-        row(none, "p|w\x01.png", true, "", "", absent, absent);
+        // Names the logo check refuses are kept as written; the feed makes them unreachable logos.
+        row(none, "b|../../etc/passwd", true, "../../etc/passwd", "../../etc/passwd", absent,
+            absent);
+        row(none, "sp|l.png|a/w.png", true, "l.png", "a/w.png", absent, absent);
+        row(none, "p|17.png", true, "", "17.png", absent, absent);
         row(none, "b|", true, "", "", absent, absent);
         // After time up the names are not cleared first: "s" keeps the watermark, "n" the logo.
         row(expired, "s|l.png", true, "l.png", "oldpic.png", absent, absent);
@@ -446,7 +455,7 @@ private slots:
         QFETCH(QString, picture);
         QFETCH(QString, storedLogo);
         QFETCH(QString, storedPicture);
-        Hunt hunt(state);
+        Phone hunt(state);
         hunt.pending.logoName = "old.png";
         hunt.pending.picLogoName = "oldpic.png";
         hunt.scan("quest|1|0|ev|" + flags);
@@ -456,30 +465,35 @@ private slots:
         QCOMPARE(hunt.preference(Key::logoName), storedLogo);
         QCOMPARE(hunt.preference(Key::picLogoName), storedPicture);
         QCOMPARE(hunt.pending.eventID, QStringLiteral("ev"));
-        QCOMPARE(hunt.lastAlert(), (valid ? QStringList() : QStringList{invalid, invalidMessage}));
+        const QStringList asked = state == HuntState::none ? QStringList() : resetQuestion;
+        QCOMPARE(hunt.lastAlert(), (valid ? asked : QStringList{invalid, invalidMessage}));
         if (state == HuntState::none) {
+            // A valid flag asks for the logos, which put up the wait prompt.
             QCOMPARE(hunt.pending.logoPending, valid);
-            QCOMPARE(hunt.flow.argumentsOf("getQuestLogo"),
-                     (valid ? QList<QStringList>{{logo, picture}} : QList<QStringList>()));
-            QCOMPARE(hunt.flow.count("questCodeScanned"), valid ? 1 : 0);
+            QCOMPARE(hunt.view.count("showWaitPrompt"), valid ? 1 : 0);
         } else {
-            QCOMPARE(hunt.flow.count("getQuestLogo"), 0);
-            QCOMPARE(hunt.flow.count("resetHunt"), valid ? 1 : 0);
+            QVERIFY(!hunt.pending.logoPending);
+            QCOMPARE(hunt.view.count("showWaitPrompt"), 0);
         }
     }
 
     void questCodeWithoutFlagDownloadsNoLogo()
     {
-        Hunt hunt(HuntState::none);
+        Phone hunt(HuntState::none);
+        hunt.device.settings.questServerBase = reachable->baseUrl();
         hunt.scan("quest|1|0|ev 7");
-        QCOMPARE(hunt.flow.count("getQuestLogo"), 0);
         QVERIFY(!hunt.pending.logoPending);
-        QCOMPARE(hunt.flow.argumentsOf("questCodeScanned"), QList<QStringList>{{"ev 7"}});
+        hunt.device.queue.advance(QuestFeed::delay);
+        QVERIFY(reachable->waitForRequest("/QuestFeed.php?eventID=ev%207"));
+        // No hosted-by logo was laid out: no logo was asked for.
+        QCOMPARE(hunt.view.names({"dismissReader"}),
+                 (QStringList{"setScanButtonImage", "showWaitPrompt", "removeWaitPrompt",
+                              "teamNamePrompt"}));
     }
 
     void startCodeDuringAHuntForgetsTheQuest()
     {
-        Hunt hunt(HuntState::running);
+        Phone hunt(HuntState::running);
         hunt.pending = {3, 0, "ev", "old.png", "oldpic.png", false};
         hunt.device.preferences.setString(Key::logoName, QStringLiteral("old.png"));
         hunt.scan("start|2|0");
@@ -488,12 +502,13 @@ private slots:
         QCOMPARE(hunt.pending.picLogoName, QString());
         QCOMPARE(hunt.preference(Key::logoName), QString());
         QCOMPARE(hunt.preference(Key::picLogoName), QString());
-        QCOMPARE(hunt.flow.names({"dismissReader"}), QStringList{"resetHunt"});
+        QCOMPARE(hunt.view.names({"dismissReader"}), QStringList());
+        QCOMPARE(hunt.lastAlert(), resetQuestion);
     }
 
     void startCodeAfterTimeUpKeepsTheQuest()
     {
-        Hunt hunt(HuntState::expired);
+        Phone hunt(HuntState::expired);
         hunt.pending = {3, 0, "ev", "old.png", "oldpic.png", false};
         hunt.scan("start|2|0");
         QCOMPARE(hunt.pending.hours, qint64(2));
@@ -507,28 +522,28 @@ private slots:
     // for, and the choice is logged.
     void noWatermarkIsStoredBeforeTheDownload()
     {
-        struct Flow : RecordingHuntFlow {
+        struct View : RecordingHuntView {
             Preferences* preferences = nullptr;
-            QString pictureAtDownload;
-            void getQuestLogo(const QString& logo, const QString& picture) override
+            QString pictureAtPrompt;
+            void showWaitPrompt() override
             {
-                pictureAtDownload = preferences->string(Key::picLogoName).value_or(absent);
-                RecordingHuntFlow::getQuestLogo(logo, picture);
+                pictureAtPrompt = preferences->string(Key::picLogoName).value_or(absent);
+                RecordingHuntView::showWaitPrompt();
             }
         };
-        TestDevice device;
-        device.preferences.setString(Key::timerExpired, HuntState::none);
-        QuestStore store(device.alerts, device.documents);
-        FileLogger logger(device.documents, device.clock);
-        PendingHunt pending;
-        Flow flow;
-        flow.preferences = &device.preferences;
-        CodeInterpreter interpreter(device.platform, store, logger, pending, flow);
+        Phone phone(HuntState::none);
+        View view;
+        view.preferences = &phone.device.preferences;
+        phone.hunt.attach(&view);
 
-        interpreter.imagePickerControllerDidFinishPickingMediaWithInfo(
-            {hex("quest|1|0|ev|sn|l.png")});
-        QCOMPARE(flow.pictureAtDownload, QStringLiteral("None"));
-        QCOMPARE(flow.argumentsOf("getQuestLogo"), (QList<QStringList>{{"l.png", "None"}}));
+        phone.scan("quest|1|0|ev|sn|l.png");
+        phone.hunt.detach(&view);
+        QCOMPARE(view.pictureAtPrompt, QStringLiteral("None"));
+        QVERIFY(phone.pending.logoPending);
+        QCOMPARE(phone.pending.logoName, QStringLiteral("l.png"));
+        QCOMPARE(phone.pending.picLogoName, QStringLiteral("None"));
+        TestDevice& device = phone.device;
+        FileLogger& logger = phone.logger;
         QCOMPARE(device.reopenPreferences().string(Key::picLogoName), QStringLiteral("None"));
 
         QFile log(device.documents.filePath("brindlewick.log"));
@@ -579,7 +594,7 @@ private slots:
         QFETCH(bool, decoded);
         QFETCH(QString, text);
         QFETCH(QStringList, row);
-        Hunt hunt(HuntState::none); // the feed is read before the hunt starts
+        Phone hunt(HuntState::none); // the feed is read before the hunt starts
         hunt.interpreter.intNewCodeId = 77;
         hunt.interpreter.checkQuestCode(decoded ? std::optional<QString>(text) : std::nullopt);
         if (row.isEmpty()) {
@@ -589,7 +604,7 @@ private slots:
             QCOMPARE(hunt.rows(), QList<QStringList>{row});
             QCOMPARE(hunt.device.alerts.count(), 0);
         }
-        QVERIFY(hunt.flow.calls.isEmpty());
+        QVERIFY(hunt.view.calls.isEmpty());
     }
 
     void calcPointsStaysInRangeAndNeverGivesZero()
@@ -645,7 +660,7 @@ private slots:
 
     void accessorsUseTheSharedKeys()
     {
-        Hunt hunt(absent);
+        Phone hunt(absent);
         QCOMPARE(hunt.interpreter.getTimerExpired(), std::nullopt);
         hunt.device.preferences.setString(Key::timerExpired, HuntState::expired);
         QCOMPARE(hunt.interpreter.getTimerExpired(), HuntState::expired);
@@ -654,6 +669,37 @@ private slots:
         QCOMPARE(again.integer(Key::questHours), qint64(4));
         QCOMPARE(again.integer(Key::questMins), qint64(45));
     }
+
+    // Points are read as 32-bit numbers, so no code can push a total past what SUM adds up.
+    void pointsBeyond32BitsSaturate_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("above") << "points|a|3000000000|99999999999999999999|7"
+                               << "2147483647"
+                               << "+2147483647 gained";
+        QTest::newRow("below") << "points|a|-3000000000|-2147483649|7"
+                               << "-2147483648"
+                               << "-2147483648 lost";
+        QTest::newRow("challenge") << "trivia|x|4294967297|4294967297|T|D|1"
+                                   << "2147483647"
+                                   << "New trivia challenge added to the challenge list.";
+    }
+    void pointsBeyond32BitsSaturate()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, points);
+        QFETCH(QString, message);
+        Phone hunt;
+        hunt.scan(record);
+        QCOMPARE(hunt.lastAlert().value(1), message);
+        QCOMPARE(hunt.rows().size(), 1);
+        QCOMPARE(hunt.rows().first().value(2), points);
+    }
+
+private:
+    QuestServerProcess server;
 };
 
 QTEST_GUILESS_MAIN(CodeInterpreterTest)

@@ -10,10 +10,13 @@
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
+#include "common/Screenshots.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
 #include "platform/NavigationController.h"
+#include "platform/TabBarController.h"
 #include "platform/WaitPrompt.h"
+#include "scan/Hunt.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
@@ -42,7 +45,7 @@ struct App {
     explicit App(int height = 568)
     {
         device.settings.screenHeight = height;
-        registerAppScreens(device.storyboard);
+        registerAppScreens(device.storyboard, hunt);
         delegate = std::make_unique<LWAppDelegate>(device.platform);
         delegate->applicationDidFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
@@ -87,7 +90,7 @@ struct App {
         QVERIFY(scan(CodeImages::qrCode(startCode)));
         confirmTeam(QStringLiteral("Night Owls"));
         QVERIFY(scanRecord(QStringLiteral("trivia|x|5|5|Bridge|What has keys?|12")));
-        QCOMPARE(questRows(home->store.databasePath()).size(), 1);
+        QCOMPARE(questRows(hunt.store.databasePath()).size(), 1);
     }
 
     void useServer(const QuestServerProcess& server)
@@ -97,6 +100,7 @@ struct App {
     }
 
     TestDevice device;
+    Hunt hunt{device.platform};
     std::unique_ptr<LWAppDelegate> delegate;
     LWFirstViewController* home = nullptr;
     int pictures = 0;
@@ -138,7 +142,7 @@ private slots:
         QCOMPARE(app.device.preferences.string(Key::teamPromptPresent), yes);
         QVERIFY(app.prompt());
         QTRY_COMPARE(app.prompt()->geometry(), QRect(60, 568 / 2 - 150, 200, 200));
-        QVERIFY(questRows(app.home->store.databasePath()).isEmpty());
+        QVERIFY(questRows(app.hunt.store.databasePath()).isEmpty());
         QCOMPARE(app.device.alerts.count(), 0);
 
         app.device.queue.advance(0.75); // the reader's second close request
@@ -200,11 +204,11 @@ private slots:
         QVERIFY(!app.home->imgDefault->isVisibleTo(app.home));
         QCOMPARE(app.home->imgHostedBy->height(), 117);
 
-        const auto rows = questRows(app.home->store.databasePath());
+        const auto rows = questRows(app.hunt.store.databasePath());
         QCOMPARE(rows.size(), 11);
         for (const QStringList& row : rows)
             QCOMPARE(row[9], QStringLiteral("Download"));
-        QCOMPARE(answerRows(app.home->store.databasePath()).size(), 3);
+        QCOMPARE(answerRows(app.hunt.store.databasePath()).size(), 3);
         QCOMPARE(app.device.alerts.count(), 0);
 
         app.confirmTeam(QStringLiteral("Night Owls"));
@@ -255,11 +259,11 @@ private slots:
         QCOMPARE(app.device.alerts.last()->buttons, (QStringList{"No", "Yes"}));
         app.device.alerts.answer(app.device.alerts.count() - 1, 0);
 
-        QCOMPARE(questRows(app.home->store.databasePath()).size(), 1);
+        QCOMPARE(questRows(app.hunt.store.databasePath()).size(), 1);
         QVERIFY(app.delegate->countdownTimer);
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
         QCOMPARE(app.device.preferences.integer(Key::questHours), qint64(1));
-        QCOMPARE(app.home->pending.hours, qint64(2));
+        QCOMPARE(app.hunt.pending.hours, qint64(2));
         QCOMPARE(app.device.preferences.string(Key::logoName), QString());
         QCOMPARE(app.device.preferences.string(Key::picLogoName), QString());
     }
@@ -279,8 +283,8 @@ private slots:
         QCOMPARE(
             QDir(app.device.documentsPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList{"sh.db"});
-        QCOMPARE(tableNames(app.home->store.databasePath()), (QStringList{"LARKWAY", "LWANSWERS"}));
-        QVERIFY(questRows(app.home->store.databasePath()).isEmpty());
+        QCOMPARE(tableNames(app.hunt.store.databasePath()), (QStringList{"LARKWAY", "LWANSWERS"}));
+        QVERIFY(questRows(app.hunt.store.databasePath()).isEmpty());
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::none);
         QCOMPARE(app.device.preferences.integer(Key::questHours), qint64(2));
         QCOMPARE(app.device.preferences.integer(Key::questMins), qint64(15));
@@ -309,7 +313,7 @@ private slots:
         app.device.queue.advance(0.75);
         QVERIFY(server.waitForRequest("/QuestLogos/logo.png"));
         QVERIFY(!server.requests().join('\n').contains("None"));
-        QCOMPARE(questRows(app.home->store.databasePath()).size(), 2);
+        QCOMPARE(questRows(app.hunt.store.databasePath()).size(), 2);
         QVERIFY(app.prompt());
         QCOMPARE(app.device.preferences.integer(Key::questMins), qint64(45));
     }
@@ -365,13 +369,94 @@ private slots:
         QVERIFY(!missing.home->imgHostedBy->isVisibleTo(missing.home));
         QVERIFY(missing.home->imgDefault->isVisibleTo(missing.home));
 
-        // A name that leaves the documents folder is never opened.
-        App outside;
-        QVERIFY(logo.save(outside.device.root.filePath("host.png")));
-        outside.device.preferences.setString(Key::logoName, QStringLiteral("../host.png"));
-        outside.home->viewWillAppear();
-        QVERIFY(!outside.home->imgHostedBy->isVisibleTo(outside.home));
-        QVERIFY(outside.home->imgDefault->isVisibleTo(outside.home));
+        // A refused name is never opened: one that leaves the documents folder, and one that
+        // names a challenge's picture there.
+        for (const QString& name : {QStringLiteral("../host.png"), QStringLiteral("12.png")}) {
+            App refused;
+            QVERIFY(logo.save(refused.device.root.filePath("host.png")));
+            QVERIFY(logo.save(refused.device.documents.filePath("12.png")));
+            refused.device.preferences.setString(Key::logoName, name);
+            refused.home->viewWillAppear();
+            QVERIFY(refused.home->lblHostedBy->isVisibleTo(refused.home));
+            QVERIFY(!refused.home->imgHostedBy->isVisibleTo(refused.home));
+            QVERIFY(refused.home->imgDefault->isVisibleTo(refused.home));
+        }
+    }
+
+    // A tab switch while the team name prompt is up must not undo what the code set: the
+    // countdown starts with the button showing the hunt.
+    void theScanButtonKeepsTheHuntAcrossATabSwitchDuringThePrompt()
+    {
+        App app;
+        QVERIFY(app.scan(CodeImages::qrCode(startCode)));
+        app.device.queue.advance(0.75);
+        QVERIFY(app.prompt());
+        TabBarController* tabs = app.delegate->tabBarController();
+        tabs->setSelectedIndex(1);
+        tabs->setSelectedIndex(0);
+        QVERIFY(app.home->isVisible());
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+
+        app.confirmTeam(QStringLiteral("Night Owls"));
+        QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        tabs->setSelectedIndex(1);
+        tabs->setSelectedIndex(0);
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+    }
+
+    void aSecondTeamNamePromptDoesNothing()
+    {
+        App app;
+        QVERIFY(app.scan(CodeImages::qrCode(startCode)));
+        QPointer<LWTeamDetailsViewController> first = app.prompt();
+        QVERIFY(first);
+        QTRY_COMPARE(first->geometry(), QRect(60, 568 / 2 - 150, 200, 200));
+        first->txtTeamName->setText(QStringLiteral("Night"));
+
+        app.hunt.teamNamePrompt();
+        QCOMPARE(app.prompt(), first.data());
+        QCOMPARE(app.home->findChildren<LWTeamDetailsViewController*>().size(), 1);
+        QCOMPARE(first->geometry(), QRect(60, 568 / 2 - 150, 200, 200)); // not slid in again
+        QCOMPARE(first->txtTeamName->text(), QStringLiteral("Night"));
+
+        // Once the name is confirmed and the prompt gone, the next hunt may ask again.
+        app.confirmTeam(QStringLiteral("Night Owls"));
+        QTRY_VERIFY(!app.prompt());
+        app.hunt.teamNamePrompt();
+        QVERIFY(app.prompt() && app.prompt() != first.data());
+    }
+
+    // The hint under the logo says how to begin, then what to do while the hunt runs.
+    void theHintFitsTheHuntState_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("568") << 568;
+        QTest::newRow("480") << 480;
+    }
+    void theHintFitsTheHuntState()
+    {
+        QFETCH(int, height);
+        App app(height);
+        app.delegate->window()->show();
+        const QString before = app.home->lblDemoBlurb->text();
+        QVERIFY(before.contains(QStringLiteral("to begin")));
+        saveScreenshot(app.delegate->window(), QStringLiteral("home-hint-before-%1").arg(height));
+
+        app.startHunt();
+        const QString during = app.home->lblDemoBlurb->text();
+        QVERIFY(during != before);
+        QVERIFY(during.contains(QStringLiteral("Scan every Quest Code")));
+        saveScreenshot(app.delegate->window(), QStringLiteral("home-hint-during-%1").arg(height));
+
+        // The whole text fits its label.
+        QLabel* hint = app.home->lblDemoBlurb;
+        QCOMPARE(hint->heightForWidth(hint->width()) <= hint->height(), true);
+
+        // A hunt whose time is up asks for a new start again.
+        app.device.preferences.setString(Key::timerExpired, HuntState::expired);
+        app.home->viewWillAppear();
+        QCOMPARE(app.home->lblDemoBlurb->text(), before);
     }
 
     void theMenuAndItsPages()

@@ -20,7 +20,9 @@ using TorchMode = LWBarReaderViewController::TorchMode;
 struct Home {
     explicit Home(int screenHeight = 568)
     {
-        device.settings.screenHeight = screenHeight;
+        device.storyboard.setLayout(screenHeight == 480 ? Storyboard::iPhone35
+                                                        : Storyboard::iPhone4Plus,
+                                    QSize(Storyboard::screenWidth, screenHeight));
         window.resize(320, screenHeight);
         window.show();
         control = std::make_unique<ScannerControl>(

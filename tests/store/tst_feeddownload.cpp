@@ -4,8 +4,7 @@
 #include "common/InterpreterRig.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
-#include "scan/HexRecord.h"
-#include "store/FeedHost.h"
+#include "store/HexRecord.h"
 #include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
 #include "store/QuestStore.h"
@@ -38,9 +37,9 @@ const QString trivia = QStringLiteral("trivia|x|5|5|Bridge|Count the arches");
 const QString multi = QStringLiteral("multi|x|3|3|Colour|Pick one");
 const QString inst = QStringLiteral("inst|Find the red door");
 
-// A phone whose feed is wired the way the home screen wires it: feed codes go to the real
-// interpreter with their code id, answers to the real store.
-class Phone : public InterpreterRig, public FeedHost {
+// A phone with the hunt as the app builds it: feed codes go to the real interpreter with their
+// code id, answers to the real store; the prompts are recorded.
+class Phone : public InterpreterRig {
 public:
     explicit Phone(const QUrl& server)
     {
@@ -57,26 +56,11 @@ public:
     }
     QList<QStringList> rows() const { return questRows(store.databasePath()); }
     QList<QStringList> answers() const { return answerRows(store.databasePath()); }
-    void showWaitPrompt() override { prompts << QStringLiteral("wait"); }
-    void removeWaitPrompt() override { prompts << QStringLiteral("removed"); }
-    void teamNamePrompt() override { prompts << QStringLiteral("team name"); }
-    std::optional<QString> stringFromHexString(const QString& text) override
+    // The prompts the feed put up and took down, in order.
+    QStringList prompts() const
     {
-        return ::stringFromHexString(text);
+        return view.names({"showHostedByLogo", "setScanButtonImage", "dismissReader"});
     }
-    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override
-    {
-        interpreter.intNewCodeId = codeId;
-        interpreter.checkQuestCode(record);
-    }
-    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& text) override
-    {
-        store.saveAnswerData(answerId, codeId, text);
-    }
-    QSizeF showHostedByLogo(const QImage&) override { return {}; }
-
-    QuestFeed feed{device.platform, pending, *this};
-    QStringList prompts;
 };
 
 } // namespace
@@ -107,7 +91,8 @@ private slots:
         QCOMPARE(phone.rows(), rows);
         QCOMPARE(phone.answers(), (QList<QStringList>{{"12", "1", "Red"}, {"12", "2", "Blue"}}));
         QCOMPARE(phone.device.alertTitles(), QStringList{});
-        QCOMPARE(phone.prompts, (QStringList{"wait", "removed", "team name"}));
+        QCOMPARE(phone.prompts(),
+                 (QStringList{"showWaitPrompt", "removeWaitPrompt", "teamNamePrompt"}));
     }
 
     void anUndecodableCodeIsRefusedAndTheWalkGoesOn()
@@ -118,7 +103,7 @@ private slots:
         QCOMPARE(phone.rows().size(), 2);
         QCOMPARE(phone.rows()[0][8], QString("21"));
         QCOMPARE(phone.rows()[1][8], QString("23"));
-        QCOMPARE(phone.prompts.last(), QString("team name"));
+        QCOMPARE(phone.prompts().last(), QString("teamNamePrompt"));
     }
 
     void theSameFeedTwiceRefusesEachCodeOnceAndRepeatsTheAnswers()

@@ -7,8 +7,6 @@
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
-#include "scan/HexRecord.h"
-#include "store/FeedHost.h"
 #include "store/QuestFeed.h"
 
 using namespace std::chrono_literals;
@@ -30,9 +28,9 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A phone whose feed is wired as the home screen wires it: codes to the real interpreter, answers
-// to the real store.
-class Phone : public InterpreterRig, public FeedHost {
+// A phone with the hunt as the app builds it: feed codes go to the real interpreter, answers to
+// the real store; the prompts are recorded.
+class Phone : public InterpreterRig {
 public:
     explicit Phone(const QUrl& server)
     {
@@ -61,27 +59,10 @@ public:
     {
         return QDir(device.documents.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-
-    void showWaitPrompt() override { prompts << QStringLiteral("wait"); }
-    void removeWaitPrompt() override { prompts << QStringLiteral("removed"); }
-    void teamNamePrompt() override { prompts << QStringLiteral("team name"); }
-    std::optional<QString> stringFromHexString(const QString& text) override
+    QStringList prompts() const
     {
-        return ::stringFromHexString(text);
+        return view.names({"showHostedByLogo", "setScanButtonImage", "dismissReader"});
     }
-    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override
-    {
-        interpreter.intNewCodeId = codeId;
-        interpreter.checkQuestCode(record);
-    }
-    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& text) override
-    {
-        store.saveAnswerData(answerId, codeId, text);
-    }
-    QSizeF showHostedByLogo(const QImage&) override { return {}; }
-
-    QuestFeed feed{device.platform, pending, *this};
-    QStringList prompts;
 };
 
 } // namespace
@@ -139,7 +120,8 @@ private slots:
         const qint64 held = phone.download("logo.png", "mark.png");
         // Three requests, one after another, each cut off by the time-out at the latest.
         QVERIFY2(held < 3 * timeout.count() + slackMs, qPrintable(QString::number(held)));
-        QCOMPARE(phone.prompts, (QStringList{"wait", "removed", "team name"}));
+        QCOMPARE(phone.prompts(),
+                 (QStringList{"showWaitPrompt", "removeWaitPrompt", "teamNamePrompt"}));
         QCOMPARE(phone.rows().size(), rows);
         if (rows == 1)
             QVERIFY(phone.rows()[0][0] == trivia || phone.rows()[0][0] == "inst|deep down");

@@ -6,11 +6,9 @@
 
 #include <cstdio>
 
-#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
-#include "common/RecordingHuntFlow.h"
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
 #include "platform/Clock.h"
@@ -20,10 +18,7 @@
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/VirtualMainQueue.h"
-#include "scan/CodeInterpreter.h"
-#include "scan/HexRecord.h"
-#include "store/FeedHost.h"
-#include "store/PendingHunt.h"
+#include "scan/Hunt.h"
 #include "store/QuestFeed.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
@@ -61,10 +56,9 @@ QByteArray bigFeed()
     return xml + "</QuestFeed>\n";
 }
 
-// The phone as the importing process builds it: the real feed, interpreter and store over the
+// The phone as the importing process builds it: the hunt as the app builds it, over the
 // documents folder it is given.
-class Importer : public FeedHost {
-public:
+struct Importer {
     Importer(const QString& documentsFolder, const QUrl& server)
         : documents(documentsFolder),
           preferences(documentsFolder + "/../preferences.ini"), platform{alerts,      queue,
@@ -75,26 +69,8 @@ public:
         settings.questServerBase = server;
         preferences.setString(Key::timerExpired, HuntState::none);
         preferences.synchronize();
-        store.checkDB();
+        hunt.store.checkDB();
     }
-
-    void showWaitPrompt() override {}
-    void removeWaitPrompt() override {}
-    void teamNamePrompt() override {}
-    std::optional<QString> stringFromHexString(const QString& text) override
-    {
-        return ::stringFromHexString(text);
-    }
-    void checkQuestCode(qint64 codeId, const std::optional<QString>& text) override
-    {
-        interpreter.intNewCodeId = codeId;
-        interpreter.checkQuestCode(text);
-    }
-    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& text) override
-    {
-        store.saveAnswerData(answerId, codeId, text);
-    }
-    QSizeF showHostedByLogo(const QImage&) override { return {}; }
 
     Alerts alerts;
     SettableClock clock;
@@ -105,12 +81,7 @@ public:
     Animations animations{0.0};
     Http http{&queue};
     Platform platform;
-    QuestStore store{alerts, documents};
-    FileLogger logger{documents, clock};
-    PendingHunt pending;
-    RecordingHuntFlow flow;
-    CodeInterpreter interpreter{platform, store, logger, pending, flow};
-    QuestFeed feed{platform, pending, *this};
+    Hunt hunt{platform};
 };
 
 // The child process: imports event "big" from the server into the folder, then says so.
@@ -119,7 +90,7 @@ int importFeed(const QString& documentsFolder, const QUrl& server)
     Importer importer(documentsFolder, server);
     std::printf("importing\n");
     std::fflush(stdout);
-    importer.feed.downloadFeed(QStringLiteral("big"));
+    importer.hunt.feed->downloadFeed(QStringLiteral("big"));
     std::printf("imported\n");
     std::fflush(stdout);
     return 0;

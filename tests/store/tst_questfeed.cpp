@@ -7,8 +7,9 @@
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
-#include "scan/HexRecord.h"
 #include "store/FeedHost.h"
+#include "store/HexRecord.h"
+#include "store/LogoName.h"
 #include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
 
@@ -24,10 +25,6 @@ public:
     void showWaitPrompt() override { events << QStringLiteral("showWaitPrompt"); }
     void removeWaitPrompt() override { events << QStringLiteral("removeWaitPrompt"); }
     void teamNamePrompt() override { events << QStringLiteral("teamNamePrompt"); }
-    std::optional<QString> stringFromHexString(const QString& hex) override
-    {
-        return ::stringFromHexString(hex);
-    }
     void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override
     {
         events << QStringLiteral("code %1 %2").arg(codeId).arg(record.value_or("<none>"));
@@ -366,6 +363,38 @@ private slots:
         QTest::newRow("control character") << "host\x01.png" << false << false;
         QTest::newRow("the quest database") << "sh.db" << false << false;
         QTest::newRow("the log file") << "brindlewick.log" << false << false;
+        QTest::newRow("a journal of the database") << "sh.db-wal" << false << false;
+        QTest::newRow("a challenge's picture") << "17.png" << false << false;
+        QTest::newRow("longer than 255 bytes") << QString(252, u'a') + ".png" << false << false;
+        QTest::newRow("256 bytes in 130 letters")
+            << QString(126, QChar(0xe9)) + ".png" << false << false;
+    }
+
+    // The one check every caller of a logo name goes through.
+    void logoFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "host.png" << true;
+        QTest::newRow("accented") << QString::fromUtf8("hôte.png") << true;
+        QTest::newRow("255 bytes") << QString(251, u'a') + ".png" << true;
+        QTest::newRow("256 bytes") << QString(252, u'a') + ".png" << false;
+        QTest::newRow("digits and another ending") << "17.jpg" << true;
+        QTest::newRow("letters and digits") << "a17.png" << true;
+        QTest::newRow("digits alone") << "17" << true;
+        QTest::newRow("challenge picture") << "0042.png" << false;
+        QTest::newRow("bare ending") << ".png" << true;
+        QTest::newRow("database") << "sh.db" << false;
+        QTest::newRow("database journal") << "sh.db-journal" << false;
+        QTest::newRow("log file") << "brindlewick.log" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("path") << "a/b.png" << false;
+    }
+    void logoFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(isLogoFileName(name), accepted);
     }
 
     void logosThatCannotBeUsedFallBackAndKeepTheName()

@@ -258,6 +258,85 @@ private slots:
         QCOMPARE(device.alerts.last()->buttons, QStringList{"Okay"});
     }
 
+    // The screens' generic read and update: bound values, the rows in order, and each way of
+    // failing told apart, with no alert of their own.
+    void readAndUpdateHelpers()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        QVERIFY(store.saveChallengeData("multi|x|5|5|T|D|7", "multi", 5, "T", "D", 7, "Scan"));
+        QVERIFY(store.savePointsData("points|a|1|1|1", "points", 40, 1, "Scan"));
+        QVERIFY(store.saveAnswerData(2, 7, "Second"));
+        QVERIFY(store.saveAnswerData(1, 7, "First's"));
+        QVERIFY(store.saveAnswerData(1, 8, "Other"));
+
+        const auto answers =
+            store.readRows("SELECT ANSWER FROM LWANSWERS WHERE CODEID = ? ORDER BY ID", {"7"});
+        QVERIFY(answers.ok());
+        QCOMPARE(answers.rows, (QList<SqlRow>{{"Second"}, {"First's"}}));
+
+        const auto totals = store.readRows(
+            "SELECT SUM(POINTS), SUM(CASE WHEN ACCEPTED = 'Yes' THEN POINTS ELSE 0 END) FROM "
+            "LARKWAY");
+        QCOMPARE(totals.rows, (QList<SqlRow>{{45, 40}}));
+        const auto none = store.readRows("SELECT SUM(POINTS) FROM LARKWAY WHERE ID = ?", {99});
+        QVERIFY(none.ok());
+        QCOMPARE(none.rows.size(), 1);
+        QVERIFY(none.rows[0][0].isNull());
+        QCOMPARE(none.rows[0][0].integer(), 0);
+
+        const QString answer = QStringLiteral("O'Brien \"quoted\"");
+        QCOMPARE(store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?", {answer, "1"}),
+                 QuestStore::Write::Written);
+        QCOMPARE(store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?", {answer, 99}),
+                 QuestStore::Write::NoRow);
+        QCOMPARE(questRows(store.databasePath())[0][5], answer);
+
+        // Too few or too many values: nothing runs, nothing is written.
+        QCOMPARE(store.updateRows("UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?", {"Yes"}),
+                 QuestStore::Write::Failed);
+        QCOMPARE(store.updateRows("UPDATE LARKWAY SET ACCEPTED = 'Yes'", {1}),
+                 QuestStore::Write::Failed);
+        QCOMPARE(questRows(store.databasePath())[0][6], "No");
+        QCOMPARE(store.readRows("SELECT ID FROM LARKWAY WHERE ID = ?").status,
+                 QuestStore::Rows::Status::Failed);
+        QCOMPARE(device.alerts.count(), 0);
+    }
+
+    void helpersOnAnUnusableDatabase_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QuestStore::Rows::Status>("read");
+        QTest::addColumn<QuestStore::Write>("write");
+        QTest::newRow("folder") << "folder" << QuestStore::Rows::Status::NotOpened
+                                << QuestStore::Write::NotOpened;
+        QTest::newRow("not a database") << "not a database" << QuestStore::Rows::Status::NotPrepared
+                                        << QuestStore::Write::Failed;
+        QTest::newRow("no tables")
+            << "no tables" << QuestStore::Rows::Status::NotPrepared << QuestStore::Write::Failed;
+    }
+    void helpersOnAnUnusableDatabase()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QuestStore::Rows::Status, read);
+        QFETCH(QuestStore::Write, write);
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        if (fixture == "folder")
+            QVERIFY(QDir().mkpath(store.databasePath()));
+        else if (fixture == "not a database")
+            writeFile(store.databasePath(),
+                      QByteArray("plain text, nothing SQLite can read ") + QByteArray(512, 'x'));
+        else
+            QVERIFY(Database(store.databasePath()).isOpen());
+        const auto rows = store.readRows("SELECT ANSWER FROM LARKWAY WHERE ID = ?", {1});
+        QCOMPARE(rows.status, read);
+        QVERIFY(rows.rows.isEmpty());
+        QCOMPARE(store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?", {"x", 1}), write);
+        QCOMPARE(device.alerts.count(), 0);
+    }
+
     void resetLeavesEmptyTablesAndNoFiles()
     {
         TestDevice device;

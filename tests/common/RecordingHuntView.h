@@ -1,43 +1,37 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include "scan/HuntFlow.h"
+#include "scan/HuntView.h"
 
-// Stands in for the home screen: records every request in order and answers the reachability
-// probe with `connected`.
-class RecordingHuntFlow : public HuntFlow {
+// Stands in for the home screen: records what the hunt shows, in order.
+class RecordingHuntView : public HuntView {
 public:
     struct Call {
         QString name;
         QStringList arguments;
     };
 
-    bool connected = true;
     QList<Call> calls;
 
-    bool connectedToInternet() override
-    {
-        record("connectedToInternet");
-        return connected;
-    }
-    void questCodeScanned(const QString& eventId) override
-    {
-        record("questCodeScanned", {eventId});
-    }
-    void getQuestLogo(const QString& logoName, const QString& picLogoName) override
-    {
-        record("getQuestLogo", {logoName, picLogoName});
-    }
     void teamNamePrompt() override { record("teamNamePrompt"); }
-    void resetHunt() override { record("resetHunt"); }
+    void showWaitPrompt() override { record("showWaitPrompt"); }
+    void removeWaitPrompt() override { record("removeWaitPrompt"); }
     void dismissReader() override { record("dismissReader"); }
     void setScanButtonImage(const QString& imageName) override
     {
         record("setScanButtonImage", {imageName});
     }
+    QSizeF showHostedByLogo(const QImage& image) override
+    {
+        record("showHostedByLogo",
+               {QStringLiteral("%1x%2").arg(image.width()).arg(image.height())});
+        return image.size();
+    }
+    void hideHostedBy() override { record("hideHostedBy"); }
 
     // The names of the calls in order, leaving out those named in `except`.
     QStringList names(const QStringList& except = {}) const

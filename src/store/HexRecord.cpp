@@ -1,4 +1,4 @@
-#include "scan/HexRecord.h"
+#include "store/HexRecord.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

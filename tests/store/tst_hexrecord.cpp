@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "scan/HexRecord.h"
+#include "store/HexRecord.h"
 
 #include <cstdio>
 

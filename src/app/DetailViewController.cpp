@@ -1,0 +1,179 @@
+#include "app/DetailViewController.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QShowEvent>
+#include <algorithm>
+
+#include <cmath>
+
+#include "app/PaperPage.h"
+#include "app/TimerExpiredCheck.h"
+#include "platform/Animations.h"
+#include "platform/DescriptionPage.h"
+#include "platform/ImageNamed.h"
+#include "platform/NavigationController.h"
+#include "platform/OnScreenKeyboard.h"
+#include "platform/PageFlip.h"
+#include "platform/Platform.h"
+#include "platform/WebView.h"
+
+namespace {
+
+constexpr double liftSeconds = 0.3;
+// The phone keyboard's height in points, upright and on its side.
+constexpr double portraitKeyboard = 216;
+constexpr double landscapeKeyboard = 162;
+
+} // namespace
+
+DetailViewController::DetailViewController(Platform& platform, const QString& title,
+                                           QWidget* parent)
+    : QWidget(parent), platform(platform), flipBackPlayer(platform.sounds, PageSound::pageflipback),
+      title(title)
+{
+    btnBack = new QPushButton(this);
+    btnBack->setObjectName(QStringLiteral("btnBack"));
+    btnBack->setFlat(true);
+    btnBack->setCursor(Qt::PointingHandCursor);
+    btnBack->setGeometry(10, 28, 31, 31);
+    btnBack->setIcon(QIcon(imageNamed(QStringLiteral("back.png"))));
+    btnBack->setIconSize(QSize(31, 31));
+    btnBack->setAccessibleName(QStringLiteral("Back"));
+    btnBack->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(btnBack, &QPushButton::clicked, this, [this] { backButtonTapped(); });
+
+    descriptionView = new WebView(this);
+    descriptionView->setObjectName(QStringLiteral("descriptionView"));
+    descriptionView->setTransparentBackground(true);
+    descriptionView->setOpaque(false);
+    descriptionView->setClipsToBounds(true);
+    descriptionView->hide(); // until a page goes in
+
+    liftAnimation = new QPropertyAnimation(this, "pos", this);
+    liftAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    keyboardLift = new KeyboardLift(
+        platform.keyboard, [this] { lift(); }, [this] { drop(); }, this);
+}
+
+DetailViewController::~DetailViewController() = default;
+
+void DetailViewController::backButtonTapped()
+{
+    closeScreen();
+}
+
+bool DetailViewController::closeScreen()
+{
+    return PageFlip::back(platform, this, [this] { flipBackPlayer.play(); });
+}
+
+bool DetailViewController::timeIsUp()
+{
+    return TimerExpiredCheck::timeIsUp(platform, timerExpired);
+}
+
+void DetailViewController::showDescription(const QString& description)
+{
+    showPage(DescriptionPage::forChallenge(description));
+}
+
+void DetailViewController::showPage(const QString& html, const QUrl& baseUrl)
+{
+    descriptionView->loadHTMLString(html, baseUrl);
+    descriptionView->show();
+}
+
+void DetailViewController::setPageTitle(const QString& newTitle)
+{
+    title = newTitle;
+    update();
+}
+
+void DetailViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window coming back from the minimised state is no new appearance.
+    if (event->spontaneous())
+        return;
+    timerExpired = TimerExpiredCheck::copy(platform.preferences);
+    flipBackPlayer.load();
+    // A root screen has nothing to go back to.
+    const NavigationController* stack = NavigationController::of(this);
+    btnBack->setVisible(!stack || stack->viewControllers().size() != 1 ||
+                        stack->topViewController() != this);
+    viewWillAppear();
+}
+
+void DetailViewController::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPaperPage(painter, this, title);
+}
+
+void DetailViewController::liftWhileEditing(QWidget* field)
+{
+    field->installEventFilter(this);
+}
+
+bool DetailViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        editingBegan(static_cast<QWidget*>(watched));
+    else if (event->type() == QEvent::FocusOut)
+        editingEnded();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DetailViewController::editingBegan(QWidget* field)
+{
+    if (editedField && editedField != field)
+        editingEnded(); // focus moved straight from one field to the next
+    editedField = field;
+    keyboardLift->beginEditing();
+}
+
+void DetailViewController::editingEnded()
+{
+    keyboardLift->endEditing();
+    editedField = nullptr;
+}
+
+void DetailViewController::lift()
+{
+    if (!editedField || !window())
+        return;
+    // How far down the screen the field's middle sits decides how much of the keyboard's height
+    // the screen moves up: nothing in the top fifth, all of it in the bottom fifth.
+    const QRect text(editedField->mapTo(window(), QPoint()), editedField->size());
+    const QRect view(mapTo(window(), QPoint()), size());
+    const double midline = text.top() + 0.5 * text.height();
+    const double fraction =
+        std::clamp((midline - view.top() - 0.2 * view.height()) / (0.6 * view.height()), 0.0, 1.0);
+    const bool portrait = window()->height() >= window()->width();
+    distance = int(std::floor((portrait ? portraitKeyboard : landscapeKeyboard) * fraction));
+    moveTo(pos() - QPoint(0, distance));
+}
+
+void DetailViewController::drop()
+{
+    const QPoint from = liftAnimation->state() == QAbstractAnimation::Running
+                            ? liftAnimation->endValue().toPoint()
+                            : pos();
+    moveTo(from + QPoint(0, distance));
+    distance = 0;
+}
+
+void DetailViewController::moveTo(const QPoint& target)
+{
+    // From wherever a running move has got to, so a quick up and down pair up.
+    const QPoint from = pos();
+    liftAnimation->stop();
+    liftAnimation->setDuration(platform.animations.milliseconds(liftSeconds));
+    liftAnimation->setStartValue(from);
+    liftAnimation->setEndValue(target);
+    liftAnimation->start();
+}

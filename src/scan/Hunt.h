@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "app/FileLogger.h"
+#include "scan/HuntFlow.h"
+#include "store/FeedHost.h"
+#include "store/PendingHunt.h"
+#include "store/QuestStore.h"
+
+class CodeInterpreter;
+class HuntView;
+class QuestFeed;
+struct Platform;
+
+// The hunt: the quest store, the code interpreter, the feed and the hunt reset, built once at
+// start-up and handed to the screens that need it. What it shows goes to the attached view (the
+// home screen); with no view attached, nothing is shown and the hunt goes on.
+class Hunt : public QObject, public HuntFlow, public FeedHost {
+    Q_OBJECT
+
+public:
+    explicit Hunt(Platform& platform, QObject* parent = nullptr);
+    ~Hunt() override;
+
+    // The screen that shows the hunt; a later view replaces the earlier one. A view detaches
+    // itself before it goes.
+    void attach(HuntView* view);
+    void detach(HuntView* view);
+
+    // The reader's symbols, first symbol first; empty when nothing was decoded.
+    void symbolsRead(const QStringList& symbolTexts);
+    // The team confirmed its name: the countdown starts and the scan button shows the hunt.
+    void teamNameConfirmed(qint64 hours, qint64 minutes);
+    // The answer to "Reset Quest?": 0 keeps the hunt, 1 wipes it and starts again.
+    void alertViewDidDismissWithButtonIndex(int buttonIndex);
+
+    // HuntFlow
+    bool connectedToInternet() override;
+    void questCodeScanned(const QString& eventId) override;
+    void getQuestLogo(const QString& logoName, const QString& picLogoName) override;
+    void teamNamePrompt() override;
+    void resetHunt() override;
+    void dismissReader() override;
+    void setScanButtonImage(const QString& imageName) override;
+
+    // FeedHost
+    void showWaitPrompt() override;
+    void removeWaitPrompt() override;
+    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override;
+    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) override;
+    QSizeF showHostedByLogo(const QImage& image) override;
+
+    Platform& platform;
+    PendingHunt pending;
+    QuestStore store;
+    FileLogger logger;
+    std::unique_ptr<CodeInterpreter> interpreter;
+    std::unique_ptr<QuestFeed> feed;
+
+private:
+    HuntView* view = nullptr;
+};

@@ -1,0 +1,31 @@
+#include "store/LogoName.h"
+
+#include "app/FileLogger.h"
+#include "platform/FileNames.h"
+#include "store/QuestStore.h"
+
+namespace {
+
+constexpr qsizetype longestName = 255; // bytes, the common file system limit
+
+// "17.png": the form a challenge's picture is saved under.
+bool isChallengeImageName(const QString& name)
+{
+    const QLatin1String suffix(".png");
+    if (!name.endsWith(suffix) || name.size() == suffix.size())
+        return false;
+    for (qsizetype i = 0; i < name.size() - suffix.size(); ++i)
+        if (name[i] < u'0' || name[i] > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool isLogoFileName(const QString& name)
+{
+    const QString& database = QuestStore::fileName;
+    return isPlainFileName(name) && name.toUtf8().size() <= longestName && name != database &&
+           !name.startsWith(database + u'-') && name != FileLogger::fileName &&
+           !isChallengeImageName(name);
+}

@@ -1,0 +1,161 @@
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "app/DetailViewController.h"
+#include "app/PlaceholderScreen.h"
+#include "app/PreferenceKeys.h"
+#include "common/TestDevice.h"
+#include "platform/ApplicationDelegate.h"
+#include "platform/NavigationController.h"
+#include "platform/PageFlip.h"
+#include "platform/WebView.h"
+
+namespace {
+
+class CountingDelegate : public ApplicationDelegate {
+public:
+    QWidget* window() const override { return nullptr; }
+    void startCodeScanned(qint64, qint64) override {}
+    void stopTimer() override {}
+    void showTimePopUp() override { ++popUps; }
+    int popUps = 0;
+};
+
+// A detail screen that records an answer the way the challenge screens do.
+class AnswerScreen : public DetailViewController {
+public:
+    explicit AnswerScreen(Platform& platform) : DetailViewController(platform, "CHALLENGE")
+    {
+        field = new QTextEdit(this);
+        liftWhileEditing(field);
+    }
+    void saveAnswer()
+    {
+        if (timeIsUp())
+            return;
+        ++saved;
+        closeScreen();
+    }
+    int appearances = 0;
+    int saved = 0;
+    QTextEdit* field = nullptr;
+
+protected:
+    void viewWillAppear() override { ++appearances; }
+};
+
+// A tab's stack with the detail screen flipped open over its root, in a phone-sized window.
+struct OpenDetail {
+    OpenDetail()
+    {
+        device.platform.delegate = &delegate;
+        window.resize(320, 568);
+        stack = new NavigationController(new PlaceholderScreen(device.platform, "ROOT"), &window);
+        stack->setGeometry(0, 0, 320, 568);
+        window.show();
+        screen = new AnswerScreen(device.platform);
+        PageFlip::forward(device.platform, stack, screen, {});
+        device.queue.advance(0);
+    }
+    void reappear()
+    {
+        screen->hide();
+        screen->show();
+    }
+
+    TestDevice device;
+    CountingDelegate delegate;
+    QWidget window;
+    NavigationController* stack = nullptr;
+    QPointer<AnswerScreen> screen;
+};
+
+} // namespace
+
+class DetailViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backPlaysTheFlipBackSoundAndPops()
+    {
+        OpenDetail open;
+        QCOMPARE(open.stack->viewControllers().size(), 2);
+        QVERIFY(open.screen->btnBack->isVisible());
+        QVERIFY(open.stack->viewControllerAt(0)->findChild<QPushButton*>("btnBack")->isHidden());
+
+        open.screen->btnBack->click();
+        open.device.queue.advance(0);
+        QCOMPARE(open.stack->viewControllers().size(), 1);
+        QCOMPARE(open.device.sounds.played, QStringList{"pageflipback.mp3"});
+        QCOMPARE(open.screen->saved, 0);
+    }
+
+    // The copy is taken at each appearance: a hunt that ends while the screen is open refuses
+    // from its next appearance on, and then only asks for the time's-up popup.
+    void expiredTimerRefusesAndAsksForThePopup()
+    {
+        OpenDetail open;
+        open.device.preferences.setString(Key::timerExpired, HuntState::expired);
+        open.screen->saveAnswer();
+        QCOMPARE(open.screen->saved, 1);
+        QCOMPARE(open.delegate.popUps, 0);
+
+        OpenDetail late;
+        late.device.preferences.setString(Key::timerExpired, HuntState::expired);
+        late.reappear();
+        QCOMPARE(late.screen->appearances, 2);
+        late.screen->saveAnswer();
+        late.device.queue.advance(0);
+        QCOMPARE(late.screen->saved, 0);
+        QCOMPARE(late.delegate.popUps, 1);
+        QCOMPARE(late.stack->viewControllers().size(), 2);
+        QVERIFY(late.device.sounds.played.isEmpty());
+    }
+
+    void descriptionPageShowsPlainQuotes()
+    {
+        OpenDetail open;
+        open.screen->showDescription("Rock \\'n\\' Roll 100%");
+        const QString html = open.screen->descriptionView->loadedHTML();
+        QVERIFY(html.contains("<body>Rock 'n' Roll 100%</body>"));
+        QVERIFY(html.contains("font-family:Napoleon-Bold; font-size: 14;"));
+        QVERIFY(open.screen->descriptionView->loadedBaseUrl().isEmpty());
+        QVERIFY(open.screen->descriptionView->transparentBackground());
+        QVERIFY(!open.screen->descriptionView->isOpaque());
+    }
+
+    // Without an on-screen keyboard nothing moves. With one, the screen rises by the share of
+    // the keyboard's 216 points that the field's depth asks for, and comes back down.
+    void keyboardLift_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::addColumn<int>("fieldTop");
+        QTest::addColumn<int>("distance");
+        // The screen fills the 568-point stack: its top fifth ends at 113.6, its bottom fifth
+        // starts at 454.4.
+        QTest::newRow("physical keyboard") << false << 400 << 0;
+        QTest::newRow("top fifth") << true << 40 << 0;
+        QTest::newRow("middle") << true << 300 << 130;
+        QTest::newRow("bottom fifth") << true << 500 << 216;
+    }
+    void keyboardLift()
+    {
+        QFETCH(bool, keyboard);
+        QFETCH(int, fieldTop);
+        QFETCH(int, distance);
+        OpenDetail open;
+        open.device.keyboard.setShown(keyboard);
+        open.screen->field->setGeometry(20, fieldTop, 280, 40);
+        const QPoint rest = open.screen->pos();
+        open.screen->editingBegan(open.screen->field);
+        QCOMPARE(open.screen->animatedDistance(), distance);
+        QCOMPARE(open.screen->pos(), rest - QPoint(0, distance));
+        open.screen->editingEnded();
+        QCOMPARE(open.screen->animatedDistance(), 0);
+        QCOMPARE(open.screen->pos(), rest);
+    }
+};
+
+QTEST_MAIN(DetailViewTest)
+#include "tst_detailview.moc"
