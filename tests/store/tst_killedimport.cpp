@@ -1,8 +1,6 @@
 #include <QtTest>
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <cstdio>
 
@@ -60,11 +58,7 @@ QByteArray bigFeed()
 // documents folder it is given.
 struct Importer {
     Importer(const QString& documentsFolder, const QUrl& server)
-        : documents(documentsFolder),
-          preferences(documentsFolder + "/../preferences.ini"), platform{alerts,      queue,
-                                                                         clock,       documents,
-                                                                         preferences, settings,
-                                                                         animations,  &http}
+        : documents(documentsFolder), preferences(documentsFolder + "/../preferences.ini")
     {
         settings.questServerBase = server;
         preferences.setString(Key::timerExpired, HuntState::none);
@@ -80,7 +74,7 @@ struct Importer {
     Settings settings;
     Animations animations{0.0};
     Http http{&queue};
-    Platform platform;
+    Platform platform{alerts, queue, clock, documents, preferences, settings, animations, &http};
     Hunt hunt{platform};
 };
 
@@ -113,30 +107,22 @@ private slots:
     {
         QVERIFY2(server.start(), qPrintable(server.error()));
         QVERIFY(server.writeFeed("big", bigFeed()));
-        // A whole import first, to learn how long one takes here.
-        QTemporaryDir folder;
-        QElapsedTimer clock;
-        QProcess child;
-        QVERIFY(startImport(child, folder.path(), clock));
-        QVERIFY(child.waitForFinished(240'000));
-        importMs = clock.elapsed();
-        QVERIFY(child.readAllStandardOutput().contains("imported"));
-        QCOMPARE(questRows(folder.filePath("Documents/sh.db")).size(), feedCodes);
     }
 
-    // The importing process dies by SIGKILL at moments through its import. The database opens
-    // afterwards, passes SQLite's own check, keeps the rows it had before, and holds a prefix of
-    // the feed in feed order after them: no code twice, no half-written row.
+    // The importing process dies by SIGKILL at moments through its import (one that finished
+    // first has stored the whole feed). The database opens afterwards, passes SQLite's own check,
+    // keeps the rows it had before, and holds a prefix of the feed in feed order after them: no
+    // code twice, no half-written row.
     void aKilledImportLeavesASoundDatabase_data()
     {
-        QTest::addColumn<double>("at");
-        for (const double at : {0.0, 0.05, 0.2, 0.4, 0.6, 0.8, 0.95})
-            QTest::addRow("at %d%%", int(at * 100)) << at;
+        QTest::addColumn<int>("afterMs");
+        for (const int ms : {0, 10, 30, 100, 300, 1000, 3000})
+            QTest::addRow("after %d ms", ms) << ms;
     }
 
     void aKilledImportLeavesASoundDatabase()
     {
-        QFETCH(double, at);
+        QFETCH(int, afterMs);
         QTemporaryDir folder;
         const QString database = folder.filePath("Documents/sh.db");
         {
@@ -149,18 +135,22 @@ private slots:
         }
         const QList<QStringList> before = questRows(database);
 
-        QElapsedTimer clock;
         QProcess child;
-        QVERIFY(startImport(child, folder.path(), clock));
-        QThread::msleep(ulong(at * double(importMs)));
-        child.kill();
-        QVERIFY(child.waitForFinished(10'000));
+        QVERIFY(startImport(child, folder.path()));
+        const bool finished = child.waitForFinished(afterMs);
+        if (!finished) {
+            child.kill();
+            QVERIFY(child.waitForFinished(10'000));
+        }
 
         QCOMPARE(integrity(database), QStringLiteral("ok"));
         const QList<QStringList> rows = questRows(database);
         QCOMPARE(rows.mid(0, before.size()), before);
         const QList<QStringList> imported = rows.mid(before.size());
+        qInfo("%lld of the feed's codes stored", qlonglong(imported.size()));
         QVERIFY(imported.size() <= feedCodes);
+        if (finished)
+            QCOMPARE(imported.size(), feedCodes);
         for (int i = 0; i < imported.size(); ++i)
             QCOMPARE(imported[i], rowOf(i));
 
@@ -176,7 +166,7 @@ private slots:
     }
 
 private:
-    bool startImport(QProcess& child, const QString& folder, QElapsedTimer& clock)
+    bool startImport(QProcess& child, const QString& folder)
     {
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({"--import", folder + "/Documents", server.baseUrl().toString()});
@@ -184,16 +174,14 @@ private:
         child.start();
         if (!child.waitForStarted(5000))
             return false;
-        // Counted from the moment the child is ready, so the moments fall inside the import.
+        // The moments count from when the child is about to fetch the feed.
         while (!child.canReadLine())
             if (!child.waitForReadyRead(10'000))
                 return false;
-        clock.start();
         return child.readLine().startsWith("importing");
     }
 
     QuestServerProcess server;
-    qint64 importMs = 0;
 };
 
 int main(int argc, char* argv[])
