@@ -44,7 +44,7 @@ private:
 class OddHttpServer : public ServerProcess {
 public:
     // `--trickle-headers` makes it send every status line and header one byte a second.
-    bool start(const QStringList& arguments = {})
+    bool start([[maybe_unused]] const QStringList& arguments = {})
     {
 #ifdef LARKWAY_ODD_HTTP_SERVER
         return ServerProcess::start(QStringLiteral(LARKWAY_ODD_HTTP_SERVER), arguments);
