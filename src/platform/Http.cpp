@@ -137,6 +137,8 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::millise
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    // A coarse timer may fire early, and a request of a shared deadline would then start late.
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();

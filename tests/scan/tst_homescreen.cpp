@@ -222,20 +222,21 @@ private slots:
         OddHttpServer odd;
         QVERIFY2(odd.start(), qPrintable(odd.error()));
         App app;
-        app.device.http.setTimeout(std::chrono::milliseconds(1500));
-        app.device.settings.reachabilityHost = odd.url("/pause/600/");
-        app.device.settings.questServerBase = odd.url("/pause/600/");
+        // Each answer takes 1 s: two fit in the limit with room to spare, three do not.
+        app.device.http.setTimeout(std::chrono::milliseconds(2500));
+        app.device.settings.reachabilityHost = odd.url("/pause/1000/");
+        app.device.settings.questServerBase = odd.url("/pause/1000/");
         QElapsedTimer clock;
         clock.start();
         QVERIFY(app.scanRecord(QStringLiteral("quest|1|30|demo|sp|first.png|second.png")));
         app.device.queue.advance(0.75);
-        QVERIFY2(clock.elapsed() < 1500 + 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 2500 + 2500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(app.prompt());
         // The probe and the first logo fit inside it; the second logo and the feed do not.
         QCOMPARE(app.device.alertTitles(), QStringList{});
         QVERIFY(QFile::exists(app.device.documents.filePath("first.png")));
         QVERIFY(!QFile::exists(app.device.documents.filePath("second.png")));
-        QVERIFY(odd.waitForLine("/pause/600/QuestLogos/first.png"));
+        QVERIFY(odd.waitForLine("/pause/1000/QuestLogos/first.png"));
         QVERIFY(!odd.lines().join('\n').contains("QuestFeed.php 200"));
     }
 

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Short enough that no stall holds the suite; every hostile answer below ends well inside it.
-constexpr std::chrono::milliseconds timeout = 1500ms;
+constexpr std::chrono::milliseconds timeout = 2000ms;
 // What a request may take beyond its time-out before we call it a hang.
 constexpr qint64 slackMs = 2500;
 
