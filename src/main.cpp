@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QDesktopServices>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
+#include "app/FileLogger.h"
 #include "app/LWAppDelegate.h"
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
@@ -14,6 +17,8 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/QtAlertPresenter.h"
+#include "platform/QtCamera.h"
+#include "platform/QtLocation.h"
 #include "platform/QtMainQueue.h"
 #include "platform/QtSounds.h"
 #include "platform/Settings.h"
@@ -73,8 +78,15 @@ int main(int argc, char* argv[])
     platform.sounds = &sounds;
     InputMethodKeyboard keyboard;
     platform.keyboard = &keyboard;
+    QtCamera camera;
+    platform.camera = &camera;
+    QtLocation location(settings.nmeaLog);
+    platform.location = &location;
+    FileLogger logger(documents, clock);
+    platform.logger = &logger;
     Http http(&queue);
     platform.http = &http;
+    platform.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
     // The hunt outlives every screen it is handed to.

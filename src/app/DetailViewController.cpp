@@ -54,6 +54,7 @@ DetailViewController::DetailViewController(Platform& platform, const QString& ti
     descriptionView->hide(); // until a page goes in
 
     liftAnimation = new QPropertyAnimation(this, "pos", this);
+    liftAnimation->setObjectName(QStringLiteral("liftAnimation"));
     liftAnimation->setEasingCurve(QEasingCurve::InOutQuad);
     keyboardLift = new KeyboardLift(
         platform.keyboard, [this] { lift(); }, [this] { drop(); }, this);
@@ -155,16 +156,20 @@ void DetailViewController::lift()
         std::clamp((midline - view.top() - 0.2 * view.height()) / (0.6 * view.height()), 0.0, 1.0);
     const bool portrait = window()->height() >= window()->width();
     distance = int(std::floor((portrait ? portraitKeyboard : landscapeKeyboard) * fraction));
-    moveTo(pos() - QPoint(0, distance));
+    moveTo(settledPos() - QPoint(0, distance));
 }
 
 void DetailViewController::drop()
 {
-    const QPoint from = liftAnimation->state() == QAbstractAnimation::Running
-                            ? liftAnimation->endValue().toPoint()
-                            : pos();
-    moveTo(from + QPoint(0, distance));
+    moveTo(settledPos() + QPoint(0, distance));
     distance = 0;
+}
+
+QPoint DetailViewController::settledPos() const
+{
+    return liftAnimation->state() == QAbstractAnimation::Running
+               ? liftAnimation->endValue().toPoint()
+               : pos();
 }
 
 void DetailViewController::moveTo(const QPoint& target)

@@ -87,6 +87,8 @@ private:
     void lift();
     void drop();
     void moveTo(const QPoint& target);
+    // Where the screen rests once a running lift or drop is over.
+    QPoint settledPos() const;
 
     QString title;
     KeyboardLift* keyboardLift = nullptr;

@@ -14,8 +14,7 @@
 FileLogger::FileLogger(const Documents& documents, const Clock& clock)
     : clock(clock), path(documents.filePath(fileName))
 {
-    if (!open())
-        Console::log(fileName + QStringLiteral(": ") + logFile.errorString());
+    // The file is made by the first line, so a run that logs nothing leaves the folder as it was.
 }
 
 bool FileLogger::open()
@@ -38,8 +37,12 @@ void FileLogger::log(const QString& message)
 
     // The hunt reset empties the documents folder; an open handle would go on writing to a
     // file nobody can see, so start a new one.
-    if ((!logFile.isOpen() || !QFileInfo::exists(path)) && !open())
+    if ((!logFile.isOpen() || !QFileInfo::exists(path)) && !open()) {
+        if (!openFailureShown)
+            Console::log(fileName + QStringLiteral(": ") + logFile.errorString());
+        openFailureShown = true;
         return;
+    }
     logFile.write((line + QLatin1Char('\n')).toUtf8());
     logFile.flush();
 #ifdef Q_OS_UNIX

@@ -7,7 +7,8 @@ class Clock;
 class Documents;
 
 // The field log "brindlewick.log" in the documents folder: one dated line per event, appended
-// and put on disk at once, so the file is complete however the hunt ends. The app owns one.
+// and put on disk at once, so the file is complete however the hunt ends. main.cpp makes the
+// app's one at start-up and hands it out through the platform.
 class FileLogger {
 public:
     static inline const QString fileName = QStringLiteral("brindlewick.log");
@@ -27,4 +28,5 @@ private:
     const Clock& clock;
     QString path;
     QFile logFile;
+    bool openFailureShown = false;
 };

@@ -158,15 +158,14 @@ void LWAppDelegate::followApplicationState()
 
 void LWAppDelegate::applicationStateChanged(Qt::ApplicationState state)
 {
-    if (state == Qt::ApplicationActive) {
-        if (active)
-            return;
-        active = true;
+    const bool visible = state == Qt::ApplicationActive || state == Qt::ApplicationInactive;
+    if (visible == foreground)
+        return;
+    foreground = visible;
+    if (foreground)
         applicationDidBecomeActive();
-    } else if (active) {
-        active = false;
+    else
         applicationDidEnterBackground();
-    }
 }
 
 bool LWAppDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -195,7 +194,8 @@ void LWAppDelegate::applicationDidBecomeActive()
 void LWAppDelegate::startTick()
 {
     stopTimer();
-    countdownTimer = platform.queue.every(1.0, [this] { countDown(); });
+    countdownTimer = platform.queue.every(
+        1.0, [this] { countDown(); }, this);
 }
 
 void LWAppDelegate::stopTimer()
@@ -307,4 +307,11 @@ void LWAppDelegate::closeTimePopUp()
     }
     stopTimer();
     setTimePopUpStatus(no);
+    // The tick stopped here may be one an activation had just restarted, with "No" written; a hunt
+    // whose end has passed must still read as over.
+    const auto end = platform.preferences.date(Key::timerDate);
+    if (end && platform.clock.now().msecsTo(*end) <= 0) {
+        platform.preferences.setString(Key::timerExpired, HuntState::expired);
+        platform.preferences.synchronize();
+    }
 }

@@ -39,8 +39,10 @@ public:
     void applicationDidBecomeActive();
     void applicationWillTerminate() {}
 
-    // Follows the Qt application state (and the window being minimised or hidden): becoming
-    // active calls applicationDidBecomeActive, anything else applicationDidEnterBackground.
+    // Follows the Qt application state (and the window being minimised or hidden). Only a hidden
+    // or suspended app is in the background (applicationDidEnterBackground); coming back from
+    // there calls applicationDidBecomeActive. Focus moving to another window is the phone's
+    // "will resign active": nothing happens, the countdown goes on.
     void followApplicationState();
     void applicationStateChanged(Qt::ApplicationState state);
 
@@ -79,5 +81,5 @@ private:
     std::unique_ptr<Storyboard> ownStoryboard;
     std::unique_ptr<QWidget> mainWindow;
     TabBarController* tabBar = nullptr;
-    bool active = false;
+    bool foreground = false;
 };

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSequentialAnimationGroup>
@@ -240,18 +239,24 @@ void LWTeamDetailsViewController::okayTapped()
         QRect(screen.width() / 2 - promptWidth / 2, screen.height() - 20, promptWidth, 250));
     slideOut->start();
 
+    // Even if the home screen (and this prompt with it) goes first, the scanner must not stay
+    // locked: the unlock belongs to the preferences, which outlive every screen.
     Preferences& preferences = platform.preferences;
-    QPointer<LWTeamDetailsViewController> self(this);
-    platform.queue.after(removalSeconds, [&preferences, self] {
-        // Even if the home screen went first, the scanner must not stay locked.
-        preferences.setString(Key::teamPromptPresent, no);
-        preferences.synchronize();
-        if (!self)
-            return;
-        self->hide();
-        self->setParent(nullptr);
-        self->deleteLater();
-    });
+    platform.queue.after(
+        removalSeconds,
+        [&preferences] {
+            preferences.setString(Key::teamPromptPresent, no);
+            preferences.synchronize();
+        },
+        nullptr);
+    platform.queue.after(
+        removalSeconds,
+        [this] {
+            hide();
+            setParent(nullptr);
+            deleteLater();
+        },
+        this);
 }
 
 void LWTeamDetailsViewController::showError(const QString& message)

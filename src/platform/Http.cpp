@@ -169,7 +169,7 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::millise
 }
 
 void Http::post(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
-                HttpDelegate delegate)
+                HttpDelegate delegate, QObject* context)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -184,13 +184,17 @@ void Http::post(const QUrl& url, const QByteArray& contentType, const QByteArray
     };
     auto state = std::make_shared<State>();
     state->delegate = std::move(delegate);
+    if (context)
+        QObject::connect(context, &QObject::destroyed, reply,
+                         [state] { state->delegate = HttpDelegate{}; });
 
+    // Each callback is copied before it runs: the context may go, and release it, meanwhile.
     auto respond = [reply, state] {
         if (state->responded || statusOf(reply) == 0)
             return;
         state->responded = true;
-        if (state->delegate.didReceiveResponse)
-            state->delegate.didReceiveResponse(statusOf(reply));
+        if (const auto call = state->delegate.didReceiveResponse)
+            call(statusOf(reply));
     };
     auto take = [reply, state, respond] {
         if (state->tooLarge)
@@ -203,8 +207,8 @@ void Http::post(const QUrl& url, const QByteArray& contentType, const QByteArray
         }
         const QByteArray data = reply->readAll();
         state->received += data.size();
-        if (!data.isEmpty() && state->delegate.didReceiveData)
-            state->delegate.didReceiveData(data);
+        if (const auto call = state->delegate.didReceiveData; call && !data.isEmpty())
+            call(data);
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, respond, take] {
@@ -212,13 +216,12 @@ void Http::post(const QUrl& url, const QByteArray& contentType, const QByteArray
         if (!state->tooLarge && responseArrived(reply))
             take();
         if (state->tooLarge || !responseArrived(reply)) {
-            if (state->delegate.didFailWithError)
-                state->delegate.didFailWithError(state->tooLarge ? tooLargeText(replyMaxBytes)
-                                                                 : reply->errorString());
+            if (const auto call = state->delegate.didFailWithError)
+                call(state->tooLarge ? tooLargeText(replyMaxBytes) : reply->errorString());
             return;
         }
         respond();
-        if (state->delegate.didFinishLoading)
-            state->delegate.didFinishLoading();
+        if (const auto call = state->delegate.didFinishLoading)
+            call();
     });
 }

@@ -56,10 +56,11 @@ public:
 
     static QDeadlineTimer noDeadline() { return QDeadlineTimer(QDeadlineTimer::Forever); }
 
-    // Starts a POST and returns at once; `delegate` hears of it on the main thread. The time-out
+    // Starts a POST and returns at once; `delegate` hears of it on the main thread until
+    // `context` is destroyed, which releases it (the transfer itself goes on). The time-out
     // counts from the last data that moved. A reply longer than replyMaxBytes fails.
     void post(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
-              HttpDelegate delegate);
+              HttpDelegate delegate, QObject* context);
 
     // The synchronous requests' limit from start to end, and the uploads' limit on silence.
     void setTimeout(std::chrono::milliseconds timeout) { this->timeout = timeout; }

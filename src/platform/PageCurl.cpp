@@ -24,7 +24,7 @@ void PageCurl::transition(Platform& platform, QWidget* host, QWidget* from, QWid
 {
     const int length = platform.animations.milliseconds(seconds);
     if (length <= 0 || !host) {
-        platform.queue.after(0, std::move(done));
+        platform.queue.after(0, std::move(done), host);
         return;
     }
     if (to->size() != toFrame.size())
@@ -40,10 +40,8 @@ void PageCurl::transition(Platform& platform, QWidget* host, QWidget* from, QWid
         curl->progress = value.toDouble();
         curl->update();
     });
-    QPointer<PageCurl> guard(curl);
-    connect(animation, &QVariantAnimation::finished, curl, [guard, done = std::move(done)] {
-        if (guard)
-            guard->deleteLater();
+    connect(animation, &QVariantAnimation::finished, curl, [curl, done = std::move(done)] {
+        curl->deleteLater();
         done();
     });
     animation->start();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +18,8 @@ public:
     enum class Direction { Up, Down };
 
     // Starts a transition of `seconds` (scaled by the platform's animations) over `host`; `done`
-    // runs once it is over. At zero length it is over on the next turn of the main queue.
+    // runs once it is over, unless `host` is destroyed first. At zero length it is over on the next
+    // turn of the main queue.
     static void transition(Platform& platform, QWidget* host, QWidget* from, QWidget* to,
                            const QRect& toFrame, Direction direction, double seconds,
                            std::function<void()> done);

@@ -35,15 +35,13 @@ QWidget* forward(Platform& platform, NavigationController* navigation, QWidget* 
     }
     screen->setGeometry(frame);
     navigation->setTransitioning(true);
-    QPointer<NavigationController> stack(navigation);
+    // The transition ends with the stack, which it runs over; the screen may go first.
     QPointer<QWidget> opened(screen);
     PageCurl::transition(platform, navigation, navigation->topViewController(), screen, frame,
-                         PageCurl::Direction::Up, seconds, [stack, opened] {
-                             if (!stack)
-                                 return;
-                             stack->setTransitioning(false);
+                         PageCurl::Direction::Up, seconds, [navigation, opened] {
+                             navigation->setTransitioning(false);
                              if (opened)
-                                 stack->pushViewController(opened);
+                                 navigation->pushViewController(opened);
                          });
     if (playSound)
         playSound();
@@ -59,15 +57,12 @@ bool back(Platform& platform, QWidget* screen, const std::function<void()>& play
         return false;
     QWidget* below = navigation->viewControllerAt(navigation->viewControllers().size() - 2);
     navigation->setTransitioning(true);
-    QPointer<NavigationController> stack(navigation);
     QPointer<QWidget> closing(screen);
     PageCurl::transition(platform, navigation, screen, below, navigation->rect(),
-                         PageCurl::Direction::Down, seconds, [stack, closing] {
-                             if (!stack)
-                                 return;
-                             stack->setTransitioning(false);
-                             if (closing && stack->topViewController() == closing)
-                                 stack->popViewController();
+                         PageCurl::Direction::Down, seconds, [navigation, closing] {
+                             navigation->setTransitioning(false);
+                             if (closing && navigation->topViewController() == closing)
+                                 navigation->popViewController();
                          });
     return true;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QUrl;
+
 class Alerts;
 class MainQueue;
 class Clock;
@@ -12,6 +16,10 @@ class Sounds;
 class Storyboard;
 class ApplicationDelegate;
 class OnScreenKeyboard;
+class Camera;
+class Location;
+class Share;
+class FileLogger;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -23,8 +31,12 @@ struct Platform {
     Preferences& preferences;
     const Settings& settings;
     Animations& animations;
-    Http* http = nullptr;     // networking; set wherever a screen downloads or uploads
-    Sounds* sounds = nullptr; // page sounds; none means silence
+    Http* http = nullptr;         // networking; set wherever a screen downloads or uploads
+    Sounds* sounds = nullptr;     // page sounds; none means silence
+    Camera* camera = nullptr;     // none: the device has no camera
+    Location* location = nullptr; // none: location services are off
+    Share* share = nullptr;       // the share sheets; none: no network can be shared to
+    FileLogger* logger = nullptr; // the one field log of the app
 
     // The screens by identifier, in the layout the app delegate chose.
     Storyboard* storyboard = nullptr;
@@ -32,4 +44,6 @@ struct Platform {
     ApplicationDelegate* delegate = nullptr;
     // The on-screen keyboard, when the device has one; none: text fields never lift.
     OnScreenKeyboard* keyboard = nullptr;
+    // Hands a link to the system browser; none: links go nowhere.
+    std::function<void(const QUrl& url)> openURL = {};
 };

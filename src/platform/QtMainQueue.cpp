@@ -4,17 +4,7 @@
 
 #include <algorithm>
 
-MainQueue::TaskId QtMainQueue::after(double seconds, Work work)
-{
-    return start(seconds, std::move(work), false);
-}
-
-MainQueue::TaskId QtMainQueue::every(double seconds, Work work)
-{
-    return start(seconds, std::move(work), true);
-}
-
-void QtMainQueue::cancel(TaskId task)
+void QtMainQueue::drop(TaskId task)
 {
     auto found = tasks.find(task);
     if (found == tasks.end())
@@ -38,9 +28,8 @@ void QtMainQueue::release()
     QTimer::singleShot(0, this, [this] { runKeptBack(); });
 }
 
-MainQueue::TaskId QtMainQueue::start(double seconds, Work work, bool repeating)
+void QtMainQueue::schedule(TaskId id, double seconds, Work work, bool repeating)
 {
-    const TaskId id = nextId++;
     auto* timer = new QTimer(this);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(!repeating);
@@ -48,7 +37,6 @@ MainQueue::TaskId QtMainQueue::start(double seconds, Work work, bool repeating)
     tasks.emplace(id, Task{timer, std::move(work), repeating});
     connect(timer, &QTimer::timeout, this, [this, id] { fire(id); });
     timer->start();
-    return id;
 }
 
 void QtMainQueue::fire(TaskId id)
@@ -74,7 +62,7 @@ void QtMainQueue::run(TaskId id)
         return;
     Work work = found->second.work;
     if (!found->second.repeating)
-        cancel(id);
+        drop(id);
     work();
 }
 

@@ -12,11 +12,12 @@ class QTimer;
 class QtMainQueue : public QObject, public MainQueue {
 public:
     using QObject::QObject;
-    TaskId after(double seconds, Work work) override;
-    TaskId every(double seconds, Work work) override;
-    void cancel(TaskId task) override;
     void hold() override;
     void release() override;
+
+protected:
+    void schedule(TaskId id, double seconds, Work work, bool repeating) override;
+    void drop(TaskId id) override;
 
 private:
     struct Task {
@@ -24,7 +25,6 @@ private:
         Work work;
         bool repeating;
     };
-    TaskId start(double seconds, Work work, bool repeating);
     void fire(TaskId id);
     void run(TaskId id);
     void runKeptBack();
@@ -32,5 +32,4 @@ private:
     std::map<TaskId, Task> tasks;
     std::deque<TaskId> keptBack; // fell due during a hold, in due order
     int holds = 0;
-    TaskId nextId = 1;
 };

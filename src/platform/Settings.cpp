@@ -21,6 +21,7 @@ const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen
 const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
 const Source picturesSource{"pictures", "LARKWAY_PICTURES", "pictures"};
 const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};
+const Source nmeaLogSource{"nmeaLog", "LARKWAY_NMEA_LOG", "nmea-log"};
 
 // The base address is joined with relative paths, so it must end in a slash.
 QUrl asBase(QUrl url)
@@ -78,8 +79,13 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QLatin1String(picturesSource.option),
         QStringLiteral("Folder the scanner's Open Image starts in (default: Pictures)."),
         QStringLiteral("dir"));
-    parser.addOptions(
-        {config, server, site, probe, height, docs, pictures, prefs, selfTest, screenshot});
+    const QCommandLineOption nmeaLog(
+        QLatin1String(nmeaLogSource.option),
+        QStringLiteral("NMEA log replayed as the device's position (default: the system's "
+                       "position source)."),
+        QStringLiteral("file"));
+    parser.addOptions({config, server, site, probe, height, docs, pictures, prefs, nmeaLog,
+                       selfTest, screenshot});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -137,6 +143,7 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.documentsFolder = value(documentsSource, docs);
     settings.picturesFolder = value(picturesSource, pictures);
     settings.preferencesFile = value(preferencesSource, prefs);
+    settings.nmeaLog = value(nmeaLogSource, nmeaLog);
     settings.selfTest = parser.isSet(selfTest);
     settings.screenshotFile = parser.value(screenshot);
     return settings;

@@ -15,6 +15,7 @@ struct Settings {
     QString documentsFolder; // empty: the app-private default
     QString picturesFolder;  // where Open Image starts; empty: the Pictures folder
     QString preferencesFile; // empty: the default preference file
+    QString nmeaLog;         // an NMEA log replayed as the device's position; empty: the system's
     bool selfTest = false;   // start, show the first screen, quit
     QString screenshotFile;  // when set: save a picture of the window shortly after start, quit
 

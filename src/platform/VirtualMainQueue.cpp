@@ -1,25 +1,14 @@
 #include "platform/VirtualMainQueue.h"
 
-MainQueue::TaskId VirtualMainQueue::after(double seconds, Work work)
+void VirtualMainQueue::schedule(TaskId id, double seconds, Work work, bool repeating)
 {
-    return schedule(elapsedSeconds + seconds, 0, std::move(work));
+    tasks.emplace(id, Task{elapsedSeconds + seconds, repeating ? seconds : 0.0, nextOrder++,
+                           std::move(work)});
 }
 
-MainQueue::TaskId VirtualMainQueue::every(double seconds, Work work)
-{
-    return schedule(elapsedSeconds + seconds, seconds, std::move(work));
-}
-
-void VirtualMainQueue::cancel(TaskId task)
+void VirtualMainQueue::drop(TaskId task)
 {
     tasks.erase(task);
-}
-
-MainQueue::TaskId VirtualMainQueue::schedule(double due, double interval, Work work)
-{
-    const TaskId id = nextId++;
-    tasks.emplace(id, Task{due, interval, nextOrder++, std::move(work)});
-    return id;
 }
 
 void VirtualMainQueue::advance(double seconds)

@@ -11,13 +11,13 @@ class VirtualMainQueue : public MainQueue {
 public:
     explicit VirtualMainQueue(SettableClock& clock) : clock(clock) {}
 
-    TaskId after(double seconds, Work work) override;
-    TaskId every(double seconds, Work work) override;
-    void cancel(TaskId task) override;
-
     void advance(double seconds);
     int pending() const { return int(tasks.size()); }
     double elapsed() const { return elapsedSeconds; }
+
+protected:
+    void schedule(TaskId id, double seconds, Work work, bool repeating) override;
+    void drop(TaskId id) override;
 
 private:
     struct Task {
@@ -26,11 +26,8 @@ private:
         quint64 order;   // scheduling order, the tie-break for equal due times
         Work work;
     };
-    TaskId schedule(double due, double interval, Work work);
-
     SettableClock& clock;
     std::map<TaskId, Task> tasks;
-    TaskId nextId = 1;
     quint64 nextOrder = 0;
     double elapsedSeconds = 0;
 };

@@ -5,12 +5,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace {
-
 // What browsers read more loosely than the rich-text engine: a font size without unit
 // ("font-size: 14;") is pixels, and an image size may carry "px" (width='128px'). Only the copy
 // that is rendered is changed.
-QString asRichText(const QString& html)
+QString WebView::asRichText(const QString& html)
 {
     static const QRegularExpression bareSize(
         QStringLiteral("(font-size\\s*:\\s*)(\\d+(?:\\.\\d+)?)(\\s*[;}\"'])"));
@@ -21,8 +19,6 @@ QString asRichText(const QString& html)
     rendered.replace(bareSize, QStringLiteral("\\1\\2px\\3"));
     return rendered.replace(pixelAttribute, QStringLiteral("\\1\\2"));
 }
-
-} // namespace
 
 WebView::WebView(QWidget* parent) : QTextBrowser(parent)
 {

@@ -28,6 +28,8 @@ public:
 
     // The app's own images, for pages that name them relatively ("header_bg.png").
     static QUrl resourceBaseUrl() { return QUrl(QStringLiteral("qrc:/images/")); }
+    // The page as the rich-text engine reads it, for views that paint pages themselves.
+    static QString asRichText(const QString& html);
 
     void setTransparentBackground(bool transparent);
     bool transparentBackground() const { return transparent; }

@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 
-#include <cstring>
-
 namespace BarcodeDecoder {
 
 const ScannerSettings& appSettings()
@@ -20,27 +18,36 @@ QList<Symbol> decode(const QImage& image)
 
 QList<Symbol> decode(const QImage& image, const ScannerSettings& settings)
 {
-    if (image.isNull())
-        return {};
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const int width = grey.width();
-    const int height = grey.height();
+    return decode(CameraFrame::fromImage(image), settings);
+}
 
-    // Y800 is one byte per pixel with no row padding; QImage pads rows to 4 bytes.
-    QByteArray pixels(qsizetype(width) * height, Qt::Uninitialized);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(pixels.data() + qsizetype(y) * width, grey.constScanLine(y), size_t(width));
+QList<Symbol> decode(const CameraFrame& frame, const ScannerSettings& settings)
+{
+    if (!frame.isValid())
+        return {};
+    const int width = frame.width;
+    const int height = frame.height;
+    const auto length = static_cast<unsigned long>(qsizetype(width) * height);
+
+    // Y800 is one byte per pixel without row padding: a luma plane of that shape is used as it
+    // is, anything else is read into one buffer.
+    QByteArray pixels;
+    const uchar* luma = frame.planes[0].bits;
+    if (frame.layout != CameraFrame::Layout::Luma || frame.planes[0].stride != width) {
+        pixels.resize(qsizetype(length));
+        frame.lumaInto(reinterpret_cast<uchar*>(pixels.data()));
+        luma = reinterpret_cast<const uchar*>(pixels.constData());
+    }
 
     zbar::ImageScanner scanner;
     for (const ScannerSetting& setting : settings)
         scanner.set_config(setting.symbology, setting.config, setting.value);
 
-    zbar::Image frame(unsigned(width), unsigned(height), "Y800", pixels.constData(),
-                      static_cast<unsigned long>(pixels.size()));
+    zbar::Image image(unsigned(width), unsigned(height), "Y800", luma, length);
     QList<Symbol> symbols;
-    if (scanner.scan(frame) <= 0)
+    if (scanner.scan(image) <= 0)
         return symbols;
-    for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) {
+    for (auto symbol = image.symbol_begin(); symbol != image.symbol_end(); ++symbol) {
         const std::string data = symbol->get_data();
         symbols.append({QString::fromStdString(symbol->get_type_name()),
                         QString::fromUtf8(data.data(), qsizetype(data.size()))});

@@ -7,6 +7,8 @@
 
 #include <zbar.h>
 
+#include "platform/CameraFrame.h"
+
 // One decoded bar code: zbar's name for its symbology ("QR-Code", "EAN-13") and its data text.
 struct Symbol {
     QString type;
@@ -35,5 +37,7 @@ const ScannerSettings& appSettings();
 QList<Symbol> decode(const QImage& image);
 // The same with `settings` applied over zbar's defaults (an empty list keeps them all).
 QList<Symbol> decode(const QImage& image, const ScannerSettings& settings);
+// A camera frame: its luma goes to zbar in one pass, or as it lies when it has no row padding.
+QList<Symbol> decode(const CameraFrame& frame, const ScannerSettings& settings);
 
 } // namespace BarcodeDecoder

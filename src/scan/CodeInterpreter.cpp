@@ -140,7 +140,8 @@ void CodeInterpreter::imagePickerControllerDidFinishPickingMediaWithInfo(
     flow.dismissReader();
     interpretScan(symbolTexts.isEmpty() ? std::nullopt : stringFromHexString(symbolTexts.first()));
     // The first request can reach a reader that is still on its way up; ask once more later.
-    platform.queue.after(0.75, [&flow = flow] { flow.dismissReader(); });
+    platform.queue.after(
+        0.75, [&flow = flow] { flow.dismissReader(); }, &context);
 }
 
 void CodeInterpreter::interpretScan(const std::optional<QString>& record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -58,4 +59,5 @@ private:
     FileLogger& logger;
     PendingHunt& pending;
     HuntFlow& flow;
+    QObject context; // work scheduled for the flow goes with the interpreter
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CameraFrame.h"
 #include "scan/BarcodeDecoder.h"
 
 #include <QFutureWatcher>
@@ -9,25 +10,26 @@
 
 #include <optional>
 
-class QVideoFrame;
-class QVideoSink;
+class Camera;
 
-// Feeds camera frames from a video sink to the bar-code decoder, one decode at a time off the
-// main thread. Frames that arrive while a decode runs are dropped, so a slow decode never builds
-// a backlog. The symbols of the first frame that has any are handed over once, on the main
-// thread; after that the decoder stays quiet until it is re-armed.
+// Feeds camera frames to the bar-code decoder, one decode at a time off the main thread.
+// Frames that arrive while a decode runs are dropped, so a slow decode never builds a backlog.
+// The symbols of the first frame that has any are handed over once, on the main thread; after
+// that the decoder stays quiet until it is re-armed.
 class FrameDecoder : public QObject {
     Q_OBJECT
 
 public:
     explicit FrameDecoder(QObject* parent = nullptr);
 
-    // Listens to `sink`'s frames (none: stops listening).
-    void setVideoSink(QVideoSink* sink);
+    // Listens to `camera`'s preview frames (none: stops listening).
+    void setCamera(Camera* camera);
     // zbar settings for every later decode; zbar's defaults until set.
     void setScannerSettings(const ScannerSettings& settings) { scannerSettings = settings; }
     const ScannerSettings& settings() const { return scannerSettings; }
 
+    // One preview frame; dropped while a decode runs.
+    void offerFrame(const CameraFrame& frame);
     // Decodes one still picture (an opened or dropped file) the same way. It waits for a running
     // decode instead of being dropped, and says when it holds no code.
     void decodeImage(const QImage& image);
@@ -45,11 +47,10 @@ signals:
     void imageHasNoCode();
 
 private:
-    void offerFrame(const QVideoFrame& frame);
     void start(QFuture<QList<Symbol>> future, bool still);
     void finished();
 
-    QPointer<QVideoSink> sink;
+    QPointer<Camera> camera;
     QMetaObject::Connection frameConnection;
     ScannerSettings scannerSettings;
     QFutureWatcher<QList<Symbol>> watcher;

@@ -15,8 +15,8 @@
 
 Hunt::Hunt(Platform& platform, QObject* parent)
     : QObject(parent), platform(platform), store(platform.alerts, platform.documents),
-      logger(platform.documents, platform.clock),
-      interpreter(std::make_unique<CodeInterpreter>(platform, store, logger, pending, *this)),
+      interpreter(
+          std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending, *this)),
       feed(std::make_unique<QuestFeed>(platform, pending, *this))
 {
 }
@@ -118,7 +118,7 @@ void Hunt::resetHunt()
     platform.alerts.show(
         QStringLiteral("Reset Quest?"),
         QStringLiteral("Warning: Timer will be reset and all points will be lost!"), {no, yes},
-        [this](int index) { alertViewDidDismissWithButtonIndex(index); });
+        [this](int index) { alertViewDidDismissWithButtonIndex(index); }, this);
 }
 
 void Hunt::alertViewDidDismissWithButtonIndex(int buttonIndex)

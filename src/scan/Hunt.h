@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "app/FileLogger.h"
 #include "scan/HuntFlow.h"
 #include "store/FeedHost.h"
 #include "store/PendingHunt.h"
@@ -57,7 +56,6 @@ public:
     Platform& platform;
     PendingHunt pending;
     QuestStore store;
-    FileLogger logger;
     std::unique_ptr<CodeInterpreter> interpreter;
     std::unique_ptr<QuestFeed> feed;
 

@@ -1,24 +1,20 @@
 #include "scan/LWBarReaderViewController.h"
 
 #include "platform/Animations.h"
+#include "platform/Camera.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
 
-#include <QCamera>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QMimeData>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <optional>
 
@@ -57,6 +53,7 @@ LWBarReaderViewController::LWBarReaderViewController(Platform& platform, QWidget
     rootView->setObjectName(QStringLiteral("readerRootView"));
     rootView->setGeometry(0, 0, 320, 480);
     cameraView = new QLabel(rootView);
+    cameraView->setObjectName(QStringLiteral("cameraView"));
     cameraView->setAlignment(Qt::AlignCenter);
 
     buildNoCameraView();
@@ -70,7 +67,7 @@ LWBarReaderViewController::LWBarReaderViewController(Platform& platform, QWidget
     connect(&decoder, &FrameDecoder::symbolsFound, this, &LWBarReaderViewController::symbolsFound);
     connect(&decoder, &FrameDecoder::imageHasNoCode, this, [this] { showHint(noCodeText); });
 
-    if (!QMediaDevices::videoInputs().isEmpty())
+    if (platform.camera && platform.camera->isAvailable())
         startCamera();
     noCameraView->setVisible(!camera);
     layOut();
@@ -78,7 +75,7 @@ LWBarReaderViewController::LWBarReaderViewController(Platform& platform, QWidget
 
 LWBarReaderViewController::~LWBarReaderViewController()
 {
-    if (camera)
+    if (camera && presented)
         camera->stop();
 }
 
@@ -116,38 +113,47 @@ void LWBarReaderViewController::buildNoCameraView()
     lblHint->hide();
 }
 
-void LWBarReaderViewController::startCamera()
+bool LWBarReaderViewController::hasCamera() const
 {
-    camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-    session = new QMediaCaptureSession(this);
-    sink = new QVideoSink(this);
-    session->setCamera(camera);
-    session->setVideoSink(sink);
-    decoder.setVideoSink(sink);
-    connect(sink, &QVideoSink::videoFrameChanged, this,
-            [this](const QVideoFrame& frame) { showFrame(frame.toImage()); });
-    connect(camera, &QCamera::errorOccurred, this,
-            [this](QCamera::Error, const QString& errorString) {
-                qWarning("Camera error: %s", qUtf8Printable(errorString));
-                lblNoCamera->setText(cameraFailedText);
-                noCameraView->show();
-                stackViews();
-            });
+    return camera != nullptr;
 }
 
-void LWBarReaderViewController::showFrame(const QImage& frame)
+void LWBarReaderViewController::startCamera()
 {
-    if (frame.isNull())
+    camera = platform.camera;
+    // The camera outlives this screen and serves other screens too: the decoder listens only
+    // while the reader is up, so a closed reader never reads another screen's pictures.
+    connect(camera, &Camera::frameArrived, this, &LWBarReaderViewController::showFrame);
+    connect(camera, &Camera::errorOccurred, this, [this](const QString& message) {
+        qWarning("Camera error: %s", qUtf8Printable(message));
+        cameraFailed();
+    });
+}
+
+void LWBarReaderViewController::cameraFailed()
+{
+    lblNoCamera->setText(cameraFailedText);
+    noCameraView->show();
+    stackViews();
+}
+
+void LWBarReaderViewController::showFrame(const CameraFrame& frame)
+{
+    if (!presented)
         return;
-    cameraView->setPixmap(QPixmap::fromImage(
-        frame.scaled(cameraView->size(), Qt::KeepAspectRatioByExpanding, Qt::FastTransformation)));
+    const QImage picture = frame.preview(cameraView->size() * devicePixelRatioF());
+    if (picture.isNull())
+        return;
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    cameraView->setPixmap(pixmap);
 }
 
 void LWBarReaderViewController::setTorchMode(TorchMode mode)
 {
     torch = mode;
     if (camera)
-        camera->setTorchMode(mode == TorchMode::On ? QCamera::TorchOn : QCamera::TorchOff);
+        camera->setTorch(mode == TorchMode::On);
 }
 
 void LWBarReaderViewController::setCameraOverlayView(QWidget* overlay)
@@ -184,8 +190,10 @@ void LWBarReaderViewController::present(QWidget* host, bool animated)
     show();
     raise();
     setFocus();
-    if (camera)
+    if (camera) {
+        decoder.setCamera(camera);
         camera->start();
+    }
     if (animated) {
         slide->setDuration(platform.animations.milliseconds(slideSeconds));
         slide->setStartValue(pos());
@@ -199,6 +207,7 @@ void LWBarReaderViewController::dismiss(bool animated)
     if (!presented)
         return;
     presented = false;
+    decoder.setCamera(nullptr);
     if (camera)
         camera->stop();
     slide->stop();

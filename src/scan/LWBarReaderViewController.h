@@ -7,12 +7,11 @@
 #include <QStringList>
 #include <QWidget>
 
-class QCamera;
 class QLabel;
-class QMediaCaptureSession;
 class QPropertyAnimation;
 class QPushButton;
-class QVideoSink;
+class Camera;
+struct CameraFrame;
 struct Platform;
 
 // The bar-code reader: a modal full-window screen with the live camera picture, an overlay
@@ -31,7 +30,7 @@ public:
 
     // The plain 320 x 480 root view that the camera picture is laid into; owned by this screen.
     QWidget* view() const { return rootView; }
-    bool hasCamera() const { return camera != nullptr; }
+    bool hasCamera() const;
 
     // The requested mode is kept even where there is no camera to light.
     void setTorchMode(TorchMode mode);
@@ -72,7 +71,8 @@ protected:
 private:
     void buildNoCameraView();
     void startCamera();
-    void showFrame(const QImage& frame);
+    void showFrame(const CameraFrame& frame);
+    void cameraFailed();
     void symbolsFound(const QList<Symbol>& symbols);
     void showHint(const QString& text);
     void stackViews();
@@ -88,9 +88,7 @@ private:
     QPointer<QWidget> overlayView;
     QPropertyAnimation* slide = nullptr;
 
-    QCamera* camera = nullptr;
-    QMediaCaptureSession* session = nullptr;
-    QVideoSink* sink = nullptr;
+    Camera* camera = nullptr; // the platform's, while it has one
     FrameDecoder decoder;
 
     TorchMode torch = TorchMode::Off;

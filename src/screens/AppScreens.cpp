@@ -1,7 +1,11 @@
 #include "screens/AppScreens.h"
 
 #include "app/ScreenIdentifiers.h"
+#include "challenges/LWChallengeViewController.h"
+#include "challenges/LWMultiViewController.h"
+#include "challenges/LWSecondViewController.h"
 #include "challenges/LWTeamDetailsViewController.h"
+#include "media/ChallengePlaceholder.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
 #include "scan/Hunt.h"
@@ -18,6 +22,26 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
             hunt.teamNameConfirmed(hours, minutes);
         });
     });
+    storyboard.registerScreen(
+        ScreenId::second, [](Platform& platform) { return new LWSecondViewController(platform); });
+    storyboard.registerScreen(ScreenId::challengeDetails, [](Platform& platform) {
+        return new LWChallengeViewController(platform);
+    });
+    storyboard.registerScreen(ScreenId::multiDetails, [](Platform& platform) {
+        return new LWMultiViewController(platform);
+    });
+    const struct {
+        const QString& identifier;
+        const char* title;
+    } challenges[] = {{ScreenId::photoDetails, "PHOTO"},
+                      {ScreenId::drawDetails, "DRAWING"},
+                      {ScreenId::checkInDetails, "CHECK-IN"}};
+    for (const auto& challenge : challenges) {
+        const QString title = QString::fromLatin1(challenge.title);
+        storyboard.registerScreen(challenge.identifier, [title](Platform& platform) {
+            return new ChallengePlaceholder(platform, title);
+        });
+    }
     const struct {
         const QString& identifier;
         const char* title;

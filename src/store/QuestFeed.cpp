@@ -66,20 +66,11 @@ QuestFeed::QuestFeed(Platform& platform, PendingHunt& pending, FeedHost& host)
 {
 }
 
-QuestFeed::~QuestFeed()
-{
-    for (const MainQueue::TaskId task : scheduled)
-        platform.queue.cancel(task);
-}
+QuestFeed::~QuestFeed() = default;
 
 void QuestFeed::schedule(MainQueue::Work work)
 {
-    auto id = std::make_shared<MainQueue::TaskId>(0);
-    *id = platform.queue.after(delay, [this, id, work = std::move(work)] {
-        scheduled.erase(*id);
-        work();
-    });
-    scheduled.insert(*id);
+    platform.queue.after(delay, std::move(work), &context);
 }
 
 void QuestFeed::questCodeScanned(const QString& eventId)

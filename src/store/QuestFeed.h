@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <pugixml.hpp>
-
-#include <set>
 
 #include "platform/MainQueue.h"
 
@@ -70,5 +69,5 @@ private:
     Platform& platform;
     PendingHunt& pending;
     FeedHost& host;
-    std::set<MainQueue::TaskId> scheduled;
+    QObject context; // what is still scheduled goes with the feed
 };

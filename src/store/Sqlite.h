@@ -46,6 +46,7 @@ public:
     SqlValue() = default;
     SqlValue(qint64 value) : kind(Type::Integer), number(value), string(QString::number(value)) {}
     SqlValue(int value) : SqlValue(qint64(value)) {}
+    SqlValue(long value) : SqlValue(qint64(value)) {} // qsizetype
     SqlValue(const QString& value);
     SqlValue(const char* value) : SqlValue(QString::fromUtf8(value)) {}
     // Disallowed on purpose: a double or a bool would otherwise quietly become an integer.

@@ -7,6 +7,7 @@
 #include "app/TimePopUp.h"
 #include "app/TimerExpiredCheck.h"
 #include "common/TestDevice.h"
+#include "scan/Hunt.h"
 
 namespace {
 
@@ -155,6 +156,41 @@ private slots:
             QVERIFY(app.delegate.timePopUp);
             QCOMPARE(app.popUps(), 1);
         }
+    }
+
+    void closingThePopUpAfterTheEndLeavesTheHuntOver()
+    {
+        RunningApp app;
+        app.delegate.startCodeScanned(0, 0);
+        app.device.queue.advance(1.0);
+        QCOMPARE(app.state(), QStringLiteral("Yes"));
+        // Back from the background with the popup up: the return check writes "No" and restarts
+        // the tick, and the popup is closed before that tick comes.
+        app.delegate.applicationDidEnterBackground();
+        app.delegate.applicationDidBecomeActive();
+        QCOMPARE(app.state(), QStringLiteral("No"));
+        app.tapClose();
+        QCOMPARE(app.state(), QStringLiteral("Yes"));
+        app.device.queue.advance(10.0);
+        QCOMPARE(app.state(), QStringLiteral("Yes"));
+        QCOMPARE(app.device.reopenPreferences().string(Key::timerExpired), QStringLiteral("Yes"));
+
+        // Answers and codes are refused.
+        QVERIFY(TimerExpiredCheck::timeIsUp(app.device.platform,
+                                            TimerExpiredCheck::copy(app.device.preferences)));
+        Hunt hunt(app.device.platform);
+        hunt.symbolsRead(
+            {QString::fromLatin1(QByteArray("trivia|x|5|5|Bridge|What has keys?|12").toHex())});
+        QCOMPARE(app.device.alertTitles(), QStringList{"Time's Up!"});
+    }
+
+    void closingThePopUpBeforeTheEndChangesNothing()
+    {
+        RunningApp app;
+        app.delegate.startCodeScanned(1, 0);
+        app.delegate.showTimePopUp(); // as a screen's check asks for it
+        app.tapClose();
+        QCOMPARE(app.state(), QStringLiteral("No"));
     }
 
     void thePopUpLiesAboveEveryScreen()

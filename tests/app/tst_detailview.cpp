@@ -1,3 +1,4 @@
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
@@ -5,6 +6,7 @@
 #include "app/DetailViewController.h"
 #include "app/PlaceholderScreen.h"
 #include "app/PreferenceKeys.h"
+#include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "platform/ApplicationDelegate.h"
 #include "platform/NavigationController.h"
@@ -28,6 +30,7 @@ public:
     explicit AnswerScreen(Platform& platform) : DetailViewController(platform, "CHALLENGE")
     {
         field = new QTextEdit(this);
+        field->setGeometry(20, 400, 280, 60);
         liftWhileEditing(field);
     }
     void saveAnswer()
@@ -123,6 +126,8 @@ private slots:
         QVERIFY(open.screen->descriptionView->loadedBaseUrl().isEmpty());
         QVERIFY(open.screen->descriptionView->transparentBackground());
         QVERIFY(!open.screen->descriptionView->isOpaque());
+        open.screen->descriptionView->setGeometry(20, 80, 280, 200);
+        saveScreenshot(&open.window, "detail-base");
     }
 
     // Without an on-screen keyboard nothing moves. With one, the screen rises by the share of
@@ -154,6 +159,26 @@ private slots:
         open.screen->editingEnded();
         QCOMPARE(open.screen->animatedDistance(), 0);
         QCOMPARE(open.screen->pos(), rest);
+    }
+
+    // A keyboard that goes while the screen is still rising brings it back to where it was.
+    void interruptedLiftComesBackToRest()
+    {
+        OpenDetail open;
+        open.device.keyboard.setShown(true);
+        open.screen->field->setGeometry(20, 500, 280, 40);
+        const QPoint rest = open.screen->pos();
+        open.device.animations.scale = 1.0;
+        auto* move = open.screen->findChild<QPropertyAnimation*>("liftAnimation");
+        open.screen->editingBegan(open.screen->field);
+        move->setCurrentTime(150);
+        QVERIFY(open.screen->y() < rest.y() && open.screen->y() > rest.y() - 216);
+        open.device.keyboard.setShown(false);
+        move->setCurrentTime(move->duration());
+        QCOMPARE(open.screen->pos(), rest);
+        open.device.keyboard.setShown(true);
+        move->setCurrentTime(move->duration());
+        QCOMPARE(open.screen->pos(), rest - QPoint(0, 216));
     }
 };
 

@@ -94,21 +94,31 @@ private slots:
         QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("00:59:59"));
     }
 
-    void leavingAndComingBackStopsAndRestartsTheTick()
+    void onlyHiddenOrSuspendedStopTheTick()
     {
         TestDevice device;
         LWAppDelegate delegate(device.platform);
         delegate.applicationDidFinishLaunchingWithOptions();
         delegate.applicationStateChanged(Qt::ApplicationActive);
-        delegate.startCodeScanned(2, 0);
-        for (const auto away :
-             {Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
-            delegate.applicationStateChanged(away);
-            QVERIFY(!delegate.countdownTimer);
-            delegate.applicationStateChanged(Qt::ApplicationActive);
-            QVERIFY(delegate.countdownTimer);
+        delegate.startCodeScanned(0, 2);
+        for (const auto away : {Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
+            for (const auto back : {Qt::ApplicationActive, Qt::ApplicationInactive}) {
+                delegate.applicationStateChanged(away);
+                QVERIFY(!delegate.countdownTimer);
+                delegate.applicationStateChanged(back); // shown again, focused or not
+                QVERIFY(delegate.countdownTimer);
+            }
         }
+        // Another window taking the focus is not the background: the hunt counts down to its end.
+        delegate.applicationStateChanged(Qt::ApplicationInactive);
+        device.queue.advance(60);
+        QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("00:01:00"));
+        delegate.applicationStateChanged(Qt::ApplicationActive);
+        delegate.applicationStateChanged(Qt::ApplicationInactive);
         QCOMPARE(device.queue.pending(), 1); // never more than one tick
+        device.queue.advance(60);
+        QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("Expired"));
+        QCOMPARE(device.preferences.string(Key::timerExpired), QStringLiteral("Yes"));
     }
 
     void minimisingTheWindowStopsTheTick()

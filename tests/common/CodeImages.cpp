@@ -1,8 +1,6 @@
 #include "common/CodeImages.h"
 
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
 
 #include <qrencode.h>
 
@@ -161,30 +159,89 @@ bool savePng(const QImage& image, const QString& path)
     return image.save(path, "PNG");
 }
 
-QVideoFrame videoFrame(const QImage& image, QVideoFrameFormat::PixelFormat format)
+CameraFrame cameraFrame(const QImage& image, FrameFormat format, int padding)
 {
-    using Format = QVideoFrameFormat;
-    const bool yuv = format == Format::Format_Y8 || format == Format::Format_YUYV ||
-                     format == Format::Format_UYVY;
-    const QImage pixels = image.convertToFormat(yuv ? QImage::Format_Grayscale8
-                                                    : Format::imageFormatFromPixelFormat(format));
-    QVideoFrame frame(QVideoFrameFormat(pixels.size(), format));
-    if (pixels.isNull() || !frame.map(QVideoFrame::WriteOnly))
-        return {};
-    for (int y = 0; y < pixels.height(); ++y) {
-        uchar* row = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
-        const uchar* source = pixels.constScanLine(y);
-        if (format == Format::Format_YUYV || format == Format::Format_UYVY) {
-            const int luma = format == Format::Format_YUYV ? 0 : 1;
-            for (int x = 0; x < pixels.width(); ++x) {
-                row[2 * x + luma] = source[x];
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width();
+    const int height = rgb.height();
+    CameraFrame frame;
+    if (rgb.isNull())
+        return frame;
+    frame.width = width;
+    frame.height = height;
+    int bytesPerPixel = 4;
+    switch (format) {
+    case FrameFormat::Bgra:
+        frame.layout = CameraFrame::Layout::Packed;
+        frame.blue = 0, frame.green = 1, frame.red = 2;
+        break;
+    case FrameFormat::Rgbx:
+        frame.layout = CameraFrame::Layout::Packed;
+        frame.red = 0, frame.green = 1, frame.blue = 2;
+        break;
+    case FrameFormat::Rgb24:
+        frame.layout = CameraFrame::Layout::Packed;
+        frame.bytesPerPixel = bytesPerPixel = 3;
+        frame.red = 0, frame.green = 1, frame.blue = 2;
+        break;
+    case FrameFormat::Grey:
+        frame.layout = CameraFrame::Layout::Luma;
+        bytesPerPixel = 1;
+        break;
+    case FrameFormat::Nv12:
+        frame.layout = CameraFrame::Layout::Luma;
+        frame.chroma = CameraFrame::Chroma::InterleavedUV;
+        bytesPerPixel = 1;
+        break;
+    case FrameFormat::Yuyv:
+    case FrameFormat::Uyvy:
+        frame.layout =
+            format == FrameFormat::Yuyv ? CameraFrame::Layout::Yuyv : CameraFrame::Layout::Uyvy;
+        bytesPerPixel = 2;
+        break;
+    }
+    const int stride = width * bytesPerPixel + padding;
+    const int chromaStride = ((width + 1) / 2) * 2 + padding;
+    auto buffer = std::make_shared<QByteArray>(
+        qsizetype(stride) * height + qsizetype(chromaStride) * ((height + 1) / 2), char(0x5a));
+    uchar* bits = reinterpret_cast<uchar*>(buffer->data());
+    for (int y = 0; y < height; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* row = bits + qsizetype(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = in[x];
+            const uchar grey = uchar(qGray(c));
+            switch (format) {
+            case FrameFormat::Grey:
+            case FrameFormat::Nv12:
+                row[x] = grey;
+                break;
+            case FrameFormat::Yuyv:
+            case FrameFormat::Uyvy: {
+                const int luma = format == FrameFormat::Yuyv ? 0 : 1;
+                row[2 * x + luma] = grey;
                 row[2 * x + 1 - luma] = 128;
+                break;
             }
-        } else {
-            std::memcpy(row, source, size_t(pixels.bytesPerLine()));
+            default: {
+                uchar* pixel = row + qsizetype(x) * bytesPerPixel;
+                pixel[frame.red] = uchar(qRed(c));
+                pixel[frame.green] = uchar(qGreen(c));
+                pixel[frame.blue] = uchar(qBlue(c));
+                if (bytesPerPixel == 4)
+                    pixel[6 - frame.red - frame.green - frame.blue] = 0xff;
+                break;
+            }
+            }
         }
     }
-    frame.unmap();
+    frame.planes[0] = {bits, stride};
+    if (format == FrameFormat::Nv12) {
+        uchar* chroma = bits + qsizetype(stride) * height;
+        std::memset(chroma, 128, size_t(chromaStride) * size_t((height + 1) / 2));
+        frame.planes[1] = {chroma, chromaStride};
+    }
+    frame.owner = buffer;
     return frame;
 }
 

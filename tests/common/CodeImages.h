@@ -4,9 +4,7 @@
 #include <QImage>
 #include <QString>
 
-#include <QVideoFrameFormat>
-
-class QVideoFrame;
+#include "platform/CameraFrame.h"
 
 // Real code images for tests: QR codes through libqrencode, EAN-13 and Interleaved 2 of 5 drawn
 // from their pattern tables. Black on white with a quiet zone, sized so zbar reads them.
@@ -32,9 +30,12 @@ QImage noCode(int width = 240, int height = 240);
 // Writes `image` as PNG to `path`; false when it cannot be written.
 bool savePng(const QImage& image, const QString& path);
 
-// A video frame holding a copy of `image`, as a camera sink would receive it, in `format`: a
-// 32-bit RGB format, Format_Y8, or packed Format_YUYV / Format_UYVY (grey chroma).
-QVideoFrame videoFrame(const QImage& image,
-                       QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_BGRA8888);
+// The pixel layouts a camera delivers.
+enum class FrameFormat { Bgra, Rgbx, Rgb24, Grey, Nv12, Yuyv, Uyvy };
+
+// A camera frame holding a copy of `image` in `format` (YUV with grey chroma), each row padded
+// by `padding` bytes as camera buffers often are.
+CameraFrame cameraFrame(const QImage& image, FrameFormat format = FrameFormat::Bgra,
+                        int padding = 0);
 
 } // namespace CodeImages

@@ -23,7 +23,7 @@ struct InterpreterRig {
     RecordingHuntView view;
     Hunt hunt{device.platform};
     QuestStore& store = hunt.store;
-    FileLogger& logger = hunt.logger;
+    FileLogger& logger = device.logger;
     PendingHunt& pending = hunt.pending;
     CodeInterpreter& interpreter = *hunt.interpreter;
     QuestFeed& feed = *hunt.feed;

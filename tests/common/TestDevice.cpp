@@ -8,6 +8,10 @@ TestDevice::TestDevice()
     platform.sounds = &sounds;
     platform.keyboard = &keyboard;
     platform.storyboard = &storyboard;
+    platform.logger = &logger;
+    platform.camera = &camera;
+    platform.location = &location;
+    platform.share = &share;
 }
 
 QStringList TestDevice::alertTitles() const

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "app/FileLogger.h"
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
 #include "platform/Clock.h"
@@ -13,13 +14,18 @@
 #include "platform/Storyboard.h"
 #include "platform/VirtualMainQueue.h"
 
+#include "common/FakeCamera.h"
+#include "common/FakeLocation.h"
+#include "common/RecordingShare.h"
 #include "common/RecordingSounds.h"
 #include "common/TestKeyboard.h"
 
 // A fresh phone for one test: its own documents folder and preference file, virtual time,
 // recorded alerts, recorded sounds, animations of zero length, an empty storyboard (a test
-// registers the screens it needs), real HTTP (point the settings at a loopback server) and an
-// on-screen keyboard that stays hidden, as on a desktop, until a test shows it.
+// registers the screens it needs), real HTTP (point the settings at a loopback server), the
+// app's file logger in the documents folder, an on-screen keyboard that stays hidden, as on a
+// desktop, until a test shows it, and doubles for the camera (none until a test makes it
+// available), the position source and the share sheets.
 class TestDevice {
 public:
     TestDevice();
@@ -42,6 +48,10 @@ public:
     RecordingSounds sounds;
     TestKeyboard keyboard;
     Http http{&queue};
+    FileLogger logger{documents, clock};
+    FakeCamera camera;
+    FakeLocation location;
+    RecordingShare share;
     Platform platform;
     Storyboard storyboard{platform};
 };

@@ -148,16 +148,40 @@ private slots:
         QtMainQueue queue;
         Http http(&queue);
         QStringList ran;
-        queue.after(0, [&] { ran << "first"; });
-        queue.after(0.05, [&] { ran << "second"; });
-        const auto dropped = queue.after(0.08, [&] { ran << "cancelled"; });
-        queue.after(0.06, [&] { queue.cancel(dropped); });
+        queue.after(
+            0, [&] { ran << "first"; }, nullptr);
+        queue.after(
+            0.05, [&] { ran << "second"; }, nullptr);
+        const auto dropped = queue.after(
+            0.08, [&] { ran << "cancelled"; }, nullptr);
+        queue.after(
+            0.06, [&] { queue.cancel(dropped); }, nullptr);
         const HttpReply reply = http.get(odd.url("/pause/150"), 1000);
         QVERIFY(reply.completed);
         // Everything fell due during the request and none of it ran inside it.
         QVERIFY(ran.isEmpty());
-        queue.after(0, [&] { ran << "after"; });
+        queue.after(
+            0, [&] { ran << "after"; }, nullptr);
         QTRY_COMPARE(ran, (QStringList{"first", "second", "after"}));
+    }
+
+    void contextEndsQueuedWork()
+    {
+        QtMainQueue queue;
+        QStringList ran;
+        auto screen = std::make_unique<QObject>();
+        queue.after(
+            0.02, [&] { ran << "after"; }, screen.get());
+        queue.every(
+            0.01, [&] { ran << "tick"; }, screen.get());
+        queue.after(
+            0.01, [&] { screen.reset(); }, nullptr);
+        queue.after(
+            0.05, [&] { ran << "kept"; }, nullptr);
+        QTRY_COMPARE(ran.count("kept"), 1);
+        QVERIFY(!ran.contains("after"));
+        // The first tick may have come before the end; none after it.
+        QVERIFY(ran.count("tick") <= 1);
     }
 
     void theProbe_data()
@@ -223,10 +247,40 @@ private slots:
                        note("data " + QString::fromUtf8(data));
                        note("finished");
                    },
-                   [&](const QString& error) { note(error.isEmpty() ? "no reason" : "failed"); }});
+                   [&](const QString& error) { note(error.isEmpty() ? "no reason" : "failed"); }},
+                  nullptr);
         QVERIFY(seen.isEmpty()); // it returned at once
         QTRY_COMPARE(seen, events);
         QVERIFY(onMainThread);
+    }
+
+    void uploadRepliesStopWithTheirContext()
+    {
+        Http http;
+        QStringList seen;
+        auto gone = std::make_unique<QObject>();
+        auto leaves = std::make_unique<QObject>();
+        const auto delegate = [&](const QString& name, std::unique_ptr<QObject>* context) {
+            return HttpDelegate{[&seen, name, context](int) {
+                                    seen << name + " response";
+                                    if (context)
+                                        context->reset(); // the player leaves mid-transfer
+                                },
+                                [&seen, name](const QByteArray&) { seen << name + " data"; },
+                                [&seen, name] { seen << name + " finished"; },
+                                [&seen, name](const QString&) { seen << name + " failed"; }};
+        };
+        http.post(odd.url("/echo"), "image/jpeg", "body", delegate("gone", nullptr), gone.get());
+        gone.reset();
+        http.post(odd.url("/endless"), "image/jpeg", "body", delegate("leaves", &leaves),
+                  leaves.get());
+        http.post(odd.url("/endless"), "image/jpeg", "body", delegate("control", nullptr), nullptr);
+        QTRY_VERIFY(seen.contains("control failed"));
+        QTest::qWait(100);
+        seen.removeAll("control response");
+        seen.removeAll("control data");
+        seen.removeAll("control failed");
+        QCOMPARE(seen, QStringList{"leaves response"});
     }
 
 private:

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <memory>
+
 #include "common/TestDevice.h"
 #include "platform/LeadingInteger.h"
 
@@ -11,9 +13,12 @@ private slots:
     {
         TestDevice device;
         QStringList ran;
-        device.queue.after(0.75, [&] { ran << "a"; });
-        device.queue.after(0.75, [&] { ran << "b"; });
-        device.queue.after(0.5, [&] { ran << "early"; });
+        device.queue.after(
+            0.75, [&] { ran << "a"; }, nullptr);
+        device.queue.after(
+            0.75, [&] { ran << "b"; }, nullptr);
+        device.queue.after(
+            0.5, [&] { ran << "early"; }, nullptr);
         device.queue.advance(0.7);
         QCOMPARE(ran, QStringList{"early"});
         device.queue.advance(0.05);
@@ -25,11 +30,16 @@ private slots:
     {
         TestDevice device;
         QStringList ran;
-        device.queue.after(0.75, [&] {
-            ran << "first";
-            device.queue.after(0.75, [&] { ran << "nested"; });
-        });
-        device.queue.after(0.75, [&] { ran << "second"; });
+        device.queue.after(
+            0.75,
+            [&] {
+                ran << "first";
+                device.queue.after(
+                    0.75, [&] { ran << "nested"; }, nullptr);
+            },
+            nullptr);
+        device.queue.after(
+            0.75, [&] { ran << "second"; }, nullptr);
         device.queue.advance(0.75);
         QCOMPARE(ran, (QStringList{"first", "second"}));
         device.queue.advance(0.75);
@@ -41,8 +51,8 @@ private slots:
         TestDevice device;
         const QDateTime start = device.clock.now();
         QList<qint64> seen;
-        const auto tick =
-            device.queue.every(1.0, [&] { seen << start.secsTo(device.clock.now()); });
+        const auto tick = device.queue.every(
+            1.0, [&] { seen << start.secsTo(device.clock.now()); }, nullptr);
         device.queue.advance(3.5);
         QCOMPARE(seen, (QList<qint64>{1, 2, 3}));
         device.queue.cancel(tick);
@@ -63,6 +73,82 @@ private slots:
         device.alerts.answer(id, 1);
         device.alerts.answer(id, 0); // a second tap on a dismissed alert does nothing
         QCOMPARE(answered, 1);
+    }
+
+    void workOfADestroyedContextNeverRunsAndIsReleased()
+    {
+        TestDevice device;
+        QStringList ran;
+        // Owned by the handlers only: use_count tells whether they still hold it.
+        const auto held = std::make_shared<int>(0);
+        auto screen = std::make_unique<QObject>();
+        auto other = std::make_unique<QObject>();
+        const int alert = device.alerts.show(
+            "Reset Quest?", "Warning", {"No", "Yes"}, [&, held](int) { ran << "alert"; },
+            screen.get());
+        device.queue.after(
+            0.5, [&, held] { ran << "after"; }, screen.get());
+        device.queue.every(
+            1.0, [&, held] { ran << "tick"; }, screen.get());
+        device.queue.every(
+            1.0,
+            [&] {
+                ran << "other";
+                other.reset(); // a tick may end its own context
+            },
+            other.get());
+        device.queue.after(
+            0.5, [&] { ran << "kept"; }, nullptr);
+        QCOMPARE(held.use_count(), 4);
+
+        screen.reset();
+        QCOMPARE(held.use_count(), 1);
+        QVERIFY(!device.alerts.holdsHandler(alert));
+        device.alerts.answer(alert, 1);
+        device.queue.advance(3);
+        QCOMPARE(ran, (QStringList{"kept", "other"}));
+        QCOMPARE(device.queue.pending(), 0);
+        QVERIFY(device.alerts.records()[alert].dismissed); // the alert itself still closes
+
+        // A repeat of a waiting alert whose owner went hears its answer in the owner's place.
+        auto second = std::make_unique<QObject>();
+        const int waiting = device.alerts.show(
+            "Uh oh", "Gone", {"Okay"}, [&](int) { ran << "gone"; }, second.get());
+        second.reset();
+        auto third = std::make_unique<QObject>();
+        QCOMPARE(device.alerts.show(
+                     "Uh oh", "Gone", {"Okay"}, [&](int) { ran << "repeat"; }, third.get()),
+                 waiting);
+        QCOMPARE(device.alerts.show("Uh oh", "Gone", {"Okay"}, [&](int) { ran << "dropped"; }),
+                 waiting);
+        device.alerts.answer(waiting, 0);
+        QCOMPARE(ran.last(), QStringLiteral("repeat"));
+        QVERIFY(!ran.contains("gone") && !ran.contains("dropped"));
+    }
+
+    void answeredAlertsAndFinishedWorkLetGoOfTheirContext()
+    {
+        auto context = std::make_unique<QObject>();
+        {
+            TestDevice device;
+            QStringList ran;
+            const auto held = std::make_shared<int>(0);
+            const int alert = device.alerts.show(
+                "Points", "10", {"Okay"}, [&, held](int) { ran << "alert"; }, context.get());
+            device.queue.after(
+                0.5, [&, held] { ran << "after"; }, context.get());
+            device.alerts.answer(alert, 0);
+            device.queue.advance(1);
+            QCOMPARE(ran, (QStringList{"alert", "after"}));
+            QCOMPARE(held.use_count(), 1);
+            const auto tick = device.queue.every(
+                1.0, [&] { ran << "tick"; }, context.get());
+            device.queue.cancel(tick);
+            device.queue.advance(2);
+            QCOMPARE(ran.size(), 2);
+        }
+        // Alerts and queue went first: the context's end reaches neither.
+        context.reset();
     }
 
     void preferencesSurviveAReopen()

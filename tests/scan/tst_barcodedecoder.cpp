@@ -2,13 +2,13 @@
 #include <QtTest>
 
 #include "common/CodeImages.h"
+#include "common/FakeCamera.h"
 #include "scan/BarcodeDecoder.h"
 #include "scan/FrameDecoder.h"
 
-#include <QVideoFrame>
-#include <QVideoSink>
-
 using Symbols = QList<Symbol>;
+
+Q_DECLARE_METATYPE(CodeImages::FrameFormat)
 
 class BarcodeDecoderTest : public QObject {
     Q_OBJECT
@@ -96,24 +96,35 @@ private slots:
 
     void framesAreDecodedUntilTheFirstCode_data()
     {
-        QTest::addColumn<QVideoFrameFormat::PixelFormat>("format");
-        QTest::newRow("bgra") << QVideoFrameFormat::Format_BGRA8888;
-        QTest::newRow("rgbx") << QVideoFrameFormat::Format_RGBX8888;
-        QTest::newRow("luma") << QVideoFrameFormat::Format_Y8;
-        QTest::newRow("yuyv") << QVideoFrameFormat::Format_YUYV;
-        QTest::newRow("uyvy") << QVideoFrameFormat::Format_UYVY;
+        QTest::addColumn<CodeImages::FrameFormat>("format");
+        QTest::addColumn<int>("padding");
+        using F = CodeImages::FrameFormat;
+        QTest::newRow("bgra") << F::Bgra << 0;
+        QTest::newRow("rgbx, padded rows") << F::Rgbx << 12;
+        QTest::newRow("rgb24, padded rows") << F::Rgb24 << 3;
+        QTest::newRow("grey") << F::Grey << 0;
+        QTest::newRow("grey, padded rows") << F::Grey << 20;
+        QTest::newRow("nv12, padded rows") << F::Nv12 << 64;
+        QTest::newRow("yuyv") << F::Yuyv << 0;
+        QTest::newRow("uyvy, padded rows") << F::Uyvy << 8;
     }
     void framesAreDecodedUntilTheFirstCode()
     {
-        QFETCH(QVideoFrameFormat::PixelFormat, format);
-        QVideoSink sink;
+        QFETCH(CodeImages::FrameFormat, format);
+        QFETCH(int, padding);
+        auto frame = [&](const QImage& image) {
+            return CodeImages::cameraFrame(image, format, padding);
+        };
+        FakeCamera sink;
+        sink.available = true;
+        sink.start();
         FrameDecoder decoder;
         decoder.setScannerSettings(BarcodeDecoder::appSettings());
-        decoder.setVideoSink(&sink);
+        decoder.setCamera(&sink);
         QSignalSpy found(&decoder, &FrameDecoder::symbolsFound);
         QSignalSpy noCode(&decoder, &FrameDecoder::imageHasNoCode);
 
-        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::noCode(), format));
+        sink.feedFrame(frame(CodeImages::noCode()));
         QVERIFY(decoder.isBusy());
         QTRY_VERIFY(!decoder.isBusy());
         QCOMPARE(found.count(), 0);
@@ -121,8 +132,8 @@ private slots:
 
         const QString first = QStringLiteral("points|a|5|5|1");
         const QString second = QStringLiteral("points|a|5|5|2");
-        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(first), format));
-        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(second), format));
+        sink.feedFrame(frame(CodeImages::qrCode(first)));
+        sink.feedFrame(frame(CodeImages::qrCode(second)));
         QVERIFY(found.wait(5000));
         QCOMPARE(found.count(), 1);
         QCOMPARE(found[0][0].value<QList<Symbol>>(), (QList<Symbol>{{"QR-Code", first}}));
@@ -130,10 +141,10 @@ private slots:
 
         // Handed over once: later codes are ignored until the decoder is re-armed.
         QVERIFY(!decoder.isArmed());
-        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(second), format));
+        sink.feedFrame(frame(CodeImages::qrCode(second)));
         QVERIFY(!decoder.isBusy());
         decoder.rearm();
-        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(second), format));
+        sink.feedFrame(frame(CodeImages::qrCode(second)));
         QVERIFY(found.wait(5000));
         QCOMPARE(found[1][0].value<QList<Symbol>>(), (QList<Symbol>{{"QR-Code", second}}));
     }
@@ -141,28 +152,32 @@ private slots:
     // A frame that arrives while a decode runs is gone, not queued behind it.
     void framesWhileBusyAreDropped()
     {
-        QVideoSink sink;
+        FakeCamera sink;
+        sink.available = true;
+        sink.start();
         FrameDecoder decoder;
-        decoder.setVideoSink(&sink);
+        decoder.setCamera(&sink);
         QSignalSpy found(&decoder, &FrameDecoder::symbolsFound);
-        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::noCode(640, 480)));
+        sink.feedFrame(CodeImages::noCode(640, 480));
         for (int i = 0; i < 3; ++i)
-            sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(QStringLiteral("x|1"))));
+            sink.feedFrame(CodeImages::qrCode(QStringLiteral("x|1")));
         QCOMPARE(decoder.droppedFrames(), 3);
         QTRY_VERIFY(!decoder.isBusy());
         QCOMPARE(found.count(), 0);
 
-        decoder.setVideoSink(nullptr); // stops listening
-        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::qrCode(QStringLiteral("x|1"))));
+        decoder.setCamera(nullptr); // stops listening
+        sink.feedFrame(CodeImages::qrCode(QStringLiteral("x|1")));
         QVERIFY(!decoder.isBusy());
     }
 
     void stillPicturesSayWhenTheyHoldNoCode()
     {
-        QVideoSink sink;
+        FakeCamera sink;
+        sink.available = true;
+        sink.start();
         FrameDecoder decoder;
         decoder.setScannerSettings(BarcodeDecoder::appSettings());
-        decoder.setVideoSink(&sink);
+        decoder.setCamera(&sink);
         QSignalSpy found(&decoder, &FrameDecoder::symbolsFound);
         QSignalSpy noCode(&decoder, &FrameDecoder::imageHasNoCode);
 
@@ -171,7 +186,7 @@ private slots:
         QCOMPARE(found.count(), 0);
 
         // A picture offered during a frame's decode waits for it instead of being dropped.
-        sink.setVideoFrame(CodeImages::videoFrame(CodeImages::noCode(640, 480)));
+        sink.feedFrame(CodeImages::noCode(640, 480));
         decoder.decodeImage(CodeImages::ean13("400638133393"));
         QVERIFY(found.wait(5000));
         QCOMPARE(found[0][0].value<QList<Symbol>>(), (QList<Symbol>{{"EAN-13", "4006381333931"}}));

@@ -211,8 +211,12 @@ private slots:
         QCOMPARE(answerRows(app.hunt.store.databasePath()).size(), 3);
         QCOMPARE(app.device.alerts.count(), 0);
 
+        // Another tab and back while the prompt is up, as a new player did.
+        app.delegate->tabBarController()->setSelectedIndex(2);
+        app.delegate->tabBarController()->setSelectedIndex(0);
         app.confirmTeam(QStringLiteral("Night Owls"));
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
     }
 
     // The probe, logos and feed of one quest code share one time-out, so a server that answers

@@ -159,13 +159,60 @@ private slots:
         QCOMPARE(home.device.alerts.count(), 0);
     }
 
+    void cameraFramesAreReadWhileTheScannerIsUp()
+    {
+        Home home;
+        home.device.camera.available = true;
+        home.control->scanButtonTapped();
+        QPointer<LWBarReaderViewController> reader = home.control->barReader;
+        QVERIFY(reader->hasCamera());
+        QVERIFY(reader->findChild<QWidget*>("noCameraView")->isHidden());
+        QVERIFY(home.device.camera.isActive());
+
+        // The preview fills the screen; a frame without a code passes silently.
+        QVERIFY(home.device.camera.feedFrame(CodeImages::noCode(1280, 720)));
+        auto* preview = reader->findChild<QLabel*>("cameraView");
+        QVERIFY(!preview->pixmap().isNull());
+        QCOMPARE(preview->pixmap().deviceIndependentSize().toSize(), preview->size());
+
+        home.lightSwitch()->click();
+        QVERIFY(home.device.camera.torch());
+
+        const QString code = QStringLiteral("points|a|5|5|1");
+        QTRY_VERIFY(home.device.camera.feedFrame(CodeImages::cameraFrame(
+                        CodeImages::qrCode(code), CodeImages::FrameFormat::Nv12)) &&
+                    !home.reads.isEmpty());
+        QCOMPARE(home.reads[0], QStringList{code});
+        QCOMPARE(home.reads.size(), 1);
+        QVERIFY(home.device.alerts.records().isEmpty());
+
+        home.control->dismissReader();
+        QVERIFY(!home.device.camera.isActive());
+
+        // A camera that stops working leaves the picture path open.
+        home.control->scanButtonTapped();
+        QVERIFY(home.device.camera.isActive());
+        QTest::ignoreMessage(QtWarningMsg, "Camera error: unplugged");
+        home.device.camera.fail(QStringLiteral("unplugged"));
+        auto* note = home.control->barReader->findChild<QLabel*>("lblNoCamera");
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().startsWith("The camera is not available."));
+
+        // A closed scanner hears nothing more from the camera it shared.
+        QTRY_VERIFY(!reader);
+        home.control->dismissReader();
+        home.device.camera.start();
+        QVERIFY(home.device.camera.feedFrame(CodeImages::qrCode(code)));
+        QTest::qWait(100);
+        QCOMPARE(home.reads.size(), 1);
+    }
+
     void pictureOpenedWithoutACameraIsRead()
     {
         Home home;
         home.control->scanButtonTapped();
         LWBarReaderViewController* reader = home.control->barReader;
-        if (reader->hasCamera())
-            QSKIP("this machine has a camera");
+        QVERIFY(!reader->hasCamera());
         QVERIFY(reader->findChild<QWidget*>("noCameraView")->isVisible());
 
         const QString code = QStringLiteral("73746172747c317c3330");

@@ -111,7 +111,8 @@ private slots:
         Phone phone(server.baseUrl());
         phone.download("flat");
         phone.download("flat");
-        QCOMPARE(phone.device.alertTitles(), (QStringList{"Nice Try!", "Nice Try!", "Nice Try!"}));
+        // Three refusals, one alert: the same alert is not queued again while it waits.
+        QCOMPARE(phone.device.alertTitles(), QStringList{"Nice Try!"});
         QCOMPARE(phone.rows().size(), 3);
         QCOMPARE(
             phone.answers(),

@@ -1,0 +1,173 @@
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QVideoFrame>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "common/CodeImages.h"
+#include "platform/QtCamera.h"
+#include "scan/BarcodeDecoder.h"
+
+// Camera frames of every layout against zbar reading the same 1280 x 720 picture from a packed
+// grey buffer: the "vs_raw" counter is the ratio of the two (goal: at most 1.1).
+
+using Clock = std::chrono::steady_clock;
+using CodeImages::FrameFormat;
+
+namespace {
+
+constexpr int width = 1280;
+constexpr int height = 720;
+
+const QImage& picture()
+{
+    static const QImage image = [] {
+        QImage frame = CodeImages::noCode(width, height).convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&frame);
+        painter.drawImage(width / 3, height / 4,
+                          CodeImages::qrCode(QStringLiteral("73746172747c317c3330"), 4));
+        return frame;
+    }();
+    return image;
+}
+
+size_t rawScan(const std::vector<uchar>& grey)
+{
+    zbar::ImageScanner scanner;
+    for (const ScannerSetting& setting : BarcodeDecoder::appSettings())
+        scanner.set_config(setting.symbology, setting.config, setting.value);
+    zbar::Image image(width, height, "Y800", grey.data(), grey.size());
+    return size_t(scanner.scan(image));
+}
+
+const std::vector<uchar>& greyBuffer()
+{
+    static const std::vector<uchar> grey = [] {
+        std::vector<uchar> bytes(size_t(width) * height);
+        CameraFrame::fromImage(picture()).lumaInto(bytes.data());
+        return bytes;
+    }();
+    return grey;
+}
+
+const char* nameOf(FrameFormat format)
+{
+    switch (format) {
+    case FrameFormat::Bgra:
+        return "bgra";
+    case FrameFormat::Rgbx:
+        return "rgbx";
+    case FrameFormat::Rgb24:
+        return "rgb24";
+    case FrameFormat::Grey:
+        return "grey";
+    case FrameFormat::Nv12:
+        return "nv12";
+    case FrameFormat::Yuyv:
+        return "yuyv";
+    case FrameFormat::Uyvy:
+        return "uyvy";
+    }
+    return "?";
+}
+
+void rawZbar(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawScan(greyBuffer()));
+}
+
+double median(std::vector<double> runs)
+{
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    return runs[runs.size() / 2];
+}
+
+// The decoder's whole path for one frame (luma out of the layout, then zbar), each run beside a
+// raw zbar run on the same picture, so a busy machine slows both alike.
+void decodeFrame(benchmark::State& state, FrameFormat format)
+{
+    const CameraFrame frame = CodeImages::cameraFrame(picture(), format);
+    std::vector<double> ours, raw;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(rawScan(greyBuffer()));
+        raw.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        const QList<Symbol> symbols = BarcodeDecoder::decode(frame, BarcodeDecoder::appSettings());
+        ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(ours.back());
+        if (symbols.size() != 1)
+            state.SkipWithError("no code read");
+    }
+    state.counters["vs_raw"] = median(ours) / median(raw);
+}
+
+// What the scanner does on the main thread for each preview frame: the camera's frame mapped
+// into a CameraFrame, sampled to the 320 x 568 preview (and at 2x for high-DPI screens), and
+// made a pixmap. Goal: under 2 ms.
+void previewFrame(benchmark::State& state, QVideoFrameFormat::PixelFormat format)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QVideoFrame video(QVideoFrameFormat(QSize(width, height), format));
+    video.map(QVideoFrame::WriteOnly);
+    for (int plane = 0; plane < video.planeCount(); ++plane)
+        std::memset(video.bits(plane), 128, size_t(video.mappedBytes(plane)));
+    video.unmap();
+    for (auto _ : state) {
+        const CameraFrame frame = QtCamera::frameOf(video);
+        const QPixmap pixmap = QPixmap::fromImage(frame.preview(size));
+        benchmark::DoNotOptimize(pixmap.cacheKey());
+    }
+}
+
+void lumaOnly(benchmark::State& state, FrameFormat format)
+{
+    const CameraFrame frame = CodeImages::cameraFrame(picture(), format);
+    std::vector<uchar> out(size_t(width) * height);
+    for (auto _ : state) {
+        frame.lumaInto(out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // pixmaps need a GUI application
+    benchmark::RegisterBenchmark("raw_zbar_grey_1280x720", rawZbar)->Unit(benchmark::kMillisecond);
+    for (FrameFormat format :
+         {FrameFormat::Grey, FrameFormat::Nv12, FrameFormat::Yuyv, FrameFormat::Uyvy,
+          FrameFormat::Bgra, FrameFormat::Rgbx, FrameFormat::Rgb24}) {
+        benchmark::RegisterBenchmark((std::string("decode_") + nameOf(format)).c_str(), decodeFrame,
+                                     format)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("luma_pass_") + nameOf(format)).c_str(), lumaOnly,
+                                     format)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    using Pixel = QVideoFrameFormat;
+    benchmark::RegisterBenchmark("preview_main_thread_nv12", previewFrame, Pixel::Format_NV12)
+        ->Args({320, 568})
+        ->Args({640, 1136})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("preview_main_thread_yuyv", previewFrame, Pixel::Format_YUYV)
+        ->Args({320, 568})
+        ->Args({640, 1136})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("preview_main_thread_bgra", previewFrame, Pixel::Format_BGRA8888)
+        ->Args({320, 568})
+        ->Args({640, 1136})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

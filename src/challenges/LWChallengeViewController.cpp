@@ -1,0 +1,123 @@
+#include "challenges/LWChallengeViewController.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/PreferenceKeys.h"
+#include "challenges/AnswerTextView.h"
+#include "challenges/ChallengeAnswer.h"
+#include "challenges/ChallengeRow.h"
+#include "challenges/DetailControls.h"
+#include "platform/AppFonts.h"
+#include "platform/ImageNamed.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/Storyboard.h"
+#include "platform/WebView.h"
+
+namespace {
+
+const QString done = QStringLiteral("done");
+
+} // namespace
+
+LWChallengeViewController::LWChallengeViewController(Platform& platform, QWidget* parent)
+    : DetailViewController(platform, QStringLiteral("CHALLENGE"), parent),
+      store(platform.alerts, platform.documents)
+{
+    buildViews();
+    viewDidLoad();
+    // Filled in before it first shows, so the page curl that opens it pictures the real page.
+    viewWillAppear();
+}
+
+void LWChallengeViewController::buildViews()
+{
+    const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
+    const int pageHeight = compact ? 150 : 200;
+    const int answerY = 84 + pageHeight + 10;
+
+    chlgView = descriptionView;
+    chlgView->setGeometry(20, 84, 280, pageHeight);
+
+    imgAnswerBackground = new QLabel(this);
+    imgAnswerBackground->setPixmap(imageNamed(QStringLiteral("answer_bg.png")));
+    imgAnswerBackground->setGeometry(20, answerY, 280, 120);
+    imgAnswerBackground->hide();
+
+    txtAnswer = new AnswerTextView(this);
+    txtAnswer->setObjectName(QStringLiteral("txtAnswer"));
+    txtAnswer->setGeometry(32, answerY + 10, 256, 100);
+    txtAnswer->setPlaceholderText(QStringLiteral("Type your answer here"));
+    txtAnswer->setFrameShape(QFrame::NoFrame);
+    txtAnswer->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: transparent; color: #2b1d12; }"));
+    txtAnswer->hide();
+
+    btnAnswer = DetailControls::actionButton(this, QStringLiteral("Submit Answer"),
+                                             QRect(70, answerY + 132, 180, 40));
+    btnAnswer->hide();
+    btnMarkComplete = DetailControls::actionButton(this, QStringLiteral("Mark Complete"),
+                                                   QRect(70, answerY + 10, 180, 40));
+    btnMarkComplete->hide();
+
+    connect(btnAnswer, &QPushButton::clicked, this, &LWChallengeViewController::saveAnswer);
+    connect(btnMarkComplete, &QPushButton::clicked, this, &LWChallengeViewController::saveAnswer);
+}
+
+void LWChallengeViewController::viewDidLoad()
+{
+    txtAnswer->setFont(AppFonts::font(AppFonts::body, 15));
+    liftWhileEditing(txtAnswer);
+}
+
+void LWChallengeViewController::viewWillAppear()
+{
+    const Preferences& preferences = platform.preferences;
+    showDescription(preferences.string(Key::chlgDesc).value_or(QString()));
+    strCategory = preferences.string(Key::chlgCategory).value_or(QString());
+    if (strCategory == Category::trivia) {
+        txtAnswer->show();
+        btnAnswer->show();
+        imgAnswerBackground->show();
+    } else if (strCategory == Category::action) {
+        btnMarkComplete->show();
+    }
+    getAnswer();
+}
+
+void LWChallengeViewController::getAnswer()
+{
+    const std::optional<QString> answer =
+        ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
+    if (answer && *answer != notAnswered)
+        txtAnswer->setPlainText(*answer);
+}
+
+void LWChallengeViewController::saveAnswer()
+{
+    if (timeIsUp())
+        return;
+    const Preferences& preferences = platform.preferences;
+    QString answer = txtAnswer->toPlainText();
+    if (strCategory == Category::action)
+        answer = preferences.string(Key::actionAnswer) == done ? notAnswered : done;
+    ChallengeAnswer::write(store, platform.alerts,
+                           preferences.string(Key::chlgID).value_or(QString()), answer);
+    closeScreen();
+}
+
+void LWChallengeViewController::backButtonTapped()
+{
+    if (timerExpired == HuntState::expired) {
+        closeScreen();
+        return;
+    }
+    // Leaving an action challenge never toggles it; only Mark Complete does. Its hidden text box
+    // holds "done" once it is done, which would otherwise undo it on the way out.
+    if (strCategory != Category::action && !txtAnswer->toPlainText().isEmpty()) {
+        saveAnswer();
+        return;
+    }
+    closeScreen();
+}

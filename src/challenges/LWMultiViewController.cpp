@@ -1,0 +1,171 @@
+#include "challenges/LWMultiViewController.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScroller>
+
+#include "app/PreferenceKeys.h"
+#include "challenges/ChallengeAnswer.h"
+#include "challenges/ChallengeRow.h"
+#include "challenges/DetailControls.h"
+#include "platform/Alerts.h"
+#include "platform/Console.h"
+#include "platform/LeadingInteger.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/Storyboard.h"
+#include "platform/WebView.h"
+
+namespace {
+
+constexpr const char* selectChoices = "SELECT ANSWER FROM LWANSWERS WHERE CODEID = ? ORDER BY ID";
+
+} // namespace
+
+LWMultiViewController::LWMultiViewController(Platform& platform, QWidget* parent)
+    : DetailViewController(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
+      store(platform.alerts, platform.documents)
+{
+    buildViews();
+    viewDidLoad();
+    // Filled in before it first shows, so the page curl that opens it pictures the real page.
+    viewWillAppear();
+}
+
+void LWMultiViewController::buildViews()
+{
+    const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
+    const int pageHeight = compact ? 110 : 150;
+    const int tableY = 84 + pageHeight + 8;
+    const int tableHeight = compact ? 3 * AnswerCell::height : 4 * AnswerCell::height;
+
+    chlgWebView = descriptionView;
+    chlgWebView->setGeometry(20, 84, 280, pageHeight);
+
+    // A plain card: the ruled answer image would draw its lines across the rows' own.
+    imgAnswerBackground = new QLabel(this);
+    imgAnswerBackground->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fffdf6; border: 2px solid #d9c7a0; border-radius: 10px; }"));
+    imgAnswerBackground->setGeometry(15, tableY - 6, 290, tableHeight + 12);
+    imgAnswerBackground->hide();
+
+    tblAnswers = new QListView(this);
+    tblAnswers->setGeometry(20, tableY, 280, tableHeight);
+    tblAnswers->setFrameShape(QFrame::NoFrame);
+    tblAnswers->setSelectionMode(QAbstractItemView::NoSelection);
+    tblAnswers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblAnswers->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tblAnswers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblAnswers->setFocusPolicy(Qt::NoFocus);
+    tblAnswers->viewport()->setCursor(Qt::PointingHandCursor);
+    QScroller::grabGesture(tblAnswers->viewport(), QScroller::TouchGesture);
+    model = new AnswerTableModel(this);
+    tblAnswers->setModel(model);
+    tblAnswers->setItemDelegate(new AnswerCellDelegate(tblAnswers));
+
+    btnAnswer = DetailControls::actionButton(this, QStringLiteral("Submit Answer"),
+                                             QRect(70, tableY + tableHeight + 14, 180, 40));
+    btnAnswer->hide();
+
+    connect(btnAnswer, &QPushButton::clicked, this, &LWMultiViewController::saveAnswer);
+    connect(tblAnswers, &QListView::clicked, this,
+            [this](const QModelIndex& index) { tableViewDidSelectRowAtIndexPath(index.row()); });
+}
+
+void LWMultiViewController::viewDidLoad()
+{
+    strCodeId = platform.preferences.string(Key::codeID).value_or(QString());
+    strChosenAnswer = QString();
+    getAnswer();
+    showAnswers();
+    if (arrayAnswers && arrayAnswers->isEmpty())
+        arrayAnswers->append(noData);
+
+    QPalette clear = tblAnswers->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    tblAnswers->setPalette(clear);
+    tblAnswers->viewport()->setAutoFillBackground(false);
+    reloadData();
+}
+
+void LWMultiViewController::viewWillAppear()
+{
+    showDescription(platform.preferences.string(Key::chlgDesc).value_or(QString()));
+    btnAnswer->show();
+    imgAnswerBackground->show();
+    imgAnswerBackground->lower();
+}
+
+void LWMultiViewController::showAnswers()
+{
+    const QuestStore::Rows choices = store.readRows(selectChoices, {leadingInteger(strCodeId)});
+    if (choices.status == QuestStore::Rows::Status::NotOpened)
+        return;
+    arrayAnswers = QStringList();
+    if (choices.status == QuestStore::Rows::Status::NotPrepared) {
+        arrayAnswers->append(noData);
+        return;
+    }
+    for (const SqlRow& row : choices.rows) {
+        const QString answer = row.value(0).text();
+        Console::log(QStringLiteral("Answer: ") + answer);
+        arrayAnswers->append(answer);
+    }
+}
+
+void LWMultiViewController::getAnswer()
+{
+    const std::optional<QString> answer =
+        ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
+    if (answer && *answer != notAnswered)
+        strChosenAnswer = *answer;
+}
+
+void LWMultiViewController::reloadData()
+{
+    model->reload(arrayAnswers.value_or(QStringList()), strChosenAnswer);
+}
+
+int LWMultiViewController::tableViewNumberOfRowsInSection(int) const
+{
+    return arrayAnswers ? int(arrayAnswers->size()) : 0;
+}
+
+AnswerCell LWMultiViewController::tableViewCellForRowAtIndexPath(int row) const
+{
+    return answerCell(arrayAnswers.value_or(QStringList()), row, strChosenAnswer);
+}
+
+void LWMultiViewController::tableViewDidSelectRowAtIndexPath(int row)
+{
+    if (!arrayAnswers || row < 0 || row >= arrayAnswers->size())
+        return;
+    strChosenAnswer = arrayAnswers->at(row);
+    reloadData();
+}
+
+void LWMultiViewController::saveAnswer()
+{
+    if (timeIsUp())
+        return;
+    if (strChosenAnswer.isEmpty()) {
+        platform.alerts.show(QStringLiteral("No answer"),
+                             QStringLiteral("Please choose an answer first"));
+        return;
+    }
+    ChallengeAnswer::write(store, platform.alerts,
+                           platform.preferences.string(Key::chlgID).value_or(QString()),
+                           strChosenAnswer);
+    closeScreen();
+}
+
+void LWMultiViewController::backButtonTapped()
+{
+    if (timerExpired == HuntState::expired)
+        closeScreen();
+    else if (!strChosenAnswer.isEmpty())
+        saveAnswer();
+    else
+        closeScreen();
+}

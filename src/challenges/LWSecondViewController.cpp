@@ -1,0 +1,321 @@
+#include "challenges/LWSecondViewController.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScroller>
+#include <QUrl>
+
+#include "app/PaperPage.h"
+#include "app/PreferenceKeys.h"
+#include "app/ScreenIdentifiers.h"
+#include "challenges/HtmlCell.h"
+#include "platform/AppFonts.h"
+#include "platform/Console.h"
+#include "platform/ImageNamed.h"
+#include "platform/NavigationController.h"
+#include "platform/PageFlip.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
+#include "platform/Storyboard.h"
+#include "platform/TabBarController.h"
+#include "store/QuestStore.h"
+
+namespace {
+
+const QString optionAll = QStringLiteral("all");
+const QString optionComplete = QStringLiteral("complete");
+const QString optionIncomplete = QStringLiteral("incomplete");
+
+// One fixed statement per filter; LIKE ignores letter case, so "NULL" counts as unanswered here.
+constexpr const char* selectComplete =
+    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
+    "ANSWER NOT LIKE 'null' ORDER BY ID DESC";
+constexpr const char* selectIncomplete =
+    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
+    "ANSWER LIKE 'null' ORDER BY ID DESC";
+constexpr const char* selectAll = "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, "
+                                  "CODEID, QRSTRING FROM LARKWAY ORDER BY ID DESC";
+
+// The detail screen of each category that has one.
+QString detailScreen(const QString& category)
+{
+    if (category == Category::trivia || category == Category::action)
+        return ScreenId::challengeDetails;
+    if (category == Category::multi)
+        return ScreenId::multiDetails;
+    if (category == Category::photo || category == Category::actpic)
+        return ScreenId::photoDetails;
+    if (category == Category::draw)
+        return ScreenId::drawDetails;
+    if (category == Category::chkin)
+        return ScreenId::checkInDetails;
+    return {};
+}
+
+QPushButton* imageButton(QWidget* parent, const QRect& frame)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setGeometry(frame);
+    button->setIconSize(frame.size());
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    return button;
+}
+
+} // namespace
+
+LWSecondViewController::LWSecondViewController(Platform& platform, QWidget* parent)
+    : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
+      store(platform.alerts, platform.documents)
+{
+    buildViews();
+}
+
+void LWSecondViewController::buildViews()
+{
+    const QSize screen = platform.storyboard ? platform.storyboard->screenSize() : QSize(320, 568);
+
+    lblHeader = new QLabel(QStringLiteral("CHALLENGES"), this);
+    lblHeader->setGeometry(50, 24, screen.width() - 100, 40);
+    lblHeader->setAlignment(Qt::AlignCenter);
+    lblHeader->setStyleSheet(QStringLiteral("color: #4a2f1b;"));
+
+    btnLogo = imageButton(this, QRect(12, 28, 32, 32));
+    btnLogo->setIcon(QIcon(imageNamed(QStringLiteral("lw_logo.png"))));
+    btnLogo->setToolTip(QStringLiteral("Larkway on the web"));
+
+    const int buttonsY = 72;
+    btnAll = imageButton(this, QRect(8, buttonsY, 100, 30));
+    btnComplete = imageButton(this, QRect(110, buttonsY, 100, 30));
+    btnIncomplete = imageButton(this, QRect(212, buttonsY, 100, 30));
+
+    // The countdown sits over the bottom of every tab; the list ends above it.
+    const int listTop = 108;
+    const int listBottom = screen.height() - 87;
+    tableView = new QListView(this);
+    tableView->setGeometry(0, listTop, screen.width(), listBottom - listTop);
+    tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView->setUniformItemSizes(false);
+    tableView->setMouseTracking(false);
+    tableView->setFocusPolicy(Qt::NoFocus);
+    tableView->viewport()->setCursor(Qt::PointingHandCursor);
+    QScroller::grabGesture(tableView->viewport(), QScroller::TouchGesture);
+    model = new ChallengeTableModel(this);
+    tableView->setModel(model);
+    tableView->setItemDelegate(new ChallengeCellDelegate(tableView));
+
+    connect(btnAll, &QPushButton::clicked, this, &LWSecondViewController::allButtonTapped);
+    connect(btnComplete, &QPushButton::clicked, this,
+            &LWSecondViewController::completeButtonTapped);
+    connect(btnIncomplete, &QPushButton::clicked, this,
+            &LWSecondViewController::incompleteButtonTapped);
+    connect(btnLogo, &QPushButton::clicked, this, &LWSecondViewController::lwLogoTapped);
+    connect(tableView, &QListView::clicked, this,
+            [this](const QModelIndex& index) { tableViewDidSelectRowAtIndexPath(index.row()); });
+
+    // Until a filter is tapped the buttons show the stored option.
+    const QString option = getViewOption();
+    if (option == optionComplete)
+        setFilterImages("all1.png", "complete2.png", "incomplete1.png");
+    else if (option == optionIncomplete)
+        setFilterImages("all1.png", "complete1.png", "incomplete2.png");
+    else
+        setFilterImages("all2.png", "complete1.png", "incomplete1.png");
+}
+
+void LWSecondViewController::viewDidLoad()
+{
+    if (TabBarController* tabs = TabBarController::of(this))
+        tabs->setItemImagesFor(this, imageNamed(QStringLiteral("challengesnew.png")),
+                               imageNamed(QStringLiteral("challengesnewgray.png")));
+    lblHeader->setFont(AppFonts::font(AppFonts::header, 24));
+}
+
+void LWSecondViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!loaded) {
+        loaded = true;
+        viewDidLoad();
+    }
+    viewWillAppear();
+}
+
+void LWSecondViewController::viewWillAppear()
+{
+    showChallenges();
+    QPalette clear = tableView->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    tableView->setPalette(clear);
+    tableView->viewport()->setAutoFillBackground(false);
+    reloadData();
+    flipPlayer.load();
+}
+
+void LWSecondViewController::setFilterImages(const char* all, const char* complete,
+                                             const char* incomplete)
+{
+    btnAll->setIcon(QIcon(imageNamed(QString::fromLatin1(all))));
+    btnComplete->setIcon(QIcon(imageNamed(QString::fromLatin1(complete))));
+    btnIncomplete->setIcon(QIcon(imageNamed(QString::fromLatin1(incomplete))));
+}
+
+void LWSecondViewController::filterTapped(const QString& option)
+{
+    setViewOption(option);
+    showChallenges();
+    reloadData();
+}
+
+void LWSecondViewController::allButtonTapped()
+{
+    setFilterImages("all2.png", "complete1.png", "incomplete1.png");
+    filterTapped(optionAll);
+}
+
+void LWSecondViewController::completeButtonTapped()
+{
+    setFilterImages("all1.png", "complete2.png", "incomplete1.png");
+    filterTapped(optionComplete);
+}
+
+void LWSecondViewController::incompleteButtonTapped()
+{
+    setFilterImages("all1.png", "complete1.png", "incomplete2.png");
+    filterTapped(optionIncomplete);
+}
+
+void LWSecondViewController::setViewOption(const QString& option)
+{
+    ::setViewOption(platform.preferences, option);
+}
+
+QString LWSecondViewController::getViewOption() const
+{
+    return ::getViewOption(platform.preferences);
+}
+
+void LWSecondViewController::showChallenges()
+{
+    const QString option = getViewOption();
+    const char* query = option == optionComplete     ? selectComplete
+                        : option == optionIncomplete ? selectIncomplete
+                                                     : selectAll;
+    const QuestStore::Rows found = store.readRows(query);
+    if (found.status == QuestStore::Rows::Status::NotOpened)
+        return;
+    Console::log(QStringLiteral("query: ") + QLatin1String(query));
+
+    arrayChallenges = {};
+    if (found.status == QuestStore::Rows::Status::NotPrepared) {
+        arrayChallenges.append(placeholderRow(noQuestData));
+        reloadData();
+        return;
+    }
+    for (const SqlRow& result : found.rows) {
+        ChallengeRow row =
+            challengeRow(result.value(0).integer(), result.value(1).text(),
+                         result.value(2).integer(), result.value(3).text(), result.value(4).text(),
+                         result.value(5).text(), result.value(6).integer(), result.value(7).text());
+        if (!row.isEmpty())
+            arrayChallenges.append(std::move(row));
+    }
+    if (arrayChallenges.isEmpty()) {
+        arrayChallenges.append(placeholderRow(noResults));
+        reloadData();
+    }
+}
+
+void LWSecondViewController::reloadData()
+{
+    QList<int> heights;
+    heights.reserve(arrayChallenges.size());
+    for (int row = 0; row < arrayChallenges.size(); ++row)
+        heights.append(tableViewHeightForRowAtIndexPath(row));
+    model->reload(arrayChallenges, heights);
+}
+
+int LWSecondViewController::tableViewNumberOfRowsInSection(int) const
+{
+    return int(arrayChallenges.size());
+}
+
+int LWSecondViewController::tableViewHeightForRowAtIndexPath(int row) const
+{
+    const QFontMetrics metrics(AppFonts::font(AppFonts::body, 14));
+    // Measured no wider than the row's page lays the text out, so no row cuts off its last line.
+    const int screenWidth = platform.storyboard ? platform.storyboard->screenSize().width() : 320;
+    const int width =
+        qMin(screenWidth - 40, ChallengeCell::webFrame.width() - 2 * HtmlCell::margin);
+    const QRect measured = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap,
+                                                rowText(arrayChallenges.value(row)));
+    return measured.height() + 20;
+}
+
+ChallengeCell LWSecondViewController::tableViewCellForRowAtIndexPath(int row) const
+{
+    return challengeCell(arrayChallenges.value(row), row);
+}
+
+void LWSecondViewController::tableViewDidSelectRowAtIndexPath(int index)
+{
+    if (index < 0 || index >= arrayChallenges.size())
+        return;
+    const ChallengeRow& row = arrayChallenges[index];
+    const QString identifier = detailScreen(row.value(RowField::category));
+    NavigationController* navigation = NavigationController::of(this);
+    // A tap while a page is still turning would hand over a second challenge to the first screen.
+    if (identifier.isEmpty() || (navigation && navigation->isTransitioning()))
+        return;
+    writeHandOff(row);
+    PageFlip::forward(platform, navigation, identifier, [this] { playPageFlip(); });
+}
+
+void LWSecondViewController::writeHandOff(const ChallengeRow& row)
+{
+    Preferences& preferences = platform.preferences;
+    const QString category = row.value(RowField::category);
+    if (category == Category::trivia || category == Category::multi || category == Category::action)
+        preferences.setString(Key::chlgCategory, category);
+    preferences.setString(Key::chlgTitle, row.value(RowField::title));
+    preferences.setString(Key::chlgDesc, row.value(RowField::description));
+    preferences.setString(Key::chlgID, row.value(RowField::id));
+    preferences.setString(Key::chlgPts, row.value(RowField::points));
+    preferences.setString(Key::codeID, row.value(RowField::codeId));
+    if (category == Category::action)
+        preferences.setString(Key::actionAnswer, row.value(RowField::answer));
+    if (category == Category::chkin) {
+        const QString latitude = row.value(RowField::latitude);
+        const QString longitude = row.value(RowField::longitude);
+        preferences.setString(Key::chlgLat, latitude);
+        preferences.setString(Key::chlgLong, longitude);
+        Console::log(QStringLiteral("Coords: ") + latitude + QStringLiteral(", ") + longitude);
+    }
+    preferences.synchronize();
+}
+
+void LWSecondViewController::playPageFlip()
+{
+    flipPlayer.play();
+}
+
+void LWSecondViewController::lwLogoTapped()
+{
+    if (platform.openURL)
+        platform.openURL(platform.settings.productSite);
+}
+
+void LWSecondViewController::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPaperPage(painter, this, QString());
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include "challenges/ChallengeRow.h"
+#include "challenges/ChallengeTable.h"
+#include "platform/PageSound.h"
+#include "store/QuestStore.h"
+
+class QLabel;
+class QListView;
+class QPushButton;
+struct Platform;
+
+// The challenge list, the second tab: every challenge and rule unlocked so far, newest first,
+// filtered to all, complete or incomplete ones. It is rebuilt from the quest database each time
+// it appears, so an answer given on a detail screen shows at once. Tapping a challenge hands it
+// to its detail screen through the preference store and opens that screen with a page flip.
+class LWSecondViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LWSecondViewController(Platform& platform, QWidget* parent = nullptr);
+
+    void viewDidLoad();
+    void viewWillAppear();
+
+    void allButtonTapped();
+    void completeButtonTapped();
+    void incompleteButtonTapped();
+    void setViewOption(const QString& option);
+    QString getViewOption() const;
+
+    void showChallenges();
+    // Puts arrayChallenges on screen, measuring each row once.
+    void reloadData();
+
+    int numberOfSectionsInTableView() const { return 1; }
+    int tableViewNumberOfRowsInSection(int section) const;
+    int tableViewHeightForRowAtIndexPath(int row) const;
+    ChallengeCell tableViewCellForRowAtIndexPath(int row) const;
+    void tableViewDidSelectRowAtIndexPath(int row);
+
+    void playPageFlip();
+    void lwLogoTapped();
+
+    const QList<ChallengeRow>& challenges() const { return arrayChallenges; }
+
+    QPushButton* btnAll;
+    QPushButton* btnComplete;
+    QPushButton* btnIncomplete;
+    QPushButton* btnLogo;
+    QLabel* lblHeader;
+    QListView* tableView;
+    PageSound flipPlayer;
+
+    static inline const QString noQuestData = QStringLiteral("No quest data available");
+    static inline const QString noResults = QStringLiteral("No results found");
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildViews();
+    void setFilterImages(const char* all, const char* complete, const char* incomplete);
+    void filterTapped(const QString& option);
+    void writeHandOff(const ChallengeRow& row);
+
+    Platform& platform;
+    QuestStore store;
+    QList<ChallengeRow> arrayChallenges;
+    ChallengeTableModel* model;
+    bool loaded = false;
+};

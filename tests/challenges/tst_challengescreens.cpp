@@ -1,0 +1,369 @@
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/PreferenceKeys.h"
+#include "app/TimePopUp.h"
+#include "challenges/AnswerTextView.h"
+#include "challenges/LWChallengeViewController.h"
+#include "challenges/LWMultiViewController.h"
+#include "common/ChallengeShell.h"
+#include "common/GoldenFile.h"
+#include "platform/WebView.h"
+
+namespace {
+
+// The ANSWER column of row `id`.
+QString storedAnswer(const ChallengeShell& shell, qint64 id)
+{
+    Database db(shell.store.databasePath());
+    Statement select(db, "SELECT ANSWER FROM LARKWAY WHERE ID = ?");
+    select.bindInt64(1, id);
+    return select.step() == Step::Row ? select.columnText(0) : QStringLiteral("(no row)");
+}
+
+// Types `text` into the box: keys for plain ASCII, the input method's commit for the rest.
+void type(QWidget* box, const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (ascii) {
+        QTest::keyClicks(box, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(box, &commit);
+}
+
+// Opens the only challenge of the list, as the player would.
+template <typename Screen> Screen* openOnly(ChallengeShell& shell)
+{
+    shell.showList();
+    shell.tapRow(0);
+    return shell.topAs<Screen>();
+}
+
+void expireTimer(ChallengeShell& shell)
+{
+    shell.device.preferences.setString(Key::timerExpired, HuntState::expired);
+    shell.device.preferences.synchronize();
+}
+
+} // namespace
+
+class ChallengeScreensTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void triviaAnswersAreStoredExactly_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("quotes") << "It's \"keys\", isn't it?";
+        QTest::newRow("escaped quote") << "Don\\'t know";
+        QTest::newRow("format and markup") << "100% %@ <b>piano</b>; DROP TABLE LARKWAY;--";
+        QTest::newRow("accents") << "Café crème";
+    }
+    void triviaAnswersAreStoredExactly()
+    {
+        QFETCH(QString, answer);
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge("trivia", "Riddle");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        QVERIFY(screen);
+        QVERIFY(screen->txtAnswer->isVisibleTo(screen));
+        QVERIFY(screen->btnAnswer->isVisibleTo(screen));
+        QVERIFY(!screen->btnMarkComplete->isVisibleTo(screen));
+
+        screen->txtAnswer->setFocus();
+        type(screen->txtAnswer, answer);
+        QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), answer);
+        QCOMPARE(shell.top(), shell.list());
+        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+
+        // Opened again, the stored answer is in the box.
+        screen = openOnly<LWChallengeViewController>(shell);
+        QCOMPARE(screen->txtAnswer->toPlainText(), answer);
+    }
+
+    void anEmptyAnswerCountsAsAnswered()
+    {
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge("trivia", "Riddle");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        QVERIFY(screen->txtAnswer->toPlainText().isEmpty()); // "null" is never shown
+        QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), QString(""));
+        QTest::mouseClick(shell.list()->btnComplete, Qt::LeftButton);
+        QCOMPARE(shell.shownTexts(), QStringList{"Riddle"});
+        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+    }
+
+    void backSavesATypedAnswerOnly()
+    {
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge("trivia", "Riddle");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(shell.top(), shell.list());
+        QCOMPARE(storedAnswer(shell, id), "null");
+
+        screen = openOnly<LWChallengeViewController>(shell);
+        screen->txtAnswer->setPlainText("A piano");
+        QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(shell.top(), shell.list());
+        QCOMPARE(storedAnswer(shell, id), "A piano");
+    }
+
+    void returnNeverBreaksALine()
+    {
+        ChallengeShell shell;
+        shell.addChallenge("trivia", "Riddle");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        AnswerTextView* box = screen->txtAnswer;
+        box->setFocus();
+        QTest::keyClicks(box, "A pi");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter);
+        QVERIFY(!box->hasFocus());
+        box->setFocus();
+        QTest::keyClicks(box, "ano");
+        QCOMPARE(box->toPlainText(), "A piano");
+
+        // Nor does a line break committed by an input method.
+        type(box, "\n");
+        QCOMPARE(box->toPlainText(), "A piano");
+
+        // A pasted text with a line break is refused whole; one without goes in.
+        for (const QString& pasted :
+             {QString("one\ntwo"), QString("one\u2028two"), QString("one\rtwo")}) {
+            QGuiApplication::clipboard()->setText(pasted);
+            box->setFocus();
+            box->paste();
+            QCOMPARE(box->toPlainText(), "A piano");
+        }
+        QGuiApplication::clipboard()->setText(" forte");
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        box->paste();
+        QCOMPARE(box->toPlainText(), "A piano forte");
+    }
+
+    void theDescriptionShowsPlainApostrophes()
+    {
+        ChallengeShell shell;
+        shell.addChallenge("trivia", "Oak",
+                           "Find the <b>old oak</b> that\\'s 100% hollow &amp; snap it. Don\\'t "
+                           "climb %@ it!");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        const QString diff = goldenDiff(QStringLiteral("challenge_description_page.html"),
+                                        screen->chlgView->loadedHTML().toUtf8());
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QVERIFY(screen->chlgView->loadedBaseUrl().isEmpty());
+        QVERIFY(screen->chlgView->transparentBackground());
+        QVERIFY(!screen->chlgView->isOpaque());
+        QVERIFY(screen->chlgView->clipsToBounds());
+    }
+
+    // Mark Complete toggles what the row held when it was selected; back never toggles.
+    void anActionTogglesAcrossSelections()
+    {
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge("action", "Sing");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        QVERIFY(screen->btnMarkComplete->isVisibleTo(screen));
+        QVERIFY(!screen->txtAnswer->isVisibleTo(screen));
+        QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), "done");
+
+        screen = openOnly<LWChallengeViewController>(shell);
+        QCOMPARE(shell.device.preferences.string(Key::actionAnswer), "done");
+        QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), "done");
+
+        screen = openOnly<LWChallengeViewController>(shell);
+        QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), "null");
+        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "uncheck.png");
+    }
+
+    void timeUpStoresNothing_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::newRow("trivia") << "trivia";
+        QTest::newRow("action") << "action";
+        QTest::newRow("multi") << "multi";
+    }
+    void timeUpStoresNothing()
+    {
+        QFETCH(QString, category);
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge(category, "Late", "Too late.", 7);
+        shell.store.saveAnswerData(1, 7, "Red");
+        expireTimer(shell);
+        shell.showList();
+        shell.tapRow(0);
+        QWidget* screen = shell.top();
+        QVERIFY(screen != shell.list());
+
+        if (auto* text = qobject_cast<LWChallengeViewController*>(screen)) {
+            text->txtAnswer->setPlainText("Late answer");
+            text->saveAnswer();
+        } else {
+            auto* multi = qobject_cast<LWMultiViewController*>(screen);
+            multi->tableViewDidSelectRowAtIndexPath(0);
+            QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
+        }
+        shell.settle();
+        QVERIFY(shell.delegate->timePopUp);
+        QCOMPARE(shell.top(), screen);
+        QCOMPARE(storedAnswer(shell, id), "null");
+
+        QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(shell.top(), shell.list());
+        QCOMPARE(storedAnswer(shell, id), "null");
+        QCOMPARE(shell.device.alerts.count(), 0);
+    }
+
+    // A write that does not reach the database is never passed off as saved.
+    void aFailedSaveSaysSo_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<bool>("unopenable"); // else: the table is gone
+        QTest::newRow("trivia, no table") << "trivia" << false;
+        QTest::newRow("trivia, no database") << "trivia" << true;
+        QTest::newRow("multi, no table") << "multi" << false;
+        QTest::newRow("multi, no database") << "multi" << true;
+    }
+    void aFailedSaveSaysSo()
+    {
+        QFETCH(QString, category);
+        QFETCH(bool, unopenable);
+        ChallengeShell shell;
+        shell.addChallenge(category, "Riddle", "Guess.", 3);
+        shell.store.saveAnswerData(1, 3, "Red");
+        shell.showList();
+        shell.tapRow(0);
+        QWidget* screen = shell.top();
+        if (unopenable) {
+            QVERIFY(QFile::remove(shell.store.databasePath()));
+            QVERIFY(QDir().mkdir(shell.store.databasePath()));
+        } else {
+            shell.store.dropQuestTable();
+        }
+        if (auto* text = qobject_cast<LWChallengeViewController*>(screen)) {
+            text->txtAnswer->setPlainText("A piano");
+            QTest::mouseClick(text->btnAnswer, Qt::LeftButton);
+        } else {
+            auto* multi = qobject_cast<LWMultiViewController*>(screen);
+            multi->tableViewDidSelectRowAtIndexPath(0);
+            QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
+        }
+        shell.settle();
+        QCOMPARE(shell.device.alertTitles(), QStringList{"Uh Oh!"});
+        QCOMPARE(shell.device.alerts.last()->message, "Unable to save answer. Please try again.");
+        QCOMPARE(shell.top(), shell.list());
+    }
+
+    void choicesAreListedInFeedOrder()
+    {
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge("multi", "Year", "Which year?", 12);
+        shell.store.saveAnswerData(1, 12, "1954");
+        shell.store.saveAnswerData(2, 99, "Another challenge's");
+        shell.store.saveAnswerData(3, 12, "1887");
+        shell.store.saveAnswerData(4, 12, "<b>1912</b> isn\\'t it");
+        auto* screen = openOnly<LWMultiViewController>(shell);
+        QVERIFY(screen);
+        QCOMPARE(*screen->arrayAnswers, (QStringList{"1954", "1887", "<b>1912</b> isn\\'t it"}));
+        QCOMPARE(screen->tblAnswers->model()->rowCount(), 3);
+        QVERIFY(screen->btnAnswer->isVisibleTo(screen));
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!screen->tableViewCellForRowAtIndexPath(row).checked);
+        // Shown with a plain apostrophe and as markup; stored and compared as the feed holds it.
+        QCOMPARE(screen->tableViewCellForRowAtIndexPath(2).html, "<b>1912</b> isn't it");
+        QCOMPARE(screen->tableViewCellForRowAtIndexPath(2).separator, true);
+        QCOMPARE(screen->tableViewCellForRowAtIndexPath(0).separator, false);
+
+        // Nothing picked: the button asks for a pick and the screen stays.
+        QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(shell.device.alertTitles(), QStringList{"No answer"});
+        QCOMPARE(shell.device.alerts.last()->message, "Please choose an answer first");
+        QCOMPARE(shell.top(), screen);
+
+        QListView* table = screen->tblAnswers;
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(2, 0)).center());
+        QVERIFY(screen->tableViewCellForRowAtIndexPath(2).checked);
+        QCOMPARE(table->visualRect(table->model()->index(1, 0)).height(), 42);
+        QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), "<b>1912</b> isn\\'t it");
+
+        // Opened again: the check mark is on the stored answer, and back stores it unchanged.
+        screen = openOnly<LWMultiViewController>(shell);
+        QVERIFY(screen->tableViewCellForRowAtIndexPath(2).checked);
+        QVERIFY(!screen->tableViewCellForRowAtIndexPath(0).checked);
+        shell.setAnswer(id, "null");
+        QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), "<b>1912</b> isn\\'t it");
+    }
+
+    void aChallengeWithoutChoicesOffersNoData()
+    {
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge("multi", "Bare", "No choices.", 5);
+        auto* screen = openOnly<LWMultiViewController>(shell);
+        QCOMPARE(*screen->arrayAnswers, QStringList{"No data available"});
+        QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), "null"); // nothing picked: back only closes
+
+        screen = openOnly<LWMultiViewController>(shell);
+        screen->tableViewDidSelectRowAtIndexPath(0);
+        QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(storedAnswer(shell, id), "No data available");
+    }
+
+    // The answer box stays clear of an on-screen keyboard; a desktop keyboard moves nothing.
+    void theKeyboardLiftsTheAnswerBox()
+    {
+        ChallengeShell shell;
+        shell.addChallenge("trivia", "Riddle");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        const QPoint place = screen->pos();
+        screen->txtAnswer->setFocus();
+        QTest::keyClicks(screen->txtAnswer, "x");
+        QCOMPARE(screen->pos(), place);
+        QCOMPARE(screen->animatedDistance(), 0);
+        screen->txtAnswer->clearFocus();
+
+        shell.device.keyboard.setShown(true);
+        screen->txtAnswer->setFocus();
+        QVERIFY(screen->animatedDistance() > 0);
+        QTRY_COMPARE(screen->pos(), place - QPoint(0, screen->animatedDistance()));
+        QTest::keyClick(screen->txtAnswer, Qt::Key_Return); // ends editing
+        QTRY_COMPARE(screen->pos(), place);
+        QCOMPARE(screen->txtAnswer->toPlainText(), "x");
+    }
+};
+
+QTEST_MAIN(ChallengeScreensTest)
+#include "tst_challengescreens.moc"

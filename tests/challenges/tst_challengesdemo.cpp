@@ -1,0 +1,124 @@
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/PreferenceKeys.h"
+#include "challenges/AnswerTextView.h"
+#include "challenges/LWChallengeViewController.h"
+#include "challenges/LWMultiViewController.h"
+#include "challenges/LWTeamDetailsViewController.h"
+#include "common/ChallengeShell.h"
+#include "common/CodeImages.h"
+#include "common/QuestRows.h"
+#include "common/QuestServerProcess.h"
+#include "common/Screenshots.h"
+#include "scan/LWBarReaderViewController.h"
+#include "scan/LWFirstViewController.h"
+#include "scan/ScannerControl.h"
+
+namespace {
+
+const QString demoFolder = QStringLiteral(LARKWAY_FIXTURES "/../../tools/quest-server/demo");
+const QString questCode = QStringLiteral("quest|1|30|demo|sp|demo_logo.png|demo_watermark.png");
+
+// Scans the code image of `record` from the home screen, as a player without a camera would.
+bool scanRecord(ChallengeShell& shell, const QString& record)
+{
+    auto* home = qobject_cast<LWFirstViewController*>(
+        shell.delegate->navigationControllerAt(0)->topViewController());
+    home->scanButtonTapped();
+    LWBarReaderViewController* reader = home->scanner->barReader;
+    if (!reader || !reader->isPresented())
+        return false;
+    const QString path = shell.device.root.filePath(QStringLiteral("code.png"));
+    CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(record.toUtf8().toHex())), path);
+    QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+    reader->openImageFile(path);
+    QDeadlineTimer deadline(5000);
+    while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return read.count() == 1;
+}
+
+} // namespace
+
+class ChallengesDemoTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The demo event `make run` serves: its quest code, the list of its challenges, and a trivia
+    // answer that moves its challenge under "complete".
+    void theDemoHuntIsPlayedFromTheList()
+    {
+        QuestServerProcess server(demoFolder);
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        ChallengeShell shell;
+        shell.device.settings.questServerBase = server.baseUrl();
+        shell.device.settings.reachabilityHost = server.baseUrl();
+        QVERIFY(scanRecord(shell, questCode));
+        shell.device.queue.advance(0.75);
+        auto* home = qobject_cast<LWFirstViewController*>(
+            shell.delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        QVERIFY(prompt);
+        prompt->txtTeamName->setText("Night Owls");
+        prompt->okayTapped();
+        shell.device.queue.advance(1.5);
+
+        // Every kind of challenge is in the demo.
+        QSet<QString> categories;
+        for (const QStringList& row : questRows(shell.store.databasePath()))
+            categories << row[1];
+        for (const char* category :
+             {"trivia", "multi", "action", "actpic", "photo", "draw", "chkin", "rule", "prize"})
+            QVERIFY2(categories.contains(category), category);
+
+        shell.showList();
+        QCOMPARE(shell.shownTexts(),
+                 (QStringList{"Tree Count", "Bandstand", "Human Pyramid", "Sing Along",
+                              "Park History", "Treasure Map", "Fountain Selfie", "Bridge Riddle",
+                              "Stay inside the park and walk, never run."}));
+        saveScreenshot(shell.delegate->window(), "challenges-all-568");
+
+        const int riddle = int(shell.shownTexts().indexOf("Bridge Riddle"));
+        shell.tapRow(riddle);
+        auto* trivia = shell.topAs<LWChallengeViewController>();
+        QVERIFY(trivia);
+        trivia->txtAnswer->setFocus();
+        QTest::keyClicks(trivia->txtAnswer, "A piano");
+        saveScreenshot(shell.delegate->window(), "challenge-trivia-568");
+        QTest::mouseClick(trivia->btnAnswer, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(shell.top(), shell.list());
+        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(riddle).mark, "check.png");
+
+        QTest::mouseClick(shell.list()->btnComplete, Qt::LeftButton);
+        QCOMPARE(shell.shownTexts(), QStringList{"Bridge Riddle"});
+        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        saveScreenshot(shell.delegate->window(), "challenges-complete-568");
+
+        QTest::mouseClick(shell.list()->btnIncomplete, Qt::LeftButton);
+        QCOMPARE(shell.shownTexts().size(), 8);
+        QVERIFY(!shell.shownTexts().contains("Bridge Riddle"));
+        saveScreenshot(shell.delegate->window(), "challenges-incomplete-568");
+
+        // The multiple-choice challenge, answered from the feed's choices.
+        shell.tapRow(int(shell.shownTexts().indexOf("Park History")));
+        auto* multi = shell.topAs<LWMultiViewController>();
+        QVERIFY(multi);
+        QCOMPARE(*multi->arrayAnswers, (QStringList{"1887", "1912", "1954"}));
+        QListView* choices = multi->tblAnswers;
+        QTest::mouseClick(choices->viewport(), Qt::LeftButton, {},
+                          choices->visualRect(choices->model()->index(0, 0)).center());
+        saveScreenshot(shell.delegate->window(), "challenge-multi-568");
+        QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
+        shell.settle();
+        QCOMPARE(shell.top(), shell.list());
+        QVERIFY(!shell.shownTexts().contains("Park History"));
+        QCOMPARE(shell.device.alerts.count(), 0);
+    }
+};
+
+QTEST_MAIN(ChallengesDemoTest)
+#include "tst_challengesdemo.moc"

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QListView>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/LWAppDelegate.h"
+#include "challenges/LWSecondViewController.h"
+#include "common/TestDevice.h"
+#include "platform/NavigationController.h"
+#include "platform/TabBarController.h"
+#include "scan/Hunt.h"
+#include "screens/AppScreens.h"
+#include "store/QuestStore.h"
+#include "store/Sqlite.h"
+
+// The whole app on a fresh device with the challenge list's tab showing, and a quest store to
+// fill the list with, as codes scanned or downloaded would.
+struct ChallengeShell {
+    explicit ChallengeShell(int height = 568) : store(device.alerts, device.documents)
+    {
+        device.settings.screenHeight = height;
+        registerAppScreens(device.storyboard, hunt);
+        delegate = std::make_unique<LWAppDelegate>(device.platform);
+        delegate->applicationDidFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+        store.checkDB();
+        // Focus, and so editing, needs the window active.
+        delegate->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(delegate->window()));
+        device.platform.openURL = [this](const QUrl& url) { opened << url; };
+    }
+
+    NavigationController* stack() const { return delegate->navigationControllerAt(1); }
+    LWSecondViewController* list() const
+    {
+        return qobject_cast<LWSecondViewController*>(stack()->viewControllerAt(0));
+    }
+    QWidget* top() const { return stack()->topViewController(); }
+    template <typename Screen> Screen* topAs() const { return qobject_cast<Screen*>(top()); }
+
+    // Shows the challenges tab; every showing rebuilds the list.
+    void showList()
+    {
+        auto* tabs = delegate->tabBarController();
+        tabs->setSelectedIndex(0);
+        tabs->setSelectedIndex(1);
+    }
+
+    // A trivia, photo, draw, multi, action, actpic or chkin row; returns its ID.
+    qint64 addChallenge(const QString& category, const QString& title,
+                        const QString& description = QStringLiteral("Do it."), qint64 codeId = 0,
+                        QString code = {})
+    {
+        if (code.isEmpty())
+            code = category + QStringLiteral("|x|5|5|") + title + QLatin1Char('|') + description +
+                   QStringLiteral("|") + QString::number(++codes);
+        if (!store.saveChallengeData(code, category, 5, title, description, codeId,
+                                     QStringLiteral("Scan")))
+            return -1;
+        return lastId();
+    }
+    qint64 addRule(const QString& text)
+    {
+        store.saveChallengeData(QStringLiteral("rule|x|") + text, QStringLiteral("rule"), 0,
+                                QStringLiteral("null"), text, 0, QStringLiteral("Download"));
+        return lastId();
+    }
+    bool setAnswer(qint64 id, const QString& answer)
+    {
+        Database db(store.databasePath());
+        Statement update(db, "UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?");
+        update.bindText(1, answer);
+        update.bindInt64(2, id);
+        return update.step() == Step::Done;
+    }
+    qint64 lastId()
+    {
+        Database db(store.databasePath());
+        Statement last(db, "SELECT MAX(ID) FROM LARKWAY");
+        return last.step() == Step::Row ? last.columnInt64(0) : -1;
+    }
+
+    // What the list shows, row by row: the row's text and its state mark.
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const ChallengeRow& row : list()->challenges())
+            texts << rowText(row);
+        return texts;
+    }
+
+    // Taps a row where it is on screen, as a finger would; the page flip then runs to its end.
+    void tapRow(int row)
+    {
+        QListView* view = list()->tableView;
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        device.queue.advance(0);
+    }
+    // Lets a page flip that was started run to its end.
+    void settle() { device.queue.advance(0); }
+
+    TestDevice device;
+    Hunt hunt{device.platform};
+    QuestStore store;
+    std::unique_ptr<LWAppDelegate> delegate;
+    QList<QUrl> opened;
+    int codes = 0;
+};

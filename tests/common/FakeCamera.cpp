@@ -1,0 +1,30 @@
+#include "common/FakeCamera.h"
+
+#include <QTimer>
+
+void FakeCamera::start()
+{
+    if (!available)
+        return;
+    active = true;
+    ++starts;
+}
+
+void FakeCamera::captureStill()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!available || stills.isEmpty()) {
+            emit stillFailed(QStringLiteral("No camera on this device."));
+            return;
+        }
+        emit stillCaptured(stills.takeFirst());
+    });
+}
+
+bool FakeCamera::feedFrame(const CameraFrame& frame)
+{
+    if (!active)
+        return false;
+    emit frameArrived(frame);
+    return true;
+}

@@ -1,0 +1,118 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/LWAppDelegate.h"
+#include "challenges/LWTeamDetailsViewController.h"
+#include "common/CodeImages.h"
+#include "common/Screenshots.h"
+#include "common/TestDevice.h"
+#include "platform/NavigationController.h"
+#include "platform/QtAlertPresenter.h"
+#include "scan/Hunt.h"
+#include "scan/LWBarReaderViewController.h"
+#include "scan/LWFirstViewController.h"
+#include "scan/ScannerControl.h"
+#include "screens/AppScreens.h"
+
+namespace {
+
+QString hexOf(const QString& record)
+{
+    return QString::fromLatin1(record.toUtf8().toHex());
+}
+
+// The whole app with its alerts on screen, as main() puts them.
+struct App {
+    App()
+    {
+        registerAppScreens(device.storyboard, hunt);
+        delegate = std::make_unique<LWAppDelegate>(device.platform);
+        delegate->applicationDidFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+        installQtAlertPresenter(device.alerts, delegate->window());
+        delegate->window()->show();
+        home = qobject_cast<LWFirstViewController*>(
+            delegate->navigationControllerAt(0)->topViewController());
+    }
+
+    LWBarReaderViewController* openReader()
+    {
+        QTest::mouseClick(home->btnScan, Qt::LeftButton);
+        LWBarReaderViewController* reader = home->scanner->barReader;
+        return reader && reader->isPresented() ? reader : nullptr;
+    }
+
+    // Shows the open reader a picture of `record` and waits for its answer.
+    bool scan(LWBarReaderViewController* reader, const QString& record)
+    {
+        const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
+        CodeImages::savePng(CodeImages::qrCode(hexOf(record)), path);
+        QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+        reader->openImageFile(path);
+        const bool done = read.wait(5000) || read.count() == 1;
+        device.queue.advance(1); // the reader has gone
+        return done;
+    }
+
+    int visiblePrompts() const
+    {
+        int count = 0;
+        for (auto* prompt : home->findChildren<LWTeamDetailsViewController*>())
+            count += prompt->isVisible() ? 1 : 0;
+        return count;
+    }
+
+    int resetQuestions() const { return int(device.alertTitles().count("Reset Quest?")); }
+
+    TestDevice device;
+    Hunt hunt{device.platform};
+    std::unique_ptr<LWAppDelegate> delegate;
+    LWFirstViewController* home = nullptr;
+    int pictures = 0;
+};
+
+} // namespace
+
+class ModalAlertsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void twoStartCodesRaiseOneResetQuestion()
+    {
+        App app;
+        LWBarReaderViewController* reader = app.openReader();
+        QVERIFY(reader);
+        QVERIFY(app.scan(reader, "start|1|30"));
+        QCOMPARE(app.visiblePrompts(), 1);
+        app.home->findChild<LWTeamDetailsViewController*>()->txtTeamName->setText("Night Owls");
+        app.home->findChild<LWTeamDetailsViewController*>()->okayTapped();
+        app.device.queue.advance(0.3);
+        QTRY_COMPARE(app.visiblePrompts(), 0);
+
+        reader = app.openReader();
+        QVERIFY(reader);
+        QVERIFY(app.scan(reader, "start|2|15"));
+        QCOMPARE(app.resetQuestions(), 1);
+        auto* question = app.delegate->window()->findChild<AlertView*>();
+        QVERIFY(question && question->isVisible());
+        saveScreenshot(app.delegate->window(), QStringLiteral("alert-568"));
+
+        // Behind the question the scan button does nothing.
+        QVERIFY(!app.openReader());
+        // A start code that still arrives asks nothing more.
+        app.hunt.symbolsRead({hexOf("start|2|15")});
+        app.device.queue.advance(1);
+        QCOMPARE(app.resetQuestions(), 1);
+
+        QTest::mouseClick(question->buttons()[1], Qt::LeftButton);
+        QCOMPARE(app.visiblePrompts(), 1);
+        // While the prompt is up a second one is not raised.
+        app.home->teamNamePrompt();
+        QCOMPARE(app.visiblePrompts(), 1);
+        QCOMPARE(app.home->findChildren<LWTeamDetailsViewController*>().size(), 1);
+    }
+};
+
+QTEST_MAIN(ModalAlertsTest)
+#include "tst_modalalerts.moc"
