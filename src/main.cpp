@@ -16,6 +16,7 @@
 #include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "platform/QtAlbum.h"
 #include "platform/QtAlertPresenter.h"
 #include "platform/QtCamera.h"
 #include "platform/QtLocation.h"
@@ -25,6 +26,7 @@
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
 #include "scan/Hunt.h"
+#include "scoring/HostPin.h"
 #include "screens/AppScreens.h"
 
 namespace {
@@ -63,6 +65,23 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "larkway: %s\n", qUtf8Printable(error));
         return 2;
     }
+    if (settings.hashHostPin) {
+        // From standard input, so the PIN never shows in the process list or the shell history.
+        char line[256] = {};
+        const QString pin = std::fgets(line, sizeof line, stdin)
+                                ? QString::fromLocal8Bit(line).trimmed()
+                                : QString();
+        if (pin.isEmpty()) {
+            std::fputs("larkway: no PIN on standard input\n", stderr);
+            return 2;
+        }
+        std::printf("hostPin=%s\n", qUtf8Printable(HostPin::digest(pin)));
+        return 0;
+    }
+    if (!settings.hostPin.isEmpty() && !HostPin::isDigest(settings.hostPin))
+        std::fputs("larkway: the host PIN setting is not a digest made by --hash-host-pin; "
+                   "no PIN will open the approval screen\n",
+                   stderr);
 
     QApplication app(argc, argv);
     QtMainQueue queue;
@@ -82,6 +101,8 @@ int main(int argc, char* argv[])
     platform.camera = &camera;
     QtLocation location(settings.nmeaLog);
     platform.location = &location;
+    QtAlbum album;
+    platform.album = &album;
     FileLogger logger(documents, clock);
     platform.logger = &logger;
     Http http(&queue);

@@ -6,8 +6,8 @@
 #include "app/PreferenceKeys.h"
 #include "challenges/AnswerTextView.h"
 #include "challenges/ChallengeAnswer.h"
+#include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
-#include "challenges/DetailControls.h"
 #include "platform/AppFonts.h"
 #include "platform/ImageNamed.h"
 #include "platform/Platform.h"
@@ -34,7 +34,7 @@ LWChallengeViewController::LWChallengeViewController(Platform& platform, QWidget
 void LWChallengeViewController::buildViews()
 {
     const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
-    const int pageHeight = compact ? 150 : 200;
+    const int pageHeight = compact ? 110 : 200; // the countdown sits below the buttons
     const int answerY = 84 + pageHeight + 10;
 
     chlgView = descriptionView;
@@ -54,11 +54,11 @@ void LWChallengeViewController::buildViews()
         QStringLiteral("QPlainTextEdit { background: transparent; color: #2b1d12; }"));
     txtAnswer->hide();
 
-    btnAnswer = DetailControls::actionButton(this, QStringLiteral("Submit Answer"),
-                                             QRect(70, answerY + 132, 180, 40));
+    btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
+                                                QRect(70, answerY + 132, 180, 40));
     btnAnswer->hide();
-    btnMarkComplete = DetailControls::actionButton(this, QStringLiteral("Mark Complete"),
-                                                   QRect(70, answerY + 10, 180, 40));
+    btnMarkComplete = ChallengeControls::actionButton(this, QStringLiteral("Mark Complete"),
+                                                      QRect(70, answerY + 10, 180, 40));
     btnMarkComplete->hide();
 
     connect(btnAnswer, &QPushButton::clicked, this, &LWChallengeViewController::saveAnswer);

@@ -3,12 +3,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QScroller>
 
 #include "app/PreferenceKeys.h"
 #include "challenges/ChallengeAnswer.h"
+#include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
-#include "challenges/DetailControls.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/LeadingInteger.h"
@@ -52,20 +51,13 @@ void LWMultiViewController::buildViews()
 
     tblAnswers = new QListView(this);
     tblAnswers->setGeometry(20, tableY, 280, tableHeight);
-    tblAnswers->setFrameShape(QFrame::NoFrame);
-    tblAnswers->setSelectionMode(QAbstractItemView::NoSelection);
-    tblAnswers->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblAnswers->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    tblAnswers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tblAnswers->setFocusPolicy(Qt::NoFocus);
-    tblAnswers->viewport()->setCursor(Qt::PointingHandCursor);
-    QScroller::grabGesture(tblAnswers->viewport(), QScroller::TouchGesture);
+    ChallengeControls::makeTable(tblAnswers);
     model = new AnswerTableModel(this);
     tblAnswers->setModel(model);
     tblAnswers->setItemDelegate(new AnswerCellDelegate(tblAnswers));
 
-    btnAnswer = DetailControls::actionButton(this, QStringLiteral("Submit Answer"),
-                                             QRect(70, tableY + tableHeight + 14, 180, 40));
+    btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
+                                                QRect(70, tableY + tableHeight + 14, 180, 40));
     btnAnswer->hide();
 
     connect(btnAnswer, &QPushButton::clicked, this, &LWMultiViewController::saveAnswer);
@@ -82,10 +74,6 @@ void LWMultiViewController::viewDidLoad()
     if (arrayAnswers && arrayAnswers->isEmpty())
         arrayAnswers->append(noData);
 
-    QPalette clear = tblAnswers->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    tblAnswers->setPalette(clear);
-    tblAnswers->viewport()->setAutoFillBackground(false);
     reloadData();
 }
 

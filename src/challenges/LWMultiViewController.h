@@ -34,8 +34,6 @@ public:
     void saveAnswer();
     void backButtonTapped() override;
 
-    const QString& chosenAnswer() const { return strChosenAnswer; }
-
     WebView* chlgWebView;
     QListView* tblAnswers;
     QPushButton* btnAnswer;

@@ -5,12 +5,12 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QScroller>
 #include <QUrl>
 
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
+#include "challenges/ChallengeControls.h"
 #include "challenges/HtmlCell.h"
 #include "platform/AppFonts.h"
 #include "platform/Console.h"
@@ -99,16 +99,8 @@ void LWSecondViewController::buildViews()
     const int listBottom = screen.height() - 87;
     tableView = new QListView(this);
     tableView->setGeometry(0, listTop, screen.width(), listBottom - listTop);
-    tableView->setFrameShape(QFrame::NoFrame);
-    tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView->setUniformItemSizes(false);
-    tableView->setMouseTracking(false);
-    tableView->setFocusPolicy(Qt::NoFocus);
-    tableView->viewport()->setCursor(Qt::PointingHandCursor);
-    QScroller::grabGesture(tableView->viewport(), QScroller::TouchGesture);
+    ChallengeControls::makeTable(tableView);
     model = new ChallengeTableModel(this);
     tableView->setModel(model);
     tableView->setItemDelegate(new ChallengeCellDelegate(tableView));
@@ -153,10 +145,7 @@ void LWSecondViewController::showEvent(QShowEvent* event)
 void LWSecondViewController::viewWillAppear()
 {
     showChallenges();
-    QPalette clear = tableView->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    tableView->setPalette(clear);
-    tableView->viewport()->setAutoFillBackground(false);
+    // The table is transparent and has no separator lines of its own (ChallengeControls).
     reloadData();
     flipPlayer.load();
 }

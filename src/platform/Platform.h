@@ -20,6 +20,7 @@ class Camera;
 class Location;
 class Share;
 class FileLogger;
+class Album;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -37,13 +38,14 @@ struct Platform {
     Location* location = nullptr; // none: location services are off
     Share* share = nullptr;       // the share sheets; none: no network can be shared to
     FileLogger* logger = nullptr; // the one field log of the app
+    Album* album = nullptr;       // the photo album; none: pictures cannot be saved there
 
     // The screens by identifier, in the layout the app delegate chose.
     Storyboard* storyboard = nullptr;
     // The shell: the countdown and the time's-up popup. The app delegate puts itself here.
     ApplicationDelegate* delegate = nullptr;
-    // The on-screen keyboard, when the device has one; none: text fields never lift.
-    OnScreenKeyboard* keyboard = nullptr;
     // Hands a link to the system browser; none: links go nowhere.
     std::function<void(const QUrl& url)> openURL = {};
+    // The on-screen keyboard, when the device has one; none: text fields never lift.
+    OnScreenKeyboard* keyboard = nullptr;
 };

@@ -127,11 +127,22 @@ private slots:
             QCOMPARE(cell.icon, icons[row]);
             QCOMPARE(cell.separator, row > 0);
             QCOMPARE(cell.yellow, row == 0);
+            // Check-ins carry their coordinates too; every other row has seven positions.
+            QCOMPARE(shell.list()->challenges()[row].size(), row == 1 ? 9 : 7);
         }
+        QCOMPARE(shell.list()->challenges()[0][RowField::answer], "N/A");
         // A rule shows its description, and its height follows the description.
         const ChallengeCell rule = shell.list()->tableViewCellForRowAtIndexPath(0);
         QVERIFY(rule.html.contains("<body>Stay together.</body>"));
         QCOMPARE(rule.mark, info);
+
+        // A text that fits the screen's width but not the row's page gets the page's two lines.
+        ChallengeShell wrapping;
+        wrapping.addChallenge("trivia", "Short");
+        wrapping.addChallenge("trivia", "Stay inside the park and walk, never run.");
+        wrapping.showList();
+        QVERIFY(wrapping.list()->tableViewHeightForRowAtIndexPath(0) >=
+                wrapping.list()->tableViewHeightForRowAtIndexPath(1) + 15);
 
         ChallengeShell longer;
         longer.addRule("Stay together. " + QString("Never leave a team mate behind. ").repeated(6));

@@ -26,10 +26,10 @@ struct ChallengeShell {
         delegate->applicationDidFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
         store.checkDB();
+        device.platform.openURL = [this](const QUrl& url) { opened << url; };
         // Focus, and so editing, needs the window active.
         delegate->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(delegate->window()));
-        device.platform.openURL = [this](const QUrl& url) { opened << url; };
     }
 
     NavigationController* stack() const { return delegate->navigationControllerAt(1); }

@@ -12,6 +12,7 @@ TestDevice::TestDevice()
     platform.camera = &camera;
     platform.location = &location;
     platform.share = &share;
+    platform.album = &album;
 }
 
 QStringList TestDevice::alertTitles() const

@@ -16,6 +16,7 @@
 
 #include "common/FakeCamera.h"
 #include "common/FakeLocation.h"
+#include "common/RecordingAlbum.h"
 #include "common/RecordingShare.h"
 #include "common/RecordingSounds.h"
 #include "common/TestKeyboard.h"
@@ -25,7 +26,7 @@
 // registers the screens it needs), real HTTP (point the settings at a loopback server), the
 // app's file logger in the documents folder, an on-screen keyboard that stays hidden, as on a
 // desktop, until a test shows it, and doubles for the camera (none until a test makes it
-// available), the position source and the share sheets.
+// available), the position source, the share sheets and the photo album.
 class TestDevice {
 public:
     TestDevice();
@@ -52,6 +53,7 @@ public:
     FakeCamera camera;
     FakeLocation location;
     RecordingShare share;
+    RecordingAlbum album;
     Platform platform;
     Storyboard storyboard{platform};
 };

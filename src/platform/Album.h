@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// The device's photo album. A save returns at once and reports later, on the main thread, with
+// an error text or none; the report is dropped when `context` is destroyed first (the picture is
+// still saved).
+class Album {
+public:
+    // Empty `error`: the picture is in the album.
+    using Completion = std::function<void(const QString& error)>;
+
+    virtual ~Album() = default;
+
+    virtual void save(const QImage& image, Completion done, QObject* context) = 0;
+};
