@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
@@ -61,9 +62,11 @@ struct Importer {
         : documents(documentsFolder), preferences(documentsFolder + "/../preferences.ini")
     {
         settings.questServerBase = server;
+        platform.logger = &logger;
         preferences.setString(Key::timerExpired, HuntState::none);
         preferences.synchronize();
-        hunt.store.checkDB();
+        hunt = std::make_unique<Hunt>(platform);
+        hunt->store.checkDB();
     }
 
     Alerts alerts;
@@ -74,8 +77,9 @@ struct Importer {
     Settings settings;
     Animations animations{0.0};
     Http http{&queue};
+    FileLogger logger{documents, clock};
     Platform platform{alerts, queue, clock, documents, preferences, settings, animations, &http};
-    Hunt hunt{platform};
+    std::unique_ptr<Hunt> hunt; // made once the platform is complete
 };
 
 // The child process: imports event "big" from the server into the folder, then says so.
@@ -84,7 +88,7 @@ int importFeed(const QString& documentsFolder, const QUrl& server)
     Importer importer(documentsFolder, server);
     std::printf("importing\n");
     std::fflush(stdout);
-    importer.hunt.feed->downloadFeed(QStringLiteral("big"));
+    importer.hunt->feed->downloadFeed(QStringLiteral("big"));
     std::printf("imported\n");
     std::fflush(stdout);
     return 0;
