@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+#include <memory>
 
 #include "app/FileLogger.h"
 #include "app/LWAppDelegate.h"
@@ -26,6 +28,7 @@
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
 #include "scan/Hunt.h"
+#include "scoring/HostPin.h"
 #include "screens/AppScreens.h"
 
 namespace {
@@ -39,6 +42,46 @@ bool firstScreenShown(const LWAppDelegate& delegate)
            tabs->selectedIndex() == 0 && home && home->topViewController() &&
            home->topViewController()->isVisible();
 }
+
+// Ends the self-test once the first screen has painted its first frame, so the run times the
+// whole start-up and nothing more. A screen that never paints fails after `patience`.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(const LWAppDelegate& delegate, int patience) : delegate(delegate)
+    {
+        const NavigationController* home = delegate.navigationControllerAt(0);
+        QWidget* first = home ? home->topViewController() : nullptr;
+        if (first)
+            first->installEventFilter(this);
+        QTimer::singleShot(first ? patience : 0, this, [this] { finish(false); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // After the paint has been handled and the frame handed to the window system.
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(
+                this, [this] { finish(firstScreenShown(this->delegate)); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void finish(bool ok)
+    {
+        if (done)
+            return;
+        done = true;
+        std::fputs(ok ? "larkway self-test: ok\n" : "larkway self-test: no first screen\n",
+                   ok ? stdout : stderr);
+        // At once, so that whoever waits for the line learns when the first frame was there.
+        std::fflush(ok ? stdout : stderr);
+        QApplication::exit(ok ? 0 : 1);
+    }
+
+    const LWAppDelegate& delegate;
+    bool done = false;
+};
 
 } // namespace
 
@@ -64,6 +107,23 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "larkway: %s\n", qUtf8Printable(error));
         return 2;
     }
+    if (settings.hashHostPin) {
+        // From standard input, so the PIN never shows in the process list or the shell history.
+        char line[256] = {};
+        const QString pin = std::fgets(line, sizeof line, stdin)
+                                ? QString::fromLocal8Bit(line).trimmed()
+                                : QString();
+        if (pin.isEmpty()) {
+            std::fputs("larkway: no PIN on standard input\n", stderr);
+            return 2;
+        }
+        std::printf("hostPin=%s\n", qUtf8Printable(HostPin::digest(pin)));
+        return 0;
+    }
+    if (!settings.hostPin.isEmpty() && !HostPin::isDigest(settings.hostPin))
+        std::fputs("larkway: the host PIN setting is not a digest made by --hash-host-pin; "
+                   "no PIN will open the approval screen\n",
+                   stderr);
 
     QApplication app(argc, argv);
     QtMainQueue queue;
@@ -102,13 +162,9 @@ int main(int argc, char* argv[])
     delegate.window()->activateWindow();
     delegate.followApplicationState();
 
+    std::unique_ptr<FirstPaint> firstPaint;
     if (settings.selfTest) {
-        QTimer::singleShot(0, &app, [&delegate] {
-            const bool ok = firstScreenShown(delegate);
-            std::fputs(ok ? "larkway self-test: ok\n" : "larkway self-test: no first screen\n",
-                       ok ? stdout : stderr);
-            QApplication::exit(ok ? 0 : 1);
-        });
+        firstPaint = std::make_unique<FirstPaint>(delegate, 30000);
     } else if (!settings.screenshotFile.isEmpty()) {
         // Long enough for the first countdown tick of a stored hunt.
         QTimer::singleShot(1500, &app, [&delegate, &settings] {

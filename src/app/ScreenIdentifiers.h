@@ -20,4 +20,6 @@ inline const QString approvalDetails = QStringLiteral("ApprovalDetails");
 inline const QString instructions = QStringLiteral("Instructions");
 inline const QString aboutUs = QStringLiteral("AboutUs");
 inline const QString createYourOwn = QStringLiteral("CreateYourOwn");
+// Opened by nothing yet.
+inline const QString upcoming = QStringLiteral("Upcoming");
 } // namespace ScreenId

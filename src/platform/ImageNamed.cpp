@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,15 @@ QString scaledPath(const QString& path, int scale)
     if (dot <= slash)
         dot = path.size();
     return path.left(dot) + QStringLiteral("@%1x").arg(scale) + path.mid(dot);
+}
+
+// The bundled images are PNGs: read as such, the image plugins need not be loaded and asked.
+QPixmap readBundled(const QString& path)
+{
+    const bool png = path.endsWith(QStringLiteral(".png"));
+    QImageReader reader(path, png ? "png" : QByteArray());
+    reader.setAutoDetectImageFormat(!png);
+    return QPixmap::fromImage(reader.read());
 }
 
 } // namespace
@@ -54,10 +64,10 @@ QPixmap imageNamed(const QString& name, qreal devicePixelRatio)
     int scale = wanted;
     for (; scale > 1; --scale) {
         const QString variant = scaledPath(path, scale);
-        if (QFile::exists(variant) && image.load(variant))
+        if (QFile::exists(variant) && !(image = readBundled(variant)).isNull())
             break;
     }
-    if (scale == 1 && !image.load(path))
+    if (scale == 1 && (image = readBundled(path)).isNull())
         return {};
     image.setDevicePixelRatio(scale);
     cache.insert(key, image);

@@ -44,8 +44,8 @@ struct Platform {
     Storyboard* storyboard = nullptr;
     // The shell: the countdown and the time's-up popup. The app delegate puts itself here.
     ApplicationDelegate* delegate = nullptr;
-    // The on-screen keyboard, when the device has one; none: text fields never lift.
-    OnScreenKeyboard* keyboard = nullptr;
     // Hands a link to the system browser; none: links go nowhere.
     std::function<void(const QUrl& url)> openURL = {};
+    // The on-screen keyboard, when the device has one; none: text fields never lift.
+    OnScreenKeyboard* keyboard = nullptr;
 };

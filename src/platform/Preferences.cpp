@@ -37,30 +37,40 @@ std::optional<QDateTime> Preferences::date(const QString& key) const
     return moment;
 }
 
+// A value written again unchanged leaves nothing for the next synchronisation to write, so a
+// start-up that stores what is already there does not rewrite and flush the file.
+void Preferences::store(const QString& key, const QString& value)
+{
+    const QVariant stored = settings.value(key);
+    if (!stored.isValid() || stored.toString() != value)
+        settings.setValue(key, value);
+}
+
 void Preferences::setString(const QString& key, const std::optional<QString>& value)
 {
     if (value)
-        settings.setValue(key, *value);
+        store(key, *value);
     else
-        settings.remove(key);
+        remove(key);
 }
 
 void Preferences::setInteger(const QString& key, qint64 value)
 {
-    settings.setValue(key, QString::number(value));
+    store(key, QString::number(value));
 }
 
 void Preferences::setDate(const QString& key, const std::optional<QDateTime>& value)
 {
     if (value)
-        settings.setValue(key, value->toUTC().toString(Qt::ISODateWithMs));
+        store(key, value->toUTC().toString(Qt::ISODateWithMs));
     else
-        settings.remove(key);
+        remove(key);
 }
 
 void Preferences::remove(const QString& key)
 {
-    settings.remove(key);
+    if (settings.contains(key))
+        settings.remove(key);
 }
 
 void Preferences::synchronize()

@@ -29,5 +29,7 @@ public:
     QString fileName() const { return settings.fileName(); }
 
 private:
+    void store(const QString& key, const QString& value);
+
     QSettings settings;
 };

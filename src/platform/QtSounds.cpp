@@ -54,27 +54,37 @@ private:
     bool done = false;
 };
 
+// Screens make a player at every appearance, most of which never play. The media pipeline
+// (and with it the audio back end, its threads and its sound server connection) is built only
+// when the sound is played, so an appearance costs no more than a name.
 class QtSoundPlayer : public SoundPlayer {
 public:
-    explicit QtSoundPlayer(const QString& resource) : playback(new Playback(resource))
-    {
-        playback->onDone = [this] {
-            auto callback = finished;
-            if (callback)
-                callback();
-        };
-    }
+    explicit QtSoundPlayer(const QString& resource) : resource(resource) {}
 
     ~QtSoundPlayer() override
     {
+        if (!playback)
+            return;
         playback->onDone = nullptr;
         playback->deleteLater();
     }
 
-    void play() override { playback->play(); }
+    void play() override
+    {
+        if (!playback) {
+            playback = new Playback(resource);
+            playback->onDone = [this] {
+                auto callback = finished;
+                if (callback)
+                    callback();
+            };
+        }
+        playback->play();
+    }
 
 private:
-    Playback* playback;
+    QString resource;
+    Playback* playback = nullptr;
 };
 
 } // namespace

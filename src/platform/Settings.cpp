@@ -21,6 +21,7 @@ const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen
 const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
 const Source picturesSource{"pictures", "LARKWAY_PICTURES", "pictures"};
 const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};
+const Source hostPinSource{"hostPin", "LARKWAY_HOST_PIN", "host-pin"};
 const Source nmeaLogSource{"nmeaLog", "LARKWAY_NMEA_LOG", "nmea-log"};
 
 // The base address is joined with relative paths, so it must end in a slash.
@@ -79,13 +80,21 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QLatin1String(picturesSource.option),
         QStringLiteral("Folder the scanner's Open Image starts in (default: Pictures)."),
         QStringLiteral("dir"));
+    const QCommandLineOption hostPin(
+        QLatin1String(hostPinSource.option),
+        QStringLiteral("Digest of the host PIN asked before the approval screen opens "
+                       "(made by --hash-host-pin; empty: no PIN)."),
+        QStringLiteral("digest"));
+    const QCommandLineOption hashHostPin(
+        QStringLiteral("hash-host-pin"),
+        QStringLiteral("Read a host PIN from standard input and print the digest to set."));
     const QCommandLineOption nmeaLog(
         QLatin1String(nmeaLogSource.option),
         QStringLiteral("NMEA log replayed as the device's position (default: the system's "
                        "position source)."),
         QStringLiteral("file"));
     parser.addOptions({config, server, site, probe, height, docs, pictures, prefs, nmeaLog,
-                       selfTest, screenshot});
+                       selfTest, screenshot, hostPin, hashHostPin});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -146,5 +155,7 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.nmeaLog = value(nmeaLogSource, nmeaLog);
     settings.selfTest = parser.isSet(selfTest);
     settings.screenshotFile = parser.value(screenshot);
+    settings.hostPin = value(hostPinSource, hostPin).trimmed();
+    settings.hashHostPin = parser.isSet(hashHostPin);
     return settings;
 }

@@ -18,6 +18,9 @@ struct Settings {
     QString nmeaLog;         // an NMEA log replayed as the device's position; empty: the system's
     bool selfTest = false;   // start, show the first screen, quit
     QString screenshotFile;  // when set: save a picture of the window shortly after start, quit
+    // The digest of the PIN asked before the approval screen opens; empty: no PIN is asked.
+    QString hostPin;
+    bool hashHostPin = false; // read a PIN from standard input, print its digest, quit
 
     // Parses `arguments` (argv, program name first). On a bad option, fills `error` and returns
     // defaults; `--help` fills `help` with the usage text.

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "platform/RichTextLayout.h"
+
 // What browsers read more loosely than the rich-text engine: a font size without unit
 // ("font-size: 14;") is pixels, and an image size may carry "px" (width='128px'). Only the copy
 // that is rendered is changed.
@@ -17,7 +19,8 @@ QString WebView::asRichText(const QString& html)
         QRegularExpression::CaseInsensitiveOption);
     QString rendered = html;
     rendered.replace(bareSize, QStringLiteral("\\1\\2px\\3"));
-    return rendered.replace(pixelAttribute, QStringLiteral("\\1\\2"));
+    rendered.replace(pixelAttribute, QStringLiteral("\\1\\2"));
+    return richTextLayout(rendered);
 }
 
 WebView::WebView(QWidget* parent) : QTextBrowser(parent)

@@ -108,6 +108,16 @@ void Hunt::saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer)
     store.saveAnswerData(answerId, codeId, answer);
 }
 
+void Hunt::feedWalkStarted()
+{
+    store.beginFeed();
+}
+
+void Hunt::feedWalkEnded()
+{
+    store.endFeed();
+}
+
 void Hunt::resetHunt()
 {
     platform.alerts.show(

@@ -51,6 +51,8 @@ public:
     void removeWaitPrompt() override;
     void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override;
     void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) override;
+    void feedWalkStarted() override;
+    void feedWalkEnded() override;
     QSizeF showHostedByLogo(const QImage& image) override;
 
     Platform& platform;

@@ -10,7 +10,12 @@
 #include "platform/Storyboard.h"
 #include "scan/Hunt.h"
 #include "scan/LWFirstViewController.h"
-#include "scoring/InformationPlaceholder.h"
+#include "scoring/CreateYourOwnViewController.h"
+#include "scoring/LWAboutUsViewController.h"
+#include "scoring/LWApprovalViewController.h"
+#include "scoring/LWInstructionsViewController.h"
+#include "scoring/LWThirdViewController.h"
+#include "scoring/LWUpcomingViewController.h"
 
 void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
 {
@@ -42,16 +47,21 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
             return new ChallengePlaceholder(platform, title);
         });
     }
-    const struct {
-        const QString& identifier;
-        const char* title;
-    } pages[] = {{ScreenId::instructions, "INSTRUCTIONS"},
-                 {ScreenId::aboutUs, "ABOUT US"},
-                 {ScreenId::createYourOwn, "CREATE YOUR OWN"}};
-    for (const auto& page : pages) {
-        const QString title = QString::fromLatin1(page.title);
-        storyboard.registerScreen(page.identifier, [title](Platform& platform) {
-            return new InformationPlaceholder(platform, title);
-        });
-    }
+    storyboard.registerScreen(
+        ScreenId::third, [](Platform& platform) { return new LWThirdViewController(platform); });
+    storyboard.registerScreen(ScreenId::approvalDetails, [](Platform& platform) {
+        return new LWApprovalViewController(platform);
+    });
+    storyboard.registerScreen(ScreenId::instructions, [](Platform& platform) {
+        return new LWInstructionsViewController(platform);
+    });
+    storyboard.registerScreen(ScreenId::aboutUs, [](Platform& platform) {
+        return new LWAboutUsViewController(platform);
+    });
+    storyboard.registerScreen(ScreenId::createYourOwn, [](Platform& platform) {
+        return new CreateYourOwnViewController(platform);
+    });
+    storyboard.registerScreen(ScreenId::upcoming, [](Platform& platform) {
+        return new LWUpcomingViewController(platform);
+    });
 }

@@ -22,6 +22,9 @@ public:
     virtual void checkQuestCode(qint64 codeId, const std::optional<QString>& record) = 0;
     // One feed Answer: a multiple-choice row, never checked for duplicates.
     virtual void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) = 0;
+    // Around the walk of a feed's codes and answers, so that the store can keep them together.
+    virtual void feedWalkStarted() {}
+    virtual void feedWalkEnded() {}
 
     // Shows the hosted-by label and image view with `image`, hides the default picture and
     // lays the view out by the hosted-by rule, which writes the debug lines "width: %f height: %f"

@@ -143,7 +143,9 @@ FeedParse QuestFeed::parseFeed(const QByteArray& body)
         return parse;
     }
     parse.read = true;
+    host.feedWalkStarted();
     parse.walk = traverseElement(root);
+    host.feedWalkEnded();
     return parse;
 }
 

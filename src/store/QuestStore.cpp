@@ -9,6 +9,8 @@
 #include "platform/Documents.h"
 #include "store/Sqlite.h"
 
+#include <map>
+
 namespace {
 
 // The statements. Fixed text only: every value from a code goes in as a bound parameter.
@@ -37,6 +39,17 @@ constexpr const char* insertAnswer =
     "INSERT INTO LWANSWERS (ANSWERID, CODEID, ANSWER) VALUES (?, ?, ?)";
 constexpr const char* findCode = "SELECT ID FROM LARKWAY WHERE QRSTRING = ? LIMIT 1";
 
+// A feed's transaction, and the savepoint around each of its inserts.
+constexpr const char* beginTransaction = "BEGIN";
+constexpr const char* commitTransaction = "COMMIT";
+constexpr const char* rollbackTransaction = "ROLLBACK";
+constexpr const char* beginRow = "SAVEPOINT feed_row";
+constexpr const char* keepRow = "RELEASE feed_row";
+constexpr const char* undoRow = "ROLLBACK TO feed_row";
+// Makes the duplicate test a look-up; files from before it gain it with their next feed.
+constexpr const char* indexCodes =
+    "CREATE INDEX IF NOT EXISTS LARKWAY_QRSTRING ON LARKWAY (QRSTRING)";
+
 // What the player is told.
 const QString uhOh = QStringLiteral("Uh Oh!");
 const QString unreadableCode = QStringLiteral("Unable to read Hunt Code. Please try again.");
@@ -55,10 +68,37 @@ void logFailure(const Database& db, const char* what)
 
 } // namespace
 
+// The connection a feed is stored through, with its statements prepared once.
+struct QuestStore::FeedConnection {
+    explicit FeedConnection(const QString& path) : db(path) {}
+
+    Statement& statement(const char* sql)
+    {
+        std::unique_ptr<Statement>& prepared = statements[sql];
+        if (!prepared)
+            prepared = std::make_unique<Statement>(db, sql);
+        return *prepared;
+    }
+
+    bool run(const char* sql)
+    {
+        Statement& statement = this->statement(sql);
+        const bool done = statement.step() == Step::Done;
+        statement.reset();
+        return done;
+    }
+
+    Database db;
+    // Declared after the connection: finalised before it closes.
+    std::map<const char*, std::unique_ptr<Statement>> statements;
+};
+
 QuestStore::QuestStore(Alerts& alerts, const Documents& documents)
     : alerts(alerts), documents(documents)
 {
 }
+
+QuestStore::~QuestStore() = default;
 
 QString QuestStore::databasePath() const
 {
@@ -152,13 +192,60 @@ void QuestStore::delPictures()
 template <typename... Values>
 bool QuestStore::insertRow(const QString& failure, const char* sql, const Values&... values)
 {
-    Database db(databasePath());
-    Statement insert(db, sql);
-    insert.bindAll({SqlValue(values)...});
-    if (insert.step() == Step::Done)
-        return true;
-    logFailure(db, "insert");
+    if (feed) {
+        // A savepoint outside a transaction (SQLite can end one after some errors) commits by
+        // itself when released, so the rows after such an error are still kept one by one.
+        feed->run(beginRow);
+        Statement& insert = feed->statement(sql);
+        insert.bindAll({SqlValue(values)...});
+        const bool written = insert.step() == Step::Done;
+        if (!written)
+            logFailure(feed->db, "insert");
+        insert.reset();
+        if (!written)
+            feed->run(undoRow);
+        feed->run(keepRow);
+        if (written)
+            return true;
+    } else {
+        Database db(databasePath());
+        Statement insert(db, sql);
+        insert.bindAll({SqlValue(values)...});
+        if (insert.step() == Step::Done)
+            return true;
+        logFailure(db, "insert");
+    }
     alerts.show(uhOh, failure);
+    return false;
+}
+
+void QuestStore::beginFeed()
+{
+    if (feed)
+        return;
+    auto connection = std::make_unique<FeedConnection>(databasePath());
+    if (!connection->db.isOpen() || !connection->run(beginTransaction)) {
+        logFailure(connection->db, "begin feed");
+        return;
+    }
+    if (!connection->run(indexCodes))
+        logFailure(connection->db, "index QRSTRING");
+    feed = std::move(connection);
+}
+
+bool QuestStore::endFeed()
+{
+    if (!feed)
+        return true;
+    const std::unique_ptr<FeedConnection> connection = std::move(feed);
+    // SQLite ended the transaction itself after an error; what came after it is committed.
+    if (!connection->db.inTransaction())
+        return true;
+    if (connection->run(commitTransaction))
+        return true;
+    logFailure(connection->db, "commit feed");
+    connection->run(rollbackTransaction);
+    alerts.show(uhOh, unsavedData);
     return false;
 }
 
@@ -189,6 +276,13 @@ bool QuestStore::saveAnswerData(qint64 answerId, qint64 codeId, const QString& a
 
 bool QuestStore::checkQrScanned(const QString& code)
 {
+    if (feed) {
+        Statement& find = feed->statement(findCode);
+        find.bindAll({code});
+        const bool found = find.step() == Step::Row;
+        find.reset();
+        return found;
+    }
     Database db(databasePath());
     Statement find(db, findCode);
     find.bindAll({code});

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 #include "store/Sqlite.h"
 
 class Alerts;
@@ -11,13 +13,16 @@ class Documents;
 
 // The quest database "sh.db" in the documents folder: the LARKWAY rows (one per unlocked code)
 // and the LWANSWERS multiple-choice choices. Every operation opens the file, runs one statement
-// and closes it again; no connection is kept between operations.
+// and closes it again; no connection is kept between operations, except while a feed is stored.
 class QuestStore {
 public:
     // The quest database's file in the documents folder.
     static inline const QString fileName = QStringLiteral("sh.db");
 
     QuestStore(Alerts& alerts, const Documents& documents);
+    ~QuestStore();
+    QuestStore(const QuestStore&) = delete;
+    QuestStore& operator=(const QuestStore&) = delete;
 
     // First start: creates the file with both tables. An existing file is left as it is.
     void checkDB();
@@ -43,6 +48,16 @@ public:
     // The duplicate test: whether a row holds exactly this code text. No when the database
     // cannot be read.
     bool checkQrScanned(const QString& code);
+
+    // A feed's inserts and duplicate tests, between these two calls, share one connection and
+    // one transaction, each insert in its own savepoint so that a failed one undoes only itself.
+    // A feed cut short before endFeed leaves the file as it was. The first feed of a file also
+    // indexes QRSTRING for the duplicate test. When the file cannot be opened, every operation
+    // goes on on its own as usual.
+    void beginFeed();
+    // Commits the feed. When that fails, nothing of the feed stays and the player is told.
+    bool endFeed();
+    bool inFeed() const { return feed != nullptr; }
 
     QString databasePath() const;
 
@@ -78,6 +93,8 @@ public:
     Write updateRows(QByteArrayView sql, const SqlValues& values);
 
 private:
+    struct FeedConnection;
+
     bool createTable(const char* sql, const char* what);
     bool dropTable(const char* sql, const char* what);
     template <typename... Values>
@@ -85,4 +102,5 @@ private:
 
     Alerts& alerts;
     const Documents& documents;
+    std::unique_ptr<FeedConnection> feed;
 };

@@ -55,6 +55,11 @@ QString Database::errorMessage() const
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : openError;
 }
 
+bool Database::inTransaction() const
+{
+    return db && !sqlite3_get_autocommit(db);
+}
+
 int Database::changes() const
 {
     return db ? sqlite3_changes(db) : 0;
@@ -82,6 +87,14 @@ Statement::Statement(Database& database, QByteArrayView sql)
 Statement::~Statement()
 {
     sqlite3_finalize(stmt);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt);
+    // Every placeholder must be bound again before the next step.
+    bound.fill(false);
+    bindFailed = false;
 }
 
 int Statement::parameterCount() const

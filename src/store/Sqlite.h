@@ -26,6 +26,8 @@ public:
     Statement prepare(QByteArrayView sql);
     // The last error of the connection, for the console; empty when it never opened.
     QString errorMessage() const;
+    // Whether a transaction is open; SQLite may end one by itself after some errors.
+    bool inTransaction() const;
     // Rows changed by the last INSERT, UPDATE or DELETE that completed.
     int changes() const;
 
@@ -94,6 +96,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool isPrepared() const { return stmt != nullptr; }
+    // Ready to run again, once every placeholder has been bound anew.
+    void reset();
     // The number of placeholders in the statement; 0 when it is not prepared.
     int parameterCount() const;
     bool bindText(int index, const QString& value);

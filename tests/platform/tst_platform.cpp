@@ -177,6 +177,41 @@ private slots:
         QCOMPARE(device.reopenPreferences().string("teamName"), std::nullopt);
     }
 
+    // Storing what is already there leaves the file as it is (start-up stores "None" on every
+    // launch); any other value, an empty one where none was, or a removal is written.
+    void anUnchangedValueDoesNotRewriteTheFile()
+    {
+        TestDevice device;
+        device.preferences.setString("timerExpired", QStringLiteral("None"));
+        device.preferences.synchronize();
+        const QString path = device.preferencesPath();
+        // Another writer's copy: an unneeded rewrite would put our own content back.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n; left alone\n");
+        file.close();
+        const QByteArray before = [&] {
+            QFile read(path);
+            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+        }();
+
+        device.preferences.setString("timerExpired", QStringLiteral("None"));
+        device.preferences.synchronize();
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+
+        device.preferences.setString("teamName", QString());
+        device.preferences.setString("timerExpired", QStringLiteral("No"));
+        device.preferences.synchronize();
+        const Preferences again = device.reopenPreferences();
+        QCOMPARE(again.string("timerExpired"), QStringLiteral("No"));
+        QCOMPARE(again.string("teamName"), QString());
+        device.preferences.remove("teamName");
+        device.preferences.synchronize();
+        QCOMPARE(device.reopenPreferences().string("teamName"), std::nullopt);
+    }
+
     void leadingInteger_data()
     {
         QTest::addColumn<QString>("text");

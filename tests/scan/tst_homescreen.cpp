@@ -19,7 +19,7 @@
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
-#include "scoring/InformationPlaceholder.h"
+#include "scoring/LWAboutUsViewController.h"
 #include "screens/AppScreens.h"
 
 namespace {
@@ -466,7 +466,7 @@ private slots:
         QCOMPARE(stack->topViewController()->objectName(), ScreenId::aboutUs);
         QCOMPARE(app.device.sounds.played.last(), QStringLiteral("pageflip.mp3"));
 
-        auto* page = qobject_cast<InformationPlaceholder*>(stack->topViewController());
+        auto* page = qobject_cast<LWAboutUsViewController*>(stack->topViewController());
         QVERIFY(page);
         page->backButtonTapped();
         app.device.queue.advance(0);

@@ -1,0 +1,217 @@
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One program run to its end: the time from spawn to its first line on stdout (each program
+// writes it once its first frame is painted), to its exit, and its peak resident memory.
+struct Run {
+    double firstFrame = 0;
+    double exited = 0;
+    double peakMiB = 0;
+    bool ok = false;
+};
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+Run runProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    // The same display for both: offscreen unless the caller chose one.
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        variables.emplace_back(*variable);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+    variables.emplace_back("QT_LOGGING_RULES=*.debug=false");
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    Run run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&files, out[0]);
+    posix_spawn_file_actions_addclose(&files, out[1]);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    if (!spawned) {
+        close(out[0]);
+        return run;
+    }
+    bool sawLine = false;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+        if (!sawLine && std::find(buffer, buffer + got, '\n') != buffer + got) {
+            run.firstFrame = secondsSince(start);
+            sawLine = true;
+        }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid) {
+        run.exited = secondsSince(start);
+        run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+        run.ok = sawLine && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return run;
+}
+
+struct Series {
+    const char* name;
+    std::vector<std::string> command;
+    std::vector<Run> runs;
+
+    std::vector<double> values(double Run::*field) const
+    {
+        std::vector<double> list;
+        for (const Run& run : runs)
+            list.push_back(run.*field);
+        return list;
+    }
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double median(const Series& series, double Run::*field)
+{
+    return median(series.values(field));
+}
+
+std::vector<Series> measured;
+
+void printRatios()
+{
+    if (measured.size() < 2 || measured[0].runs.empty())
+        return;
+    std::printf("\nstart-up, %zu runs each, interleaved: median (lowest-highest)\n",
+                measured[0].runs.size());
+    for (const Series& series : measured) {
+        auto range = [&](double Run::*field, double scale) {
+            const std::vector<double> list = series.values(field);
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", median(list) * scale,
+                          *std::min_element(list.begin(), list.end()) * scale,
+                          *std::max_element(list.begin(), list.end()) * scale);
+            return std::string(text);
+        };
+        std::printf("  %-30s first frame %s ms, exit %s ms, peak memory %s MiB\n", series.name,
+                    range(&Run::firstFrame, 1e3).c_str(), range(&Run::exited, 1e3).c_str(),
+                    range(&Run::peakMiB, 1).c_str());
+    }
+    const Series& app = measured[0];
+    const Series& bare = measured[1];
+    std::printf("  ratios to the bare window: first frame %.2f (goal <= 1.50), peak memory %.2f "
+                "(goal <= 2.00)\n",
+                median(app, &Run::firstFrame) / median(bare, &Run::firstFrame),
+                median(app, &Run::peakMiB) / median(bare, &Run::peakMiB));
+    if (measured.size() > 2) {
+        const Series& text = measured[2];
+        std::printf("  ratios to the window with a line of text: first frame %.2f, peak memory "
+                    "%.2f\n",
+                    median(app, &Run::firstFrame) / median(text, &Run::firstFrame),
+                    median(app, &Run::peakMiB) / median(text, &Run::peakMiB));
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+// The app from launch to the first paint of its first screen (`--self-test` says so on stdout
+// then), and bare windows from launch to their first paint, taking turns so that a busy machine
+// slows them alike. The time shown is the app's to its first frame; the medians of all of them
+// and their ratios follow the table.
+static void BM_startupToFirstFrame(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const std::string folder = home.path().toStdString();
+    measured = {
+        {"larkway --self-test",
+         {LARKWAY_APP, "--self-test", "--documents", folder + "/Documents", "--preferences",
+          folder + "/preferences.ini"},
+         {}},
+        {"bare Qt Widgets window", {LARKWAY_BARE_WINDOW}, {}},
+        {"bare window, one line of text", {LARKWAY_BARE_WINDOW, "--text"}, {}},
+    };
+    // Once each first, so that all find the file caches warm and the app its database made.
+    for (const Series& series : measured)
+        if (!runProgram(series.command).ok) {
+            state.SkipWithError("a start-up run failed");
+            return;
+        }
+    bool ok = true;
+    size_t turn = 0;
+    for (auto _ : state) {
+        for (size_t step = 0; step < measured.size(); ++step) {
+            Series& series = measured[(turn + step) % measured.size()];
+            series.runs.push_back(runProgram(series.command));
+            ok = ok && series.runs.back().ok;
+        }
+        ++turn;
+        state.SetIterationTime(measured[0].runs.back().firstFrame);
+    }
+    if (!ok)
+        state.SkipWithError("a start-up run failed");
+    const Series& app = measured[0];
+    const Series& bare = measured[1];
+    state.counters["bare_ms"] = median(bare, &Run::firstFrame) * 1e3;
+    state.counters["frame_ratio"] = median(app, &Run::firstFrame) / median(bare, &Run::firstFrame);
+    state.counters["peak_MiB"] = median(app, &Run::peakMiB);
+    state.counters["bare_peak_MiB"] = median(bare, &Run::peakMiB);
+    state.counters["peak_ratio"] = median(app, &Run::peakMiB) / median(bare, &Run::peakMiB);
+}
+BENCHMARK(BM_startupToFirstFrame)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "scoring/ApprovalCell.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <limits>
+
+#include "platform/AppFonts.h"
+#include "platform/DescriptionPage.h"
+#include "platform/ImageNamed.h"
+#include "platform/WebView.h"
+
+namespace {
+
+enum Position { title, description, id, points, answer, category, codeId };
+
+WebView* rowPage(QWidget* cell, const QString& body, int x, int width)
+{
+    const QString html = DescriptionPage::html(DescriptionPage::replaceEscapedQuotes(body));
+    auto* view = new WebView(cell);
+    view->setTransparentBackground(true);
+    view->setOpaque(false);
+    view->setClipsToBounds(true);
+    view->setUserInteractionEnabled(false);
+    view->setScrollEnabled(false);
+    // As tall as the page text is long: always enough, and the cell clips the rest.
+    view->setGeometry(x, 0, width, int(html.size()));
+    view->loadHTMLString(html);
+    return view;
+}
+
+} // namespace
+
+int measuredHeight(const QString& text, int screenWidth)
+{
+    const QFontMetrics metrics(AppFonts::font(AppFonts::body, 14));
+    const QRect bounds(0, 0, screenWidth - 40, std::numeric_limits<int>::max() / 2);
+    return metrics.boundingRect(bounds, Qt::TextWordWrap, text).height();
+}
+
+bool ApprovalCell::isPictureCategory(const QString& category)
+{
+    return category == QLatin1String("photo") || category == QLatin1String("draw") ||
+           category == QLatin1String("actpic");
+}
+
+bool ApprovalCell::isTextCategory(const QString& category)
+{
+    return category == QLatin1String("trivia") || category == QLatin1String("action") ||
+           category == QLatin1String("multi");
+}
+
+ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidget* parent)
+    : QWidget(parent), placeholder(content.placeholder)
+{
+    resize(width, height);
+    setCursor(placeholder ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (!placeholder && content.row.size() > codeId) {
+        const QStringList& row = content.row;
+        if (isTextCategory(row[category])) {
+            page = rowPage(this,
+                           QStringLiteral("<p>") + row[description] + QStringLiteral("</p><p>") +
+                               row[answer] + QStringLiteral("</p>"),
+                           10, 290);
+        } else if (isPictureCategory(row[category])) {
+            const QString body = QStringLiteral("<p>") + row[description] + QStringLiteral("</p>");
+            const int h = content.descriptionHeight;
+            // As wide as a text row's page: a wider one runs past the screen's edge and cuts
+            // the description off.
+            page = rowPage(this, body, 10, 290);
+            image = new QLabel(this);
+            image->setAutoFillBackground(true);
+            image->setStyleSheet(QStringLiteral("background: white;"));
+            image->setScaledContents(true);
+            image->setPixmap(QPixmap::fromImage(content.image));
+            image->setGeometry(10, h + 10, content.logoImage ? 30 : 250,
+                               content.logoImage ? 30 : 200);
+        }
+    }
+    checkMark = new QLabel(this);
+    checkMark->setPixmap(imageNamed(QStringLiteral("check.png")));
+    checkMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setChecked(content.checked);
+    if (!content.firstRow) {
+        line = new QLabel(this);
+        line->setPixmap(imageNamed(QStringLiteral("notepad_line.png")));
+        line->setScaledContents(true);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    placeAccessories();
+}
+
+void ApprovalCell::placeAccessories()
+{
+    checkMark->setGeometry(width() - 34, (height() - 25) / 2, 25, 25);
+    checkMark->raise();
+    if (line) {
+        line->setGeometry(0, 0, width(), qMax(1, line->pixmap().height()));
+        line->raise();
+    }
+}
+
+void ApprovalCell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeAccessories();
+}
+
+void ApprovalCell::setChecked(bool checked)
+{
+    checkMark->setVisible(checked);
+}
+
+bool ApprovalCell::isChecked() const
+{
+    return checkMark->isVisibleTo(this);
+}
+
+QString ApprovalCell::pageHTML() const
+{
+    return page ? page->loadedHTML() : QString();
+}
+
+QRect ApprovalCell::imageFrame() const
+{
+    return image ? image->geometry() : QRect();
+}
+
+void ApprovalCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tapped)
+        tapped();
+}
+
+void ApprovalCell::paintEvent(QPaintEvent*)
+{
+    if (!placeholder)
+        return;
+    QPainter painter(this);
+    painter.setFont(AppFonts::font(AppFonts::body, 14));
+    painter.setPen(QColor(0x4a, 0x2f, 0x1b));
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No data available"));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class WebView;
+
+// One row of the approval table, drawn as the host sees it: the description with the team's
+// answer, or the description with the picture saved for it; the check mark when it is checked;
+// a ruled line above every row but the first. A tap on it calls `tapped`.
+class ApprovalCell : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Content {
+        QStringList row; // the seven texts of an approval row (title .. code id)
+        bool checked = false;
+        QImage image; // the picture, or the logo standing in for it
+        bool logoImage = true;
+        bool firstRow = false;
+        bool placeholder = false;
+        int descriptionHeight = 0; // measured height of a picture row's page body
+    };
+
+    ApprovalCell(const Content& content, int width, int height, QWidget* parent = nullptr);
+
+    void setChecked(bool checked);
+    bool isChecked() const;
+
+    // The page shown for the row, exactly as it was loaded; empty for the placeholder.
+    QString pageHTML() const;
+    // The picture's frame in the cell; null for a text row.
+    QRect imageFrame() const;
+    QLabel* imageView() const { return image; }
+    WebView* webView() const { return page; }
+
+    std::function<void()> tapped;
+
+    // What a row shows for each category, as the approval table lays it out.
+    static bool isPictureCategory(const QString& category);
+    static bool isTextCategory(const QString& category);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void placeAccessories();
+
+    WebView* page = nullptr;
+    QLabel* image = nullptr;
+    QLabel* checkMark = nullptr;
+    QLabel* line = nullptr; // the ruled line above every row but the first
+    bool placeholder;
+};
+
+// The height a description (and answer) needs in font "Napoleon-Bold" 14, word-wrapped at the
+// screen's width less 40.
+int measuredHeight(const QString& text, int screenWidth);

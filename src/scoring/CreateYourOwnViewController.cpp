@@ -1,0 +1,21 @@
+#include "scoring/CreateYourOwnViewController.h"
+
+#include "platform/Platform.h"
+#include "platform/Settings.h"
+#include "platform/WebView.h"
+#include "scoring/InformationPages.h"
+#include "scoring/OutsideLinks.h"
+
+CreateYourOwnViewController::CreateYourOwnViewController(Platform& platform, QWidget* parent)
+    : InformationPage(platform, QStringLiteral("CREATE YOUR OWN"), parent),
+      createWebView(pageView())
+{
+    createWebView->setObjectName(QStringLiteral("createWebView"));
+    openLinksOutside(platform, createWebView);
+}
+
+void CreateYourOwnViewController::viewWillAppear()
+{
+    showPage(InformationPages::createYourOwn(platform.settings.productSite),
+             WebView::resourceBaseUrl());
+}

@@ -1,0 +1,19 @@
+#include "scoring/LWAboutUsViewController.h"
+
+#include "platform/Platform.h"
+#include "platform/Settings.h"
+#include "platform/WebView.h"
+#include "scoring/InformationPages.h"
+#include "scoring/OutsideLinks.h"
+
+LWAboutUsViewController::LWAboutUsViewController(Platform& platform, QWidget* parent)
+    : InformationPage(platform, QStringLiteral("ABOUT US"), parent), aboutWebView(pageView())
+{
+    aboutWebView->setObjectName(QStringLiteral("aboutWebView"));
+    openLinksOutside(platform, aboutWebView);
+}
+
+void LWAboutUsViewController::viewWillAppear()
+{
+    showPage(InformationPages::aboutUs(platform.settings.productSite), WebView::resourceBaseUrl());
+}

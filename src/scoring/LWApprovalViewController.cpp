@@ -1,0 +1,301 @@
+#include "scoring/LWApprovalViewController.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "platform/Alerts.h"
+#include "platform/AppFonts.h"
+#include "platform/Console.h"
+#include "platform/DescriptionPage.h"
+#include "platform/Documents.h"
+#include "platform/ImageNamed.h"
+#include "platform/LeadingInteger.h"
+#include "platform/MainQueue.h"
+#include "platform/Platform.h"
+#include "platform/Storyboard.h"
+#include "platform/WaitPrompt.h"
+#include "scoring/ApprovalCell.h"
+
+namespace {
+
+// Every answered-by-the-team category; an action worth nothing has nothing to approve.
+constexpr const char* selectApprovals =
+    "SELECT TITLE, DESCRIPTION, ID, POINTS, ANSWER, CATEGORY, CODEID, ACCEPTED FROM LARKWAY "
+    "WHERE CATEGORY = 'photo' OR CATEGORY = 'trivia' OR CATEGORY = 'draw' OR CATEGORY = "
+    "'action' AND POINTS <> '0' OR CATEGORY = 'actpic' OR CATEGORY = 'multi' ORDER BY ID DESC";
+constexpr const char* updateAccepted = "UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?";
+
+// Positions of the texts in an approval row.
+namespace At {
+enum { title, description, id, points, answer, category, codeId };
+}
+
+const QString yes = QStringLiteral("Yes");
+const QString no = QStringLiteral("No");
+const QString uhOh = QStringLiteral("Uh Oh!");
+const QString notApproved = QStringLiteral("Unable to approve points. Please try again.");
+const QString success = QStringLiteral("Success!");
+const QString approvedSuccessfully = QStringLiteral(" records approved successfully!");
+
+constexpr double reloadDelay = 0.75;
+constexpr QSize pictureSize(250, 200);
+
+// The one entry an empty list shows; it is never checked, saved or reset.
+QStringList placeholderRow()
+{
+    return {LWApprovalViewController::placeholderTitle};
+}
+
+bool isPlaceholder(const QStringList& row)
+{
+    return row.size() == 1 && row.first() == LWApprovalViewController::placeholderTitle;
+}
+
+QPushButton* controlButton(QWidget* parent, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFonts::font(AppFonts::body, 14));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: #2f5d3a; border: 2px solid #f2e6c9;"
+                       " border-radius: 8px; } QPushButton:pressed { background: #3f7a4d; }"));
+    return button;
+}
+
+} // namespace
+
+QPointer<WaitPrompt> LWApprovalViewController::waitPrompt;
+
+LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* parent)
+    : DetailViewController(platform, QStringLiteral("APPROVALS"), parent),
+      store(platform.alerts, platform.documents)
+{
+    btnReset = controlButton(this, QStringLiteral("Reset"));
+    btnSave = controlButton(this, QStringLiteral("Save"));
+    connect(btnReset, &QPushButton::clicked, this, &LWApprovalViewController::resetApprovals);
+    connect(btnSave, &QPushButton::clicked, this, &LWApprovalViewController::saveApprovals);
+
+    tblApprovals = new QScrollArea(this);
+    tblApprovals->setObjectName(QStringLiteral("tblApprovals"));
+    tblApprovals->setFrameShape(QFrame::NoFrame);
+    tblApprovals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblApprovals->setWidgetResizable(true);
+    rows = new QWidget;
+    rowLayout = new QVBoxLayout(rows);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    rowLayout->addStretch();
+    tblApprovals->setWidget(rows);
+
+    layOut();
+    viewDidLoad();
+}
+
+int LWApprovalViewController::screenWidth() const
+{
+    return platform.storyboard ? platform.storyboard->screenSize().width() : width();
+}
+
+void LWApprovalViewController::viewDidLoad()
+{
+    showApprovals();
+    if (arrayApprovals.isEmpty())
+        arrayApprovals << placeholderRow();
+    // A clear table over the page, no separators but the ruled lines the rows draw.
+    tblApprovals->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    tblApprovals->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    reloadData();
+}
+
+void LWApprovalViewController::viewWillAppear()
+{
+    if (waitPrompt)
+        waitPrompt->remove();
+    waitPrompt = WaitPrompt::showOver(tblApprovals);
+    showApprovals();
+}
+
+void LWApprovalViewController::showApprovals()
+{
+    databasePath = store.databasePath();
+    const QuestStore::Rows list = store.readRows(selectApprovals);
+    using Status = QuestStore::Rows::Status;
+    if (list.status != Status::NotOpened) {
+        arrayApprovals.clear();
+        arrayApproved.clear();
+        arrayChecked.clear();
+        if (list.status == Status::NotPrepared) {
+            arrayApprovals << placeholderRow();
+        } else {
+            for (const SqlRow& found : list.rows) {
+                const QStringList row{found.value(0).text(),
+                                      found.value(1).text(),
+                                      QString::number(found.value(2).integer()),
+                                      QString::number(found.value(3).integer()),
+                                      found.value(4).text(),
+                                      found.value(5).text(),
+                                      QString::number(found.value(6).integer())};
+                ptsStr = row[At::points];
+                arrayApprovals << row;
+                arrayChecked << found.value(7).text();
+                Console::log(QStringLiteral("Title: ") + row[At::title]);
+                Console::log(QStringLiteral("Approval ID: ") + row[At::id]);
+            }
+            queueImages();
+        }
+    }
+    // Also when nothing could be read: the prompt must go and the table show what it holds.
+    platform.queue.after(
+        reloadDelay,
+        [this] {
+            if (waitPrompt)
+                waitPrompt->remove();
+            waitPrompt.clear();
+            reloadData();
+        },
+        this);
+}
+
+void LWApprovalViewController::queueImages()
+{
+    arrayImages.clear();
+    arrayImageNames.clear();
+    for (const QStringList& row : std::as_const(arrayApprovals)) {
+        Console::log(QStringLiteral("Adding next image"));
+        const QString name = row.value(At::id) + QStringLiteral(".png");
+        Console::log(QStringLiteral("Image name: ") + name);
+        const QString path = platform.documents.filePath(name);
+        QImage picture;
+        if (QFileInfo::exists(path))
+            picture = QImage(path);
+        // A file that is there but no picture is shown like a missing one.
+        if (!picture.isNull()) {
+            Console::log(QStringLiteral("Adding image to array"));
+            arrayImages << picture.scaled(pictureSize, Qt::IgnoreAspectRatio,
+                                          Qt::SmoothTransformation);
+            arrayImageNames << name;
+        } else {
+            arrayImages << imageNamed(logoImageName).toImage();
+            arrayImageNames << logoImageName;
+        }
+    }
+}
+
+int LWApprovalViewController::heightForRow(int row) const
+{
+    const QStringList& approval = arrayApprovals.value(row);
+    if (approval.size() <= At::category)
+        return 50;
+    if (ApprovalCell::isPictureCategory(approval[At::category]))
+        return measuredHeight(approval[At::description], screenWidth()) +
+               (arrayImageNames.value(row) == logoImageName ? 50 : 240);
+    return measuredHeight(approval[At::description] + QLatin1Char('\n') + approval[At::answer],
+                          screenWidth()) +
+           50;
+}
+
+void LWApprovalViewController::reloadData()
+{
+    for (ApprovalCell* cell : std::as_const(cells))
+        delete cell;
+    cells.clear();
+    const int width = screenWidth();
+    for (int index = 0; index < numberOfRows(); ++index) {
+        const QStringList& row = arrayApprovals[index];
+        ApprovalCell::Content content;
+        content.row = row;
+        content.placeholder = isPlaceholder(row);
+        content.checked = arrayChecked.value(index) == yes;
+        content.image = arrayImages.value(index);
+        content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
+        content.firstRow = index == 0;
+        if (row.size() > At::description)
+            content.descriptionHeight = measuredHeight(
+                DescriptionPage::replaceEscapedQuotes(QStringLiteral("<p>") + row[At::description] +
+                                                      QStringLiteral("</p>")),
+                screenWidth());
+        auto* cell = new ApprovalCell(content, width, heightForRow(index), rows);
+        cell->setFixedHeight(heightForRow(index));
+        cell->tapped = [this, index] { didSelectRow(index); };
+        rowLayout->insertWidget(index, cell);
+        cell->show();
+        cells << cell;
+    }
+}
+
+ApprovalCell* LWApprovalViewController::cellForRow(int row) const
+{
+    return cells.value(row);
+}
+
+void LWApprovalViewController::didSelectRow(int row)
+{
+    if (row < 0 || row >= numberOfRows() || row >= arrayChecked.size() ||
+        isPlaceholder(arrayApprovals[row]))
+        return;
+    ApprovalCell* cell = cellForRow(row);
+    const bool checked = arrayChecked.value(row) == yes;
+    if (!checked) {
+        arrayApproved << row;
+        arrayChecked[row] = yes;
+    } else {
+        arrayApproved.removeAll(row);
+        arrayChecked[row] = no;
+    }
+    if (cell)
+        cell->setChecked(!checked);
+}
+
+bool LWApprovalViewController::acceptAnswer(const QString& rowId, const QString& value)
+{
+    databasePath = store.databasePath();
+    const QuestStore::Write written =
+        store.updateRows(updateAccepted, {value, leadingInteger(rowId)});
+    // A database that cannot be opened has not written the row either.
+    if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
+        platform.alerts.show(uhOh, notApproved);
+    return written == QuestStore::Write::Written;
+}
+
+void LWApprovalViewController::saveApprovals()
+{
+    int written = 0;
+    for (int index : std::as_const(arrayApproved))
+        if (acceptAnswer(arrayApprovals[index].value(At::id), yes))
+            ++written;
+    platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
+    closeScreen();
+}
+
+void LWApprovalViewController::resetApprovals()
+{
+    for (int index = 0; index < numberOfRows(); ++index) {
+        if (isPlaceholder(arrayApprovals[index]))
+            continue;
+        acceptAnswer(arrayApprovals[index].value(At::id), no);
+        if (index < arrayChecked.size())
+            arrayChecked[index] = no;
+    }
+    // What the host just reset must not be approved again by a later Save.
+    arrayApproved.clear();
+    reloadData();
+}
+
+void LWApprovalViewController::resizeEvent(QResizeEvent* event)
+{
+    DetailViewController::resizeEvent(event);
+    layOut();
+}
+
+void LWApprovalViewController::layOut()
+{
+    const int w = width();
+    btnReset->setGeometry(20, 70, 100, 30);
+    btnSave->setGeometry(w - 120, 70, 100, 30);
+    // Clear of the countdown along the bottom edge.
+    tblApprovals->setGeometry(0, 106, w, qMax(0, height() - 106 - 60));
+}

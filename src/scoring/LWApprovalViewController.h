@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/DetailViewController.h"
+#include "store/QuestStore.h"
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class ApprovalCell;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class WaitPrompt;
+struct Platform;
+
+// The host's review of the team's answers, newest first: a tap checks or unchecks a row, Save
+// accepts the rows checked here and closes, Reset marks every listed row as not accepted, Back
+// closes without writing.
+class LWApprovalViewController : public DetailViewController {
+    Q_OBJECT
+
+public:
+    explicit LWApprovalViewController(Platform& platform, QWidget* parent = nullptr);
+
+    void viewDidLoad();
+    void showApprovals();
+    void queueImages();
+    // Writes ACCEPTED of row `rowId`; true when the row was written.
+    bool acceptAnswer(const QString& rowId, const QString& value);
+    void saveApprovals();
+    void resetApprovals();
+
+    // The table.
+    int numberOfRows() const { return int(arrayApprovals.size()); }
+    int heightForRow(int row) const;
+    void didSelectRow(int row);
+    ApprovalCell* cellForRow(int row) const;
+
+    QScrollArea* tblApprovals;
+    QPushButton* btnSave;
+    QPushButton* btnReset;
+
+    static inline const QString placeholderTitle = QStringLiteral("No data available");
+    static inline const QString logoImageName = QStringLiteral("lw_logo.png");
+
+protected:
+    void viewWillAppear() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void reloadData();
+    void layOut();
+    int screenWidth() const;
+
+    QuestStore store;
+    QList<QStringList> arrayApprovals;
+    QList<int> arrayApproved;
+    QStringList arrayChecked;
+    QList<QImage> arrayImages;
+    QStringList arrayImageNames;
+    QString databasePath;
+    QString ptsStr;
+    QWidget* rows;
+    QVBoxLayout* rowLayout;
+    QList<ApprovalCell*> cells;
+
+    // Shared by every approval screen: the prompt the last showing put up.
+    static QPointer<WaitPrompt> waitPrompt;
+};

@@ -1,0 +1,325 @@
+#include "scoring/LWThirdViewController.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "app/PaperPage.h"
+#include "app/PreferenceKeys.h"
+#include "app/ScreenIdentifiers.h"
+#include "platform/Alerts.h"
+#include "platform/AppFonts.h"
+#include "platform/Documents.h"
+#include "platform/ImageNamed.h"
+#include "platform/NavigationController.h"
+#include "platform/PageFlip.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
+#include "platform/TabBarController.h"
+#include "scoring/HostPin.h"
+#include "scoring/HostPinPrompt.h"
+#include "scoring/OutsideLinks.h"
+
+namespace {
+
+constexpr const char* selectCollected =
+    "SELECT SUM(POINTS) AS TOTAL, SUM(CASE WHEN ACCEPTED = 'Yes' THEN POINTS ELSE 0 END) AS "
+    "PTSAPPROVED FROM LARKWAY";
+constexpr const char* selectScanned =
+    "SELECT SUM(CASE WHEN CATEGORY = 'points' THEN POINTS ELSE 0 END) AS PTSSCANNED FROM LARKWAY";
+constexpr const char* selectPoints = "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'";
+constexpr const char* selectPrizes = "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE "
+                                     "CATEGORY = 'prize' GROUP BY TITLE";
+
+const QString noPointsTitle = QStringLiteral("Unable to retrieve points.");
+const QString noPointsMessage = QStringLiteral("Please close/reopen the app.");
+const QString wrongPinTitle = QStringLiteral("Wrong PIN");
+const QString wrongPinMessage =
+    QStringLiteral("That is not the host PIN, so the approval screen stays closed.");
+
+constexpr int rowHeight = 30;
+
+QLabel* label(QWidget* parent, const QString& text, const QString& family, int size,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* made = new QLabel(text, parent);
+    made->setFont(AppFonts::font(family, size));
+    made->setAlignment(alignment);
+    made->setStyleSheet(QStringLiteral("color: #4a2f1b; background: transparent;"));
+    return made;
+}
+
+QListWidget* table(QWidget* parent)
+{
+    auto* made = new QListWidget(parent);
+    made->setFrameShape(QFrame::NoFrame);
+    made->setSelectionMode(QAbstractItemView::NoSelection);
+    made->setFocusPolicy(Qt::NoFocus);
+    made->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    made->setUniformItemSizes(true);
+    made->setFont(AppFonts::font(AppFonts::body, 12));
+    return made;
+}
+
+// The table's background: content_bg.png stretched over the table's own frame, the rows clear
+// above it.
+void setBackgroundView(QListWidget* list)
+{
+    list->setStyleSheet(QStringLiteral(
+        "QListWidget { border-image: url(:/images/content_bg.png) 0 0 0 0 stretch stretch;"
+        " color: #4a2f1b; } QListWidget::item { background: transparent; border: none; "
+        "padding-left: 30px; }"));
+    list->viewport()->setAutoFillBackground(false);
+}
+
+} // namespace
+
+LWThirdViewController::LWThirdViewController(Platform& platform, QWidget* parent)
+    : QWidget(parent), platform(platform), store(platform.alerts, platform.documents),
+      flipPlayer(platform.sounds, PageSound::pageflip)
+{
+    lblHeader = label(this, QStringLiteral("POINTS"), AppFonts::header, 24, Qt::AlignCenter);
+    lblTeamName = label(this, QString(), AppFonts::body, 13);
+    lblPtsCollectedText = label(this, QStringLiteral("Points Collected"), AppFonts::header, 20);
+    lblPtsCollectedNumber =
+        label(this, QStringLiteral("0/0"), AppFonts::header, 20, Qt::AlignRight | Qt::AlignVCenter);
+    lblPtsScannedText = label(this, QStringLiteral("Points Scanned"), AppFonts::header, 20);
+    lblPtsScannedNumber =
+        label(this, QStringLiteral("0"), AppFonts::header, 20, Qt::AlignRight | Qt::AlignVCenter);
+    lblPrizes = label(this, QStringLiteral("Prizes Won"), AppFonts::header, 20);
+    tblPtsScanned = table(this);
+    tblPrizes = table(this);
+
+    btnLogo = new QPushButton(this);
+    btnLogo->setObjectName(QStringLiteral("btnLogo"));
+    btnLogo->setFlat(true);
+    btnLogo->setCursor(Qt::PointingHandCursor);
+    btnLogo->setIcon(QIcon(imageNamed(QStringLiteral("lw_logo.png"))));
+    btnLogo->setIconSize(QSize(34, 34));
+    btnLogo->setToolTip(platform.settings.productSite.toString());
+    btnLogo->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(btnLogo, &QPushButton::clicked, this, &LWThirdViewController::lwLogoTapped);
+
+    layOut();
+}
+
+void LWThirdViewController::viewDidLoad()
+{
+    // The approval gesture: a single tap on any of these six, never on the team name or tables.
+    for (QLabel* tappable : {lblHeader, lblPrizes, lblPtsCollectedNumber, lblPtsCollectedText,
+                             lblPtsScannedNumber, lblPtsScannedText}) {
+        tappable->installEventFilter(this);
+        tappable->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    TabBarController* tabs = TabBarController::of(this);
+    if (tabs)
+        tabs->setItemImagesFor(this, imageNamed(QStringLiteral("pointsnew.png")),
+                               imageNamed(QStringLiteral("pointsnewgray.png")));
+    lblPtsCollectedText->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+}
+
+void LWThirdViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!loaded) {
+        loaded = true;
+        viewDidLoad();
+    }
+    viewWillAppear();
+}
+
+void LWThirdViewController::viewWillAppear()
+{
+    setBackgroundView(tblPtsScanned);
+    setBackgroundView(tblPrizes);
+    updatePointsCollected();
+    updatePointsScanned();
+    showPoints();
+    showPrizes();
+    if (arrayPrizes.isEmpty())
+        arrayPrizes << noPrizeData;
+    if (arrayPtsScanned.isEmpty())
+        arrayPtsScanned << noPointsData;
+    reloadTables();
+    // No stored name shows the caption alone.
+    lblTeamName->setText(QStringLiteral("Team Name: ") +
+                         platform.preferences.string(Key::teamName).value_or(QString()));
+    flipPlayer.load();
+}
+
+void LWThirdViewController::reloadTables()
+{
+    const struct {
+        QListWidget* table;
+        const QStringList& lines;
+    } tables[] = {{tblPtsScanned, arrayPtsScanned}, {tblPrizes, arrayPrizes}};
+    for (const auto& [list, lines] : tables) {
+        list->clear();
+        for (const QString& line : lines) {
+            auto* item = new QListWidgetItem(line, list);
+            item->setSizeHint(QSize(0, rowHeight));
+            item->setFlags(Qt::ItemIsEnabled);
+        }
+    }
+}
+
+// One total's row: none when the statement cannot run here (the label keeps its text, quietly);
+// a statement that ran and gave no row is told to the player.
+std::optional<SqlRow> LWThirdViewController::totalsRow(const char* sql)
+{
+    const QuestStore::Rows result = store.readRows(sql);
+    using Status = QuestStore::Rows::Status;
+    if (result.status == Status::NotOpened || result.status == Status::NotPrepared)
+        return std::nullopt;
+    if (result.rows.isEmpty()) {
+        platform.alerts.show(noPointsTitle, noPointsMessage);
+        return std::nullopt;
+    }
+    return result.rows.first();
+}
+
+void LWThirdViewController::updatePointsCollected()
+{
+    databasePath = store.databasePath();
+    // 64-bit sums: many rows near the 32-bit limits still add up.
+    if (const auto totals = totalsRow(selectCollected))
+        lblPtsCollectedNumber->setText(QString::number(totals->value(1).integer()) +
+                                       QLatin1Char('/') +
+                                       QString::number(totals->value(0).integer()));
+}
+
+void LWThirdViewController::updatePointsScanned()
+{
+    if (const auto scanned = totalsRow(selectScanned))
+        lblPtsScannedNumber->setText(QString::number(scanned->value(0).integer()));
+}
+
+// The lines of one list: none when the database cannot be opened (the list keeps its lines),
+// the filler alone when the statement does not fit it.
+std::optional<QStringList> LWThirdViewController::listLines(const char* sql, const QString& filler,
+                                                            QString (*line)(const SqlRow&))
+{
+    const QuestStore::Rows result = store.readRows(sql);
+    using Status = QuestStore::Rows::Status;
+    if (result.status == Status::NotOpened)
+        return std::nullopt;
+    if (result.status == Status::NotPrepared)
+        return QStringList{filler};
+    QStringList lines;
+    for (const SqlRow& row : result.rows)
+        lines << line(row);
+    return lines;
+}
+
+void LWThirdViewController::showPoints()
+{
+    if (auto lines = listLines(selectPoints, noPointsData, [](const SqlRow& row) {
+            return QString::number(row.value(0).integer()) + QStringLiteral(" points");
+        }))
+        arrayPtsScanned = *lines;
+}
+
+void LWThirdViewController::showPrizes()
+{
+    // The count first: "2 Cap".
+    if (auto lines = listLines(selectPrizes, noPrizeData, [](const SqlRow& row) {
+            return row.value(1).text() + QLatin1Char(' ') + row.value(0).text();
+        }))
+        arrayPrizes = *lines;
+}
+
+bool LWThirdViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tap is a press and release of the primary button (touch and pen arrive as such too).
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* release = static_cast<QMouseEvent*>(event);
+        auto* tapped = qobject_cast<QWidget*>(watched);
+        if (release->button() == Qt::LeftButton && tapped &&
+            tapped->rect().contains(release->position().toPoint()))
+            singleTapRecognized();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LWThirdViewController::singleTapRecognized()
+{
+    if (intTapped <= 3) {
+        ++intTapped;
+        return;
+    }
+    intTapped = 0;
+    if (platform.settings.hostPin.isEmpty()) {
+        openApproval();
+        return;
+    }
+    if (pinPrompt)
+        return;
+    pinPrompt = HostPinPrompt::ask(this, [this](const QString& pin) { hostPinEntered(pin); });
+}
+
+void LWThirdViewController::hostPinEntered(const QString& pin)
+{
+    if (HostPin::matches(platform.settings.hostPin, pin))
+        openApproval();
+    else
+        platform.alerts.show(wrongPinTitle, wrongPinMessage);
+}
+
+void LWThirdViewController::openApproval()
+{
+    PageFlip::forward(platform, NavigationController::of(this), ScreenId::approvalDetails, [this] {
+        intTapped = 0;
+        playPageFlip();
+    });
+}
+
+void LWThirdViewController::playPageFlip()
+{
+    flipPlayer.play();
+}
+
+void LWThirdViewController::lwLogoTapped()
+{
+    openOutside(platform, platform.settings.productSite);
+}
+
+void LWThirdViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void LWThirdViewController::layOut()
+{
+    // Top to bottom, clear of the countdown that lies over the lowest 60 points.
+    const int w = width();
+    lblHeader->setGeometry(50, 24, w - 100, 40);
+    btnLogo->setGeometry(w - 48, 26, 38, 36);
+    lblTeamName->setGeometry(20, 68, w - 40, 20);
+    lblPtsCollectedText->setGeometry(20, 90, 190, 28);
+    lblPtsCollectedNumber->setGeometry(170, 90, w - 190, 28);
+    lblPtsScannedText->setGeometry(20, 118, 190, 28);
+    lblPtsScannedNumber->setGeometry(170, 118, w - 190, 28);
+    const int tablesTop = 150;
+    const int bottom = qMax(tablesTop + 100, height() - 62);
+    const int room = bottom - tablesTop - 30;
+    const int pointsHeight = room * 45 / 100;
+    tblPtsScanned->setGeometry(20, tablesTop, w - 40, pointsHeight);
+    lblPrizes->setGeometry(20, tablesTop + pointsHeight + 2, w - 40, 28);
+    tblPrizes->setGeometry(20, tablesTop + pointsHeight + 30, w - 40, room - pointsHeight);
+}
+
+void LWThirdViewController::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPaperPage(painter, this, QString());
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+#include "platform/PageSound.h"
+#include "store/QuestStore.h"
+
+class HostPinPrompt;
+class QLabel;
+class QListWidget;
+class QPushButton;
+struct Platform;
+
+// The points tab: the team name, the approved points over the total, the points won from points
+// codes with one line per code, and the prizes with their counts. Rebuilt from the quest database
+// at every appearance; it writes nothing. Five taps on its labels open the approval screen (after
+// the host PIN, when one is set).
+class LWThirdViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LWThirdViewController(Platform& platform, QWidget* parent = nullptr);
+
+    void viewDidLoad();
+    void viewWillAppear();
+    void updatePointsCollected();
+    void updatePointsScanned();
+    void showPoints();
+    void showPrizes();
+    // One tap on a tappable label; the fifth opens the approval screen.
+    void singleTapRecognized();
+    void playPageFlip();
+    void lwLogoTapped();
+
+    QLabel* lblHeader;
+    QLabel* lblPtsCollectedText;
+    QLabel* lblPtsCollectedNumber;
+    QLabel* lblPrizes;
+    QLabel* lblPtsScannedText;
+    QLabel* lblPtsScannedNumber;
+    QLabel* lblTeamName;
+    QListWidget* tblPrizes;
+    QListWidget* tblPtsScanned;
+    QPushButton* btnLogo;
+
+    static inline const QString noPrizeData = QStringLiteral("No prize data available");
+    static inline const QString noPointsData = QStringLiteral("No points data available");
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void openApproval();
+    void hostPinEntered(const QString& pin);
+    void reloadTables();
+    void layOut();
+    std::optional<SqlRow> totalsRow(const char* sql);
+    std::optional<QStringList> listLines(const char* sql, const QString& filler,
+                                         QString (*line)(const SqlRow&));
+
+    Platform& platform;
+    QuestStore store;
+    QString databasePath;
+    QStringList arrayPrizes;
+    QStringList arrayPtsScanned;
+    qint32 intTapped = 0;
+    PageSound flipPlayer;
+    QPointer<HostPinPrompt> pinPrompt;
+    bool loaded = false;
+};

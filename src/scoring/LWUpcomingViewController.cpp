@@ -1,0 +1,20 @@
+#include "scoring/LWUpcomingViewController.h"
+
+#include <QPainter>
+
+#include "platform/AppFonts.h"
+
+LWUpcomingViewController::LWUpcomingViewController(Platform& platform, QWidget* parent)
+    : InformationPage(platform, QStringLiteral("UPCOMING EVENTS"), parent)
+{
+}
+
+void LWUpcomingViewController::paintEvent(QPaintEvent* event)
+{
+    InformationPage::paintEvent(event);
+    QPainter painter(this);
+    painter.setFont(AppFonts::font(AppFonts::body, 14));
+    painter.setPen(QColor(0x4a, 0x2f, 0x1b));
+    painter.drawText(QRect(30, 110, width() - 60, 80), Qt::AlignCenter | Qt::TextWordWrap,
+                     QStringLiteral("No events are announced yet."));
+}

@@ -1,0 +1,311 @@
+#include <QLabel>
+#include <QScrollArea>
+#include <QtTest>
+
+#include "app/LWAppDelegate.h"
+#include "common/Screenshots.h"
+#include "common/TestDevice.h"
+#include "platform/DescriptionPage.h"
+#include "platform/ImageNamed.h"
+#include "platform/NavigationController.h"
+#include "platform/TabBarController.h"
+#include "platform/WaitPrompt.h"
+#include "platform/WebView.h"
+#include "scan/Hunt.h"
+#include "scoring/ApprovalCell.h"
+#include "scoring/LWApprovalViewController.h"
+#include "scoring/LWThirdViewController.h"
+#include "screens/AppScreens.h"
+#include "store/QuestStore.h"
+#include "store/Sqlite.h"
+
+namespace {
+
+struct Row {
+    const char* category;
+    qint64 points;
+    const char* description;
+    const char* answer;
+    const char* accepted;
+};
+
+// A device with challenge rows in the quest table, and the approval screen opened over the points
+// tab as the approval gesture does.
+struct Approvals {
+    explicit Approvals(const QList<Row>& rows = {})
+    {
+        registerAppScreens(device.storyboard, hunt);
+        delegate = std::make_unique<LWAppDelegate>(device.platform);
+        delegate->applicationDidFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+        for (const Row& row : rows)
+            add(row);
+    }
+
+    qint64 add(const Row& row)
+    {
+        const qint64 codeId = ++codes;
+        const QString category = QString::fromLatin1(row.category);
+        store.saveChallengeData(category + QStringLiteral("|%1").arg(codeId), category, row.points,
+                                QStringLiteral("Title %1").arg(codeId),
+                                QString::fromUtf8(row.description), codeId, QStringLiteral("1"));
+        const QuestStore::Rows id =
+            store.readRows("SELECT ID FROM LARKWAY WHERE CODEID = ?", {codeId});
+        const qint64 rowId = id.rows.value(0).value(0).integer();
+        store.updateRows("UPDATE LARKWAY SET ANSWER = ?, ACCEPTED = ? WHERE ID = ?",
+                         {QString::fromUtf8(row.answer), QString::fromLatin1(row.accepted), rowId});
+        return rowId;
+    }
+
+    LWApprovalViewController* open()
+    {
+        delegate->tabBarController()->setSelectedIndex(2);
+        NavigationController* stack = delegate->navigationControllerAt(2);
+        auto* points = qobject_cast<LWThirdViewController*>(stack->topViewController());
+        for (int tap = 0; tap < 5; ++tap)
+            QTest::mouseClick(points->lblHeader, Qt::LeftButton);
+        device.queue.advance(0);
+        screen = qobject_cast<LWApprovalViewController*>(stack->topViewController());
+        return screen;
+    }
+    // The page each row shows, top to bottom; "placeholder" for the empty list's row.
+    QStringList pages() const
+    {
+        QStringList shown;
+        for (int row = 0; row < screen->numberOfRows(); ++row) {
+            ApprovalCell* cell = screen->cellForRow(row);
+            shown << (cell->pageHTML().isEmpty() ? QStringLiteral("placeholder")
+                                                 : cell->pageHTML());
+        }
+        return shown;
+    }
+    QStringList accepted() const
+    {
+        QStringList values;
+        for (const SqlRow& row : store.readRows("SELECT ACCEPTED FROM LARKWAY ORDER BY ID").rows)
+            values << row.value(0).text();
+        return values;
+    }
+    bool screenClosed()
+    {
+        device.queue.advance(1);
+        return delegate->navigationControllerAt(2)->viewControllers().size() == 1;
+    }
+
+    TestDevice device;
+    Hunt hunt{device.platform};
+    QuestStore store{device.alerts, device.documents};
+    std::unique_ptr<LWAppDelegate> delegate;
+    LWApprovalViewController* screen = nullptr;
+    qint64 codes = 0;
+};
+
+QString textPage(const QString& description, const QString& answer)
+{
+    return DescriptionPage::html(QStringLiteral("<p>") + description + QStringLiteral("</p><p>") +
+                                 answer + QStringLiteral("</p>"));
+}
+
+QString picturePage(const QString& description)
+{
+    return DescriptionPage::html(QStringLiteral("<p>") + description + QStringLiteral("</p>"));
+}
+
+void savePicture(const QString& path, QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(0x33, 0x77, 0x55));
+    QVERIFY(picture.save(path, "PNG"));
+}
+
+} // namespace
+
+class ApprovalTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsTheTeamsAnswersNewestFirst()
+    {
+        Approvals app({{"trivia", 10, "Name the bird", "A lark", "No"},
+                       {"action", 0, "Wave", "Completed", "No"},
+                       {"action", -5, "Hop", "Completed", "No"},
+                       {"multi", 0, "Pick one", "Oak", "Yes"},
+                       {"chkin", 20, "Check in", "null", "No"},
+                       {"inst", 0, "Rules", "null", "No"},
+                       {"trivia", 0, "Don\\'t guess", "null", "No"}});
+        app.store.savePointsData(QStringLiteral("points|1"), QStringLiteral("points"), 5, 90,
+                                 QStringLiteral("1"));
+        app.store.savePrizeData(QStringLiteral("prize|1"), QStringLiteral("prize"),
+                                QStringLiteral("Cap"), 91, QStringLiteral("1"));
+        LWApprovalViewController* screen = app.open();
+        QVERIFY(screen);
+        QVERIFY(screen->tblApprovals->findChild<WaitPrompt*>());
+        app.device.queue.advance(0.75);
+        QVERIFY(!screen->tblApprovals->findChild<WaitPrompt*>());
+
+        QCOMPARE(app.pages(),
+                 (QStringList{textPage("Don't guess", "null"), textPage("Pick one", "Oak"),
+                              textPage("Hop", "Completed"), textPage("Name the bird", "A lark")}));
+        // The stored check state shows; rows only change when tapped.
+        QCOMPARE(screen->cellForRow(1)->isChecked(), true);
+        QCOMPARE(screen->cellForRow(0)->isChecked(), false);
+        for (int row = 0; row < screen->numberOfRows(); ++row)
+            QVERIFY(!screen->cellForRow(row)->webView()->userInteractionEnabled());
+    }
+
+    void saveWritesTheCheckedRowsInTheOrderTheyWereChecked()
+    {
+        Approvals app({{"trivia", 10, "First", "a", "No"},
+                       {"trivia", 20, "Second", "b", "No"},
+                       {"trivia", 30, "Third", "c", "No"}});
+        // Every write is noted, so the order shows.
+        {
+            Database db(app.store.databasePath());
+            QVERIFY(db.exec("CREATE TABLE WRITES (ROWID_ INTEGER)"));
+            QVERIFY(db.exec("CREATE TRIGGER NOTE AFTER UPDATE OF ACCEPTED ON LARKWAY BEGIN "
+                            "INSERT INTO WRITES VALUES (NEW.ID); END"));
+        }
+        LWApprovalViewController* screen = app.open();
+        app.device.queue.advance(0.75);
+        // Newest first: row 0 is "Third" (ID 3), row 2 is "First" (ID 1).
+        screen->didSelectRow(2);
+        screen->didSelectRow(0);
+        screen->didSelectRow(1);
+        screen->didSelectRow(1); // checked twice: no longer pending
+        QVERIFY(screen->cellForRow(0)->isChecked() && !screen->cellForRow(1)->isChecked());
+        QCOMPARE(app.accepted(), (QStringList{"No", "No", "No"})); // nothing written yet
+
+        screen->saveApprovals();
+        QStringList order;
+        for (const SqlRow& row :
+             app.store.readRows("SELECT ROWID_ FROM WRITES ORDER BY rowid").rows)
+            order << row.value(0).text();
+        QCOMPARE(order, (QStringList{"1", "3"}));
+        QCOMPARE(app.accepted(), (QStringList{"Yes", "No", "Yes"}));
+        QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Success!"));
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("2 records approved successfully!"));
+        QCOMPARE(app.device.sounds.played.last(), QStringLiteral("pageflipback.mp3"));
+        QVERIFY(app.screenClosed());
+    }
+
+    void saveCountsOnlyTheRowsWritten()
+    {
+        Approvals app({{"trivia", 10, "Fine", "a", "No"}, {"trivia", 20, "Locked", "b", "No"}});
+        {
+            Database db(app.store.databasePath());
+            QVERIFY(db.exec("CREATE TRIGGER LOCK BEFORE UPDATE ON LARKWAY WHEN OLD.ID = 2 BEGIN "
+                            "SELECT RAISE(ABORT, 'locked'); END"));
+        }
+        LWApprovalViewController* screen = app.open();
+        app.device.queue.advance(0.75);
+        screen->didSelectRow(0);
+        screen->didSelectRow(1);
+        screen->saveApprovals();
+        QCOMPARE(app.device.alertTitles(), (QStringList{"Uh Oh!", "Success!"}));
+        QCOMPARE(app.device.alerts.records()[0].message,
+                 QStringLiteral("Unable to approve points. Please try again."));
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("1 records approved successfully!"));
+        QCOMPARE(app.accepted(), (QStringList{"Yes", "No"}));
+    }
+
+    void resetUnacceptsEveryRowAndForgetsThePendingChecks()
+    {
+        Approvals app({{"trivia", 10, "One", "a", "Yes"}, {"photo", 20, "Two", "2", "No"}});
+        LWApprovalViewController* screen = app.open();
+        app.device.queue.advance(0.75);
+        screen->didSelectRow(0);
+        screen->resetApprovals();
+        QCOMPARE(app.accepted(), (QStringList{"No", "No"}));
+        QVERIFY(!screen->cellForRow(0)->isChecked() && !screen->cellForRow(1)->isChecked());
+        QVERIFY(!app.screenClosed());
+        QCOMPARE(app.device.alerts.count(), 0);
+
+        screen->saveApprovals();
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("0 records approved successfully!"));
+        QCOMPARE(app.accepted(), (QStringList{"No", "No"}));
+    }
+
+    void uncheckingAnAcceptedRowDoesNotUnaccept()
+    {
+        Approvals app({{"trivia", 10, "One", "a", "Yes"}});
+        LWApprovalViewController* screen = app.open();
+        app.device.queue.advance(0.75);
+        screen->didSelectRow(0);
+        QVERIFY(!screen->cellForRow(0)->isChecked());
+        screen->saveApprovals();
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("0 records approved successfully!"));
+        QCOMPARE(app.accepted(), QStringList{"Yes"});
+    }
+
+    void picturesAreScaledAndMissingOnesShowTheLogo()
+    {
+        Approvals app;
+        const qint64 saved = app.add({"photo", 10, "Snap the oak", "1", "No"});
+        app.add({"draw", 10, "Snap the oak", "2", "No"}); // never saved
+        const qint64 damaged = app.add({"actpic", 10, "Snap the oak", "3", "No"});
+        savePicture(app.device.documents.filePath(QString::number(saved) + ".png"),
+                    QSize(640, 480));
+        QFile junk(app.device.documents.filePath(QString::number(damaged) + ".png"));
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a picture") > 0);
+        junk.close();
+
+        LWApprovalViewController* screen = app.open();
+        app.device.queue.advance(0.75);
+        // Newest first: damaged, missing, saved.
+        ApprovalCell* photo = screen->cellForRow(2);
+        QCOMPARE(photo->pageHTML(), picturePage("Snap the oak"));
+        QCOMPARE(photo->imageFrame().size(), QSize(250, 200));
+        QCOMPARE(photo->imageView()->pixmap().size(), QSize(250, 200));
+        for (int row : {0, 1}) {
+            ApprovalCell* cell = screen->cellForRow(row);
+            QCOMPARE(cell->imageFrame().size(), QSize(30, 30));
+            QCOMPARE(cell->imageView()->pixmap().toImage(),
+                     imageNamed("lw_logo.png")
+                         .toImage()
+                         .convertToFormat(cell->imageView()->pixmap().toImage().format()));
+        }
+        QCOMPARE(screen->heightForRow(2) - screen->heightForRow(1), 190);
+        QVERIFY(photo->imageFrame().top() > 10);
+        saveScreenshot(app.delegate->window(), QStringLiteral("approval-568"));
+    }
+
+    void anEmptyListShowsThePlaceholderThatCannotBeChecked()
+    {
+        Approvals app({{"points", 10, "x", "null", "Yes"}});
+        LWApprovalViewController screen(app.device.platform);
+        QCOMPARE(screen.numberOfRows(), 1);
+        app.screen = &screen;
+        QCOMPARE(app.pages(), QStringList{"placeholder"});
+        screen.didSelectRow(0);
+        QVERIFY(!screen.cellForRow(0)->isChecked());
+        screen.resetApprovals();
+        screen.saveApprovals();
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("0 records approved successfully!"));
+
+        // No table at all: the placeholder again.
+        app.store.dropQuestTable();
+        LWApprovalViewController noTable(app.device.platform);
+        app.screen = &noTable;
+        QCOMPARE(app.pages(), QStringList{"placeholder"});
+    }
+
+    void backClosesWithoutWriting()
+    {
+        Approvals app({{"trivia", 10, "One", "a", "No"}});
+        LWApprovalViewController* screen = app.open();
+        app.device.queue.advance(0.75);
+        screen->didSelectRow(0);
+        screen->backButtonTapped();
+        QVERIFY(app.screenClosed());
+        QCOMPARE(app.accepted(), QStringList{"No"});
+        QCOMPARE(app.device.alerts.count(), 0);
+    }
+};
+
+QTEST_MAIN(ApprovalTest)
+#include "tst_approval.moc"

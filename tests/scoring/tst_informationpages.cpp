@@ -1,0 +1,186 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/LWAppDelegate.h"
+#include "app/ScreenIdentifiers.h"
+#include "common/GoldenFile.h"
+#include "common/Screenshots.h"
+#include "common/TestDevice.h"
+#include "platform/AppFonts.h"
+#include "platform/NavigationController.h"
+#include "platform/PageFlip.h"
+#include "platform/WebView.h"
+#include "scan/Hunt.h"
+#include "scoring/CreateYourOwnViewController.h"
+#include "scoring/LWAboutUsViewController.h"
+#include "scoring/LWInstructionsViewController.h"
+#include "scoring/LWUpcomingViewController.h"
+#include "screens/AppScreens.h"
+#include "store/QuestStore.h"
+
+namespace {
+
+struct Pages {
+    Pages()
+    {
+        device.platform.openURL = [this](const QUrl& url) { opened << url; };
+        store.checkDB();
+    }
+
+    void addRules(const QString& text)
+    {
+        ++codes;
+        store.saveChallengeData(QStringLiteral("inst|%1").arg(codes), QStringLiteral("inst"), 0,
+                                QStringLiteral("Rules"), text, codes, QStringLiteral("1"));
+    }
+
+    // The page as the screen loaded it at its appearance.
+    template <typename Screen> QString shownPage(WebView* Screen::*view)
+    {
+        Screen screen(device.platform);
+        screen.resize(320, 519);
+        screen.show();
+        return (screen.*view)->loadedHTML();
+    }
+
+    TestDevice device;
+    QuestStore store{device.alerts, device.documents};
+    QList<QUrl> opened;
+    int codes = 0;
+};
+
+#define QCOMPARE_GOLDEN(fixture, text)                                                             \
+    do {                                                                                           \
+        const QString diff = goldenDiff(QStringLiteral(fixture), (text).toUtf8());                 \
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));                                                \
+    } while (false)
+
+} // namespace
+
+class InformationPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppFonts::registerFonts(); }
+
+    void theInstructionsShowTheFirstRulesRow()
+    {
+        Pages pages;
+        const auto instructions = &LWInstructionsViewController::instructionsWebView;
+        QCOMPARE_GOLDEN("instructions_page.html", pages.shownPage(instructions));
+
+        pages.addRules(QStringLiteral("null"));
+        QCOMPARE_GOLDEN("instructions_page.html", pages.shownPage(instructions));
+
+        pages.store.dropQuestTable();
+        pages.store.createQuestTable();
+        pages.addRules(QStringLiteral("Stay on the <b>paths</b>. Back by 5 o'clock!"));
+        pages.addRules(QStringLiteral("Second rules, never shown"));
+        QCOMPARE_GOLDEN("instructions_page_rules.html", pages.shownPage(instructions));
+
+        pages.store.dropQuestTable();
+        QCOMPARE_GOLDEN("instructions_page.html", pages.shownPage(instructions));
+    }
+
+    void theAboutAndCreateYourOwnPages()
+    {
+        Pages pages;
+        QCOMPARE_GOLDEN("about_page.html", pages.shownPage(&LWAboutUsViewController::aboutWebView));
+        QCOMPARE_GOLDEN("create_your_own_page.html",
+                        pages.shownPage(&CreateYourOwnViewController::createWebView));
+    }
+
+    void pagesLoadAgainstTheAppsImagesWithTheirLook()
+    {
+        Pages pages;
+        LWInstructionsViewController screen(pages.device.platform);
+        screen.resize(320, 519);
+        screen.show();
+        WebView* view = screen.instructionsWebView;
+        QCOMPARE(view->loadedBaseUrl(), WebView::resourceBaseUrl());
+        QVERIFY(view->transparentBackground() && !view->isOpaque() && view->clipsToBounds());
+        QCOMPARE(screen.pageTitle(), QStringLiteral("INSTRUCTIONS"));
+        // The header label is drawn as a full-width band, its image behind it.
+        QVERIFY(view->toHtml().contains(QStringLiteral("header_bg.png")));
+        QVERIFY(
+            !view->document()
+                 ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("scan_start.png")))
+                 .isNull());
+        QTest::qWait(20);
+        saveScreenshot(&screen, QStringLiteral("instructions-568"));
+    }
+
+    void tappedLinksOnTheAboutAndCreatePagesLeaveTheApp()
+    {
+        Pages pages;
+        LWAboutUsViewController about(pages.device.platform);
+        about.show();
+        const QString page = about.aboutWebView->loadedHTML();
+        about.aboutWebView->linkClicked(QUrl(QStringLiteral("mailto:support@larkway.example")));
+        QCOMPARE(pages.opened, QList<QUrl>{QUrl("mailto:support@larkway.example")});
+        QCOMPARE(about.aboutWebView->loadedHTML(), page);
+
+        CreateYourOwnViewController create(pages.device.platform);
+        create.show();
+        create.createWebView->linkClicked(QUrl(QStringLiteral("https://larkway.example/")));
+        QCOMPARE(pages.opened.last(), QUrl("https://larkway.example/"));
+        QCOMPARE(pages.opened.size(), 2);
+    }
+
+    void linksInTheRulesNeverOpenTheDevicesFiles()
+    {
+        Pages pages;
+        const QString secret = pages.device.root.filePath(QStringLiteral("secret.html"));
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("<p>private</p>") > 0);
+        file.close();
+        pages.addRules(
+            QStringLiteral("<a href='%1'>notes</a> <a href='https://map.example/'>map</a>")
+                .arg(QUrl::fromLocalFile(secret).toString()));
+        LWInstructionsViewController screen(pages.device.platform);
+        screen.show();
+        const QString page = screen.instructionsWebView->loadedHTML();
+
+        screen.instructionsWebView->linkClicked(QUrl::fromLocalFile(secret));
+        QCOMPARE(screen.instructionsWebView->loadedHTML(), page);
+        QVERIFY(pages.opened.isEmpty());
+        // A web page this view cannot show goes to the browser.
+        screen.instructionsWebView->linkClicked(QUrl(QStringLiteral("https://map.example/")));
+        QCOMPARE(pages.opened, QList<QUrl>{QUrl("https://map.example/")});
+        QCOMPARE(screen.instructionsWebView->loadedHTML(), page);
+    }
+
+    void everyPageFlipsBack_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        for (const QString& identifier : {ScreenId::instructions, ScreenId::aboutUs,
+                                          ScreenId::createYourOwn, ScreenId::upcoming})
+            QTest::newRow(qPrintable(identifier)) << identifier;
+    }
+
+    void everyPageFlipsBack()
+    {
+        QFETCH(QString, identifier);
+        Pages pages;
+        Hunt hunt(pages.device.platform);
+        registerAppScreens(pages.device.storyboard, hunt);
+        LWAppDelegate delegate(pages.device.platform);
+        delegate.applicationDidFinishLaunchingWithOptions();
+        NavigationController* stack = delegate.navigationControllerAt(0);
+        auto* page = qobject_cast<InformationPage*>(
+            PageFlip::forward(pages.device.platform, stack, identifier, {}));
+        QVERIFY(page);
+        pages.device.queue.advance(0);
+        QCOMPARE(stack->topViewController(), page);
+        QVERIFY(pages.device.sounds.created.contains(QStringLiteral("pageflipback.mp3")));
+
+        page->btnBack->click();
+        pages.device.queue.advance(0);
+        QCOMPARE(stack->viewControllers().size(), 1);
+        QCOMPARE(pages.device.sounds.played.last(), QStringLiteral("pageflipback.mp3"));
+    }
+};
+
+QTEST_MAIN(InformationPagesTest)
+#include "tst_informationpages.moc"

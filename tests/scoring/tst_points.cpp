@@ -1,0 +1,354 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/LWAppDelegate.h"
+#include "app/PreferenceKeys.h"
+#include "app/ScreenIdentifiers.h"
+#include "challenges/LWTeamDetailsViewController.h"
+#include "common/Screenshots.h"
+#include "common/TestDevice.h"
+#include "platform/Documents.h"
+#include "platform/NavigationController.h"
+#include "platform/TabBarController.h"
+#include "scan/Hunt.h"
+#include "scan/LWFirstViewController.h"
+#include "scoring/HostPin.h"
+#include "scoring/HostPinPrompt.h"
+#include "scoring/LWApprovalViewController.h"
+#include "scoring/LWThirdViewController.h"
+#include "screens/AppScreens.h"
+#include "store/QuestStore.h"
+
+namespace {
+
+// The app on a fresh device with the points tab one tap away.
+struct App {
+    App()
+    {
+        registerAppScreens(device.storyboard, hunt);
+        device.platform.openURL = [this](const QUrl& url) { opened << url; };
+        delegate = std::make_unique<LWAppDelegate>(device.platform);
+        delegate->applicationDidFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+    }
+
+    LWThirdViewController* points() const
+    {
+        return qobject_cast<LWThirdViewController*>(stack()->viewControllerAt(0));
+    }
+    NavigationController* stack() const { return delegate->navigationControllerAt(2); }
+    // Switching to the tab is an appearance of the points screen.
+    void showPoints()
+    {
+        delegate->tabBarController()->setSelectedIndex(0);
+        delegate->tabBarController()->setSelectedIndex(2);
+    }
+    void tap(QWidget* label) { QTest::mouseClick(label, Qt::LeftButton); }
+    void tapTimes(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            tap(points()->lblHeader);
+        device.queue.advance(0);
+    }
+    HostPinPrompt* pinPrompt() const { return delegate->window()->findChild<HostPinPrompt*>(); }
+
+    void addPoints(qint64 value)
+    {
+        ++codes;
+        store.savePointsData(QStringLiteral("points|%1|%2").arg(codes).arg(value),
+                             QStringLiteral("points"), value, codes, QStringLiteral("1"));
+    }
+    void addPrize(const QString& title)
+    {
+        ++codes;
+        store.savePrizeData(QStringLiteral("prize|%1").arg(codes), QStringLiteral("prize"), title,
+                            codes, QStringLiteral("1"));
+    }
+    void addChallenge(const QString& category, qint64 value, bool accepted)
+    {
+        ++codes;
+        store.saveChallengeData(QStringLiteral("%1|%2").arg(category).arg(codes), category, value,
+                                QStringLiteral("Title %1").arg(codes), QStringLiteral("Do it"),
+                                codes, QStringLiteral("1"));
+        if (accepted)
+            QCOMPARE(store.updateRows("UPDATE LARKWAY SET ACCEPTED = 'Yes' WHERE CODEID = ?",
+                                      {qint64(codes)}),
+                     QuestStore::Write::Written);
+    }
+    QStringList lines(QListWidget* table) const
+    {
+        QStringList texts;
+        for (int row = 0; row < table->count(); ++row)
+            texts << table->item(row)->text();
+        return texts;
+    }
+
+    TestDevice device;
+    Hunt hunt{device.platform};
+    QuestStore store{device.alerts, device.documents};
+    std::unique_ptr<LWAppDelegate> delegate;
+    QList<QUrl> opened;
+    int codes = 0;
+};
+
+} // namespace
+
+class PointsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anEmptyHuntShowsZeroAndTheFillers()
+    {
+        App app;
+        app.showPoints();
+        LWThirdViewController* screen = app.points();
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("0/0"));
+        QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("0"));
+        QCOMPARE(app.lines(screen->tblPtsScanned), QStringList{"No points data available"});
+        QCOMPARE(app.lines(screen->tblPrizes), QStringList{"No prize data available"});
+        QCOMPARE(screen->lblTeamName->text(), QStringLiteral("Team Name: "));
+        QCOMPARE(app.device.alerts.count(), 0);
+    }
+
+    void totalsListsAndTeamName()
+    {
+        App app;
+        app.addPoints(25);
+        app.addPrize(QStringLiteral("Cap"));
+        app.addPoints(-10);
+        app.addPrize(QStringLiteral("Acorn"));
+        app.addPrize(QStringLiteral("Cap"));
+        app.addChallenge(QStringLiteral("trivia"), 40, true);
+        app.addChallenge(QStringLiteral("photo"), 100, false);
+        app.device.preferences.setString(Key::teamName, QStringLiteral("Otters"));
+        app.showPoints();
+
+        LWThirdViewController* screen = app.points();
+        // Approved: both points codes and the accepted trivia; total: every row.
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("55/155"));
+        QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("15"));
+        QCOMPARE(app.lines(screen->tblPtsScanned), (QStringList{"25 points", "-10 points"}));
+        QCOMPARE(app.lines(screen->tblPrizes), (QStringList{"1 Acorn", "2 Cap"}));
+        QCOMPARE(screen->lblTeamName->text(), QStringLiteral("Team Name: Otters"));
+        QCOMPARE(screen->tblPrizes->sizeHintForRow(0), 30);
+        QTest::qWait(20); // the tables lay out their rows from the event loop
+        saveScreenshot(app.delegate->window(), QStringLiteral("points-568"));
+
+        // A row accepted elsewhere counts at the next appearance; the total stays.
+        QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ACCEPTED = 'Yes' WHERE CATEGORY = ?",
+                                      {"photo"}),
+                 QuestStore::Write::Written);
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("55/155"));
+        app.showPoints();
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("155/155"));
+    }
+
+    void totalsAtTheThirtyTwoBitLimits_data()
+    {
+        QTest::addColumn<QList<qint64>>("values");
+        QTest::addColumn<QString>("collected");
+        QTest::addColumn<QString>("scanned");
+        const qint64 max = 2147483647;
+        const qint64 min = -2147483648LL;
+        QTest::newRow("two at the top") << QList<qint64>{max, max} << "4294967294/4294967294"
+                                        << "4294967294";
+        QTest::newRow("two at the bottom") << QList<qint64>{min, min} << "-4294967296/-4294967296"
+                                           << "-4294967296";
+        QTest::newRow("top and bottom") << QList<qint64>{max, min} << "-1/-1"
+                                        << "-1";
+        QTest::newRow("deductions only") << QList<qint64>{-5, -20} << "-25/-25"
+                                         << "-25";
+    }
+
+    void totalsAtTheThirtyTwoBitLimits()
+    {
+        QFETCH(QList<qint64>, values);
+        QFETCH(QString, collected);
+        QFETCH(QString, scanned);
+        App app;
+        for (qint64 value : values)
+            app.addPoints(value);
+        app.showPoints();
+        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), collected);
+        QCOMPARE(app.points()->lblPtsScannedNumber->text(), scanned);
+        QCOMPARE(app.lines(app.points()->tblPtsScanned).first(),
+                 QString::number(values.first()) + QStringLiteral(" points"));
+    }
+
+    void aMissingTableKeepsTheTotalsQuietlyAndShowsTheFillers()
+    {
+        App app;
+        app.addPoints(30);
+        app.addPrize(QStringLiteral("Cap"));
+        app.showPoints();
+        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), QStringLiteral("30/30"));
+
+        app.store.dropQuestTable();
+        app.showPoints();
+        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), QStringLiteral("30/30"));
+        QCOMPARE(app.points()->lblPtsScannedNumber->text(), QStringLiteral("30"));
+        QCOMPARE(app.lines(app.points()->tblPtsScanned), QStringList{"No points data available"});
+        QCOMPARE(app.lines(app.points()->tblPrizes), QStringList{"No prize data available"});
+        QCOMPARE(app.device.alerts.count(), 0);
+    }
+
+    void aTotalThatCannotBeSummedIsReported()
+    {
+        App app;
+        app.addPoints(5);
+        app.addPoints(6);
+        app.showPoints();
+        // Values no code can give (they are read at 32 bits), but a damaged file can hold:
+        // their sum overflows and the statement gives no row.
+        QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET POINTS = ?", {qint64(1) << 62}),
+                 QuestStore::Write::Written);
+        app.store.savePointsData(QStringLiteral("points|big"), QStringLiteral("points"),
+                                 qint64(1) << 62, 99, QStringLiteral("1"));
+        app.showPoints();
+        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), QStringLiteral("11/11"));
+        QCOMPARE(app.points()->lblPtsScannedNumber->text(), QStringLiteral("11"));
+        QVERIFY(app.device.alerts.count() >= 1);
+        QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Unable to retrieve points."));
+        QCOMPARE(app.device.alerts.last()->message, QStringLiteral("Please close/reopen the app."));
+    }
+
+    void fiveTapsOverAnyLabelsOpenTheApprovalScreen()
+    {
+        App app;
+        app.showPoints();
+        LWThirdViewController* screen = app.points();
+        // Four taps on different labels, with a visit to another tab in between.
+        app.tap(screen->lblHeader);
+        app.tap(screen->lblPtsCollectedText);
+        app.tap(screen->lblTeamName); // not one of the six
+        app.tap(screen->tblPrizes->viewport());
+        app.showPoints();
+        app.tap(screen->lblPtsScannedNumber);
+        app.tap(screen->lblPrizes);
+        app.device.queue.advance(0);
+        QCOMPARE(app.stack()->viewControllers().size(), 1);
+
+        app.tap(screen->lblPtsCollectedNumber);
+        app.device.queue.advance(0);
+        QCOMPARE(app.stack()->viewControllers().size(), 2);
+        QVERIFY(qobject_cast<LWApprovalViewController*>(app.stack()->topViewController()));
+        QCOMPARE(app.device.sounds.played.last(), QStringLiteral("pageflip.mp3"));
+
+        // Back on the points screen the count starts again from 0.
+        qobject_cast<LWApprovalViewController*>(app.stack()->topViewController())
+            ->backButtonTapped();
+        app.device.queue.advance(1);
+        QCOMPARE(app.stack()->viewControllers().size(), 1);
+        app.tapTimes(4);
+        QCOMPARE(app.stack()->viewControllers().size(), 1);
+        app.tapTimes(1);
+        QCOMPARE(app.stack()->viewControllers().size(), 2);
+    }
+
+    void theHostPinGuardsTheApprovalScreen()
+    {
+        App app;
+        app.device.settings.hostPin = HostPin::digest(QStringLiteral("2468"));
+        app.showPoints();
+
+        app.tapTimes(5);
+        HostPinPrompt* prompt = app.pinPrompt();
+        QVERIFY(prompt && prompt->isVisible());
+        QCOMPARE(prompt->txtPin->echoMode(), QLineEdit::Password);
+        QCOMPARE(app.stack()->viewControllers().size(), 1);
+        saveScreenshot(prompt, QStringLiteral("host-pin"));
+
+        prompt->txtPin->setText(QStringLiteral("1357"));
+        QTest::keyClick(prompt->txtPin, Qt::Key_Return);
+        app.device.queue.advance(1);
+        QCOMPARE(app.stack()->viewControllers().size(), 1);
+        QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Wrong PIN"));
+
+        // Escape gives up without a word.
+        app.tapTimes(5);
+        const int alerts = app.device.alerts.count();
+        QTest::keyClick(app.pinPrompt()->txtPin, Qt::Key_Escape);
+        app.device.queue.advance(1);
+        QCOMPARE(app.stack()->viewControllers().size(), 1);
+        QCOMPARE(app.device.alerts.count(), alerts);
+
+        app.tapTimes(5);
+        app.pinPrompt()->txtPin->setText(QStringLiteral("2468"));
+        app.pinPrompt()->btnOkay->click();
+        app.device.queue.advance(0);
+        QCOMPARE(app.stack()->viewControllers().size(), 2);
+    }
+
+    void playingTheDemoHuntRaisesTheApprovedTotal()
+    {
+        App app;
+        auto scan = [&app](const char* record) {
+            app.hunt.symbolsRead({QString::fromLatin1(QByteArray(record).toHex())});
+            app.device.queue.advance(1);
+        };
+        scan("start|1|30");
+        auto* home = qobject_cast<LWFirstViewController*>(
+            app.delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        QVERIFY(prompt);
+        prompt->txtTeamName->setText(QStringLiteral("Night Owls"));
+        prompt->okayTapped();
+        app.device.queue.advance(0.3);
+        scan("points|a|5|5|201");
+        scan("points|a|-3|-3|202");
+        scan("prize|x|Golden Acorn|301");
+        scan("trivia|x|10|10|Bridge Riddle|What has keys but cannot open locks?|101");
+        scan("photo|x|10|10|Fountain Selfie|Take a photo of your whole team.|102");
+        // What the trivia and photo screens store for their answers.
+        const QuestStore::Rows photo =
+            app.store.readRows("SELECT ID FROM LARKWAY WHERE CATEGORY = 'photo'");
+        QCOMPARE(photo.rows.size(), 1);
+        const QString photoId = photo.rows[0].value(0).text();
+        QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE CATEGORY = ?",
+                                      {"A piano", "trivia"}),
+                 QuestStore::Write::Written);
+        QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE CATEGORY = ?",
+                                      {photoId, "photo"}),
+                 QuestStore::Write::Written);
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(app.device.documents.filePath(photoId + ".png")));
+
+        app.showPoints();
+        LWThirdViewController* screen = app.points();
+        QCOMPARE(screen->lblTeamName->text(), QStringLiteral("Team Name: Night Owls"));
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("2/22"));
+        QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("2"));
+        QCOMPARE(app.lines(screen->tblPtsScanned), (QStringList{"5 points", "-3 points"}));
+        QCOMPARE(app.lines(screen->tblPrizes), QStringList{"1 Golden Acorn"});
+
+        app.tapTimes(5);
+        auto* approval = qobject_cast<LWApprovalViewController*>(app.stack()->topViewController());
+        QVERIFY(approval);
+        app.device.queue.advance(0.75);
+        QCOMPARE(approval->numberOfRows(), 2);
+        approval->didSelectRow(0); // the photo, newest first
+        approval->didSelectRow(1); // the trivia answer
+        approval->btnSave->click();
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("2 records approved successfully!"));
+        app.device.queue.advance(1);
+        QCOMPARE(app.stack()->topViewController(), screen);
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("22/22"));
+    }
+
+    void theLogoOpensTheProductSite()
+    {
+        App app;
+        app.showPoints();
+        app.points()->btnLogo->click();
+        QCOMPARE(app.opened, QList<QUrl>{app.device.settings.productSite});
+    }
+};
+
+QTEST_MAIN(PointsTest)
+#include "tst_points.moc"
