@@ -53,6 +53,17 @@ QPixmap imageNamed(const QString& name, qreal devicePixelRatio)
     // Every bundled picture at every scale fits in a few tens of MB; an own cache keeps the
     // large backgrounds from pushing each other (and Qt's own pixmaps) out of QPixmapCache.
     static QHash<QString, QPixmap> cache;
+    // Pixmaps belong to the application that made them; drop them with it.
+    static const QObject* app = nullptr;
+    if (app != qGuiApp) {
+        cache.clear();
+        app = qGuiApp;
+        if (app)
+            QObject::connect(app, &QObject::destroyed, [] {
+                cache.clear();
+                app = nullptr;
+            });
+    }
     const QString key = name + QLatin1Char('@') + QString::number(wanted);
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
