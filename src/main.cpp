@@ -15,6 +15,7 @@
 #include "platform/Documents.h"
 #include "platform/Http.h"
 #include "platform/NavigationController.h"
+#include "platform/NetworkActivity.h"
 #include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
@@ -145,6 +146,8 @@ int main(int argc, char* argv[])
     platform.location = &location;
     QtAlbum album;
     platform.album = &album;
+    NetworkActivity networkActivity;
+    platform.networkActivity = &networkActivity;
     FileLogger logger(documents, clock);
     platform.logger = &logger;
     Http http(&queue);
@@ -159,6 +162,7 @@ int main(int argc, char* argv[])
     LWAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunchingWithOptions();
     installQtAlertPresenter(alerts, delegate.window());
+    installNetworkActivityIndicator(networkActivity, delegate.window());
     delegate.window()->activateWindow();
     delegate.followApplicationState();
 

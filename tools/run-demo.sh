@@ -15,6 +15,7 @@ server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 
 echo "Quest server on http://127.0.0.1:$port/ (log: $build/quest-server.log)"
+echo "Uploaded photos: http://127.0.0.1:$port/uploads"
 echo "Printable Quest Codes for the demo hunt: $codes/"
 echo "  No camera here: tap the scan button, then \"Open Image…\" and pick a code image."
 

@@ -21,6 +21,7 @@ class Location;
 class Share;
 class FileLogger;
 class Album;
+class NetworkActivity;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -39,6 +40,7 @@ struct Platform {
     Share* share = nullptr;       // the share sheets; none: no network can be shared to
     FileLogger* logger = nullptr; // the one field log of the app
     Album* album = nullptr;       // the photo album; none: pictures cannot be saved there
+    NetworkActivity* networkActivity = nullptr; // the status area's network indicator
 
     // The screens by identifier, in the layout the app delegate chose.
     Storyboard* storyboard = nullptr;

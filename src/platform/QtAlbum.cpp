@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QImageWriter>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include "platform/PngEncoding.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ QString writePicture(const QString& folder, const QImage& image)
         QFile claim(path);
         if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             continue;
-        QImageWriter writer(&claim, "png");
-        const bool written = writer.write(image);
-        const QString error = written ? QString() : writer.errorString();
+        const QByteArray png = PngEncoding::pngRepresentation(image);
+        const bool written = !png.isEmpty() && claim.write(png) == png.size() && claim.flush();
+        const QString error = claim.errorString();
         claim.close();
         if (!written) {
             claim.remove();

@@ -6,6 +6,7 @@
 #include "challenges/LWSecondViewController.h"
 #include "challenges/LWTeamDetailsViewController.h"
 #include "media/ChallengePlaceholder.h"
+#include "media/LWPhotoViewController.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
 #include "scan/Hunt.h"
@@ -38,15 +39,16 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     const struct {
         const QString& identifier;
         const char* title;
-    } challenges[] = {{ScreenId::photoDetails, "PHOTO"},
-                      {ScreenId::drawDetails, "DRAWING"},
-                      {ScreenId::checkInDetails, "CHECK-IN"}};
+    } challenges[] = {{ScreenId::drawDetails, "DRAWING"}, {ScreenId::checkInDetails, "CHECK-IN"}};
     for (const auto& challenge : challenges) {
         const QString title = QString::fromLatin1(challenge.title);
         storyboard.registerScreen(challenge.identifier, [title](Platform& platform) {
             return new ChallengePlaceholder(platform, title);
         });
     }
+    storyboard.registerScreen(ScreenId::photoDetails, [](Platform& platform) {
+        return new LWPhotoViewController(platform);
+    });
     storyboard.registerScreen(
         ScreenId::third, [](Platform& platform) { return new LWThirdViewController(platform); });
     storyboard.registerScreen(ScreenId::approvalDetails, [](Platform& platform) {

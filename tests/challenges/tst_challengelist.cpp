@@ -225,10 +225,10 @@ private slots:
                                << QStringList{"chlgCategory=multi"} + common;
         QTest::newRow("photo") << "photo"
                                << ""
-                               << "ChallengePlaceholder" << common;
+                               << "LWPhotoViewController" << common;
         QTest::newRow("actpic") << "actpic"
                                 << ""
-                                << "ChallengePlaceholder" << common;
+                                << "LWPhotoViewController" << common;
         QTest::newRow("draw") << "draw"
                               << ""
                               << "ChallengePlaceholder" << common;

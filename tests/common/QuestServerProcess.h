@@ -5,7 +5,7 @@
 #include "common/ServerProcess.h"
 
 // The built quest server (tools/quest-server), run for a test on a free 127.0.0.1 port over a
-// folder of its own: events/E/feed.xml, logos/NAME, uploads/E/C/T.jpg.
+// folder of its own: events/E/feed.xml, logos/NAME, uploads/E/T/C.jpg.
 class QuestServerProcess {
 public:
     // Serves `root`; none means a fresh temp folder that lives as long as this object.

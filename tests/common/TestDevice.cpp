@@ -13,6 +13,7 @@ TestDevice::TestDevice()
     platform.location = &location;
     platform.share = &share;
     platform.album = &album;
+    platform.networkActivity = &networkActivity;
 }
 
 QStringList TestDevice::alertTitles() const

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Documents.h"
 #include "platform/Http.h"
+#include "platform/NetworkActivity.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
@@ -54,6 +55,7 @@ public:
     FakeLocation location;
     RecordingShare share;
     RecordingAlbum album;
+    NetworkActivity networkActivity;
     Platform platform;
     Storyboard storyboard{platform};
 };

@@ -76,6 +76,74 @@ bool writeAtomically(const fs::path& file, const std::string& content)
     return !error;
 }
 
+// The value a safe name stands for.
+std::string unsafeName(const std::string& name)
+{
+    if (name == "-")
+        return "";
+    std::string value;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && i + 2 < name.size() &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
+            value += char(std::stoi(name.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            value += name[i];
+        }
+    }
+    return value;
+}
+
+std::string htmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A file name as one path segment of a link.
+std::string linkSegment(const std::string& name)
+{
+    std::string out;
+    for (const char c : name)
+        out += c == '%' ? std::string("%25") : std::string(1, c);
+    return out;
+}
+
+std::vector<fs::path> sortedEntries(const fs::path& folder, bool folders)
+{
+    std::vector<fs::path> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (folders ? it->is_directory(error)
+                    : (it->is_regular_file(error) && lowerExtension(it->path()) == ".jpg"))
+            entries.push_back(it->path());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 } // namespace
 
 QuestServer::QuestServer(fs::path folder) : root(fs::weakly_canonical(fs::absolute(folder)))
@@ -94,6 +162,21 @@ QuestServer::QuestServer(fs::path folder) : root(fs::weakly_canonical(fs::absolu
                 [this](const httplib::Request& request, httplib::Response& response) {
                     upload(request, response);
                 });
+    server.Get("/uploads", [this](const httplib::Request&, httplib::Response& response) {
+        uploadsPage(response);
+    });
+    server.Get("/uploads/([^/]+)/([^/]+)/([^/]+)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   const std::string event = request.matches[1];
+                   const std::string team = request.matches[2];
+                   const std::string photo = request.matches[3];
+                   if (!isPlainName(event) || !isPlainName(team) || !isPlainName(photo)) {
+                       refuse(response, 404, "No such photo");
+                       return;
+                   }
+                   const fs::path file = root / "uploads" / event / team / photo;
+                   serveFile(file, imageType(file), response);
+               });
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         std::printf("%s %s %d %zu\n", request.method.c_str(), printable(request.target).c_str(),
                     response.status, response.body.size());
@@ -212,14 +295,48 @@ void QuestServer::upload(const httplib::Request& request, httplib::Response& res
         refuse(response, 400, "Name too long");
         return;
     }
-    const fs::path folder = root / "uploads" / event / challenge;
+    const fs::path folder = root / "uploads" / event / team;
     std::error_code error;
     fs::create_directories(folder, error);
-    const fs::path file = folder / (team + ".jpg");
+    const fs::path file = folder / (challenge + ".jpg");
     if (error || !inside(file) ||
         !writeAtomically(file, request.get_file_value("userfile").content)) {
         refuse(response, 500, "Cannot store the photo");
         return;
     }
     response.set_content("Stored " + fs::relative(file, root).string() + "\n", "text/plain");
+}
+
+void QuestServer::uploadsPage(httplib::Response& response)
+{
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                       "<meta http-equiv=\"refresh\" content=\"10\">"
+                       "<title>Quest photos</title><style>"
+                       "body{font-family:sans-serif;margin:2em;background:#faf6ec;color:#3b2a1a}"
+                       "figure{display:inline-block;margin:0 1em 1em 0}"
+                       "img{max-width:240px;max-height:240px;border:6px solid white;"
+                       "box-shadow:0 1px 4px #0004}</style></head><body>\n<h1>Quest photos</h1>\n";
+    int photos = 0;
+    for (const fs::path& event : sortedEntries(root / "uploads", true)) {
+        const std::string eventName = event.filename().string();
+        page += "<h2>Event " + htmlEscaped(unsafeName(eventName)) + "</h2>\n";
+        for (const fs::path& team : sortedEntries(event, true)) {
+            const std::string teamName = team.filename().string();
+            page += "<h3>Team " + htmlEscaped(unsafeName(teamName)) + "</h3>\n";
+            for (const fs::path& photo : sortedEntries(team, false)) {
+                const std::string photoName = photo.filename().string();
+                const std::string link = "/uploads/" + linkSegment(eventName) + "/" +
+                                         linkSegment(teamName) + "/" + linkSegment(photoName);
+                page += "<figure><a href=\"" + link + "\"><img src=\"" + link +
+                        "\" alt=\"\"></a>"
+                        "<figcaption>Challenge " +
+                        htmlEscaped(unsafeName(photo.stem().string())) + "</figcaption></figure>\n";
+                ++photos;
+            }
+        }
+    }
+    if (photos == 0)
+        page += "<p>No photos yet.</p>\n";
+    page += "</body></html>\n";
+    response.set_content(page, "text/html; charset=utf-8");
 }

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A quest server over one folder:
 //   GET  /QuestFeed.php?eventID=E         <root>/events/E/feed.xml
 //   GET  /QuestLogos/NAME                 <root>/logos/NAME
 //   POST /QuestPics/PicUpload.php?eventID=E&chlgID=C&teamName=T, multipart part "userfile"
-//                                         stored as <root>/uploads/E/C/T.jpg (names made safe)
+//                                         stored as <root>/uploads/E/T/C.jpg (names made safe)
+//   GET  /uploads                         a page of every stored photo, by event and team
+//   GET  /uploads/E/T/C.jpg               one stored photo
 //   GET or HEAD /                         200, so it can serve as the reachability host
 // Names that would leave the folder are refused; every request is logged to stdout.
 class QuestServer {
@@ -32,6 +35,7 @@ private:
     void feed(const httplib::Request& request, httplib::Response& response);
     void logo(const httplib::Request& request, httplib::Response& response);
     void upload(const httplib::Request& request, httplib::Response& response);
+    void uploadsPage(httplib::Response& response);
     bool serveFile(const std::filesystem::path& file, const std::string& contentType,
                    httplib::Response& response);
     bool inside(const std::filesystem::path& path) const;

@@ -1,0 +1,99 @@
+#include "media/PhotoUpload.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPointer>
+
+#include "media/Resize.h"
+#include "platform/Console.h"
+#include "platform/Http.h"
+#include "platform/NetworkActivity.h"
+#include "platform/Platform.h"
+#include "platform/ServerAddress.h"
+
+namespace {
+
+const QByteArray crlf = "\r\n";
+
+// One upload in flight. It is its own connection delegate and context, so the reply is heard
+// after the screen has gone; it deletes itself when the transfer ends.
+class Upload : public QObject {
+public:
+    explicit Upload(NetworkActivity* activity) : activity(activity)
+    {
+        if (activity)
+            activity->begin();
+    }
+    ~Upload() override
+    {
+        if (activity)
+            activity->end();
+    }
+
+    HttpDelegate delegate()
+    {
+        return {[this](int) { responseData.clear(); },
+                [this](const QByteArray& data) { responseData += data; },
+                [this] {
+                    // The reply is data, never a format.
+                    Console::log(QString::fromUtf8(responseData));
+                    deleteLater();
+                },
+                [this](const QString&) { deleteLater(); }};
+    }
+
+private:
+    QPointer<NetworkActivity> activity; // the device may be torn down first (tests)
+    QByteArray responseData;
+};
+
+} // namespace
+
+QByteArray PhotoUpload::jpegData(const QImage& image)
+{
+    const QImage reduced = Resize::scaleToSize(image, image.width() / 3.0, image.height() / 3.0);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(100);
+    if (reduced.isNull() || !writer.write(reduced))
+        return {};
+    return jpeg;
+}
+
+QUrl PhotoUpload::requestAddress(const Settings& settings, const QString& eventId,
+                                 const QString& chlgId, const QString& teamName)
+{
+    return questServerAddress(settings, path + "?eventID=" + QUrl::toPercentEncoding(eventId) +
+                                            "&chlgID=" + QUrl::toPercentEncoding(chlgId) +
+                                            "&teamName=" + QUrl::toPercentEncoding(teamName));
+}
+
+QByteArray PhotoUpload::contentType()
+{
+    return "multipart/form-data; boundary=" + boundary;
+}
+
+QByteArray PhotoUpload::body(const QByteArray& jpeg)
+{
+    QByteArray out;
+    out.reserve(jpeg.size() + 256);
+    out += crlf + "--" + boundary + crlf;
+    out += "Content-Disposition: form-data; name=\"userfile\"; filename=\"questphoto.jpg\"" + crlf;
+    out += "Content-Type: application/octet-stream" + crlf + crlf;
+    out += jpeg;
+    out += crlf + "--" + boundary + "--" + crlf;
+    return out;
+}
+
+void PhotoUpload::start(Platform& platform, const QImage& image, const QString& eventId,
+                        const QString& chlgId, const QString& teamName)
+{
+    if (!platform.http)
+        return;
+    const QByteArray jpeg = jpegData(image);
+    const QUrl address = requestAddress(platform.settings, eventId, chlgId, teamName);
+    auto* upload = new Upload(platform.networkActivity);
+    platform.http->post(address, contentType(), body(jpeg), upload->delegate(), upload);
+}

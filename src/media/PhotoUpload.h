@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+struct Platform;
+struct Settings;
+
+// The photo upload to the quest server: one multipart POST of a reduced JPEG copy, the hunt,
+// challenge and team named in the query. It is fire-and-forget: each upload lives on its own until
+// its reply or failure, whatever happens to the screen that started it, and the reply is only
+// logged.
+namespace PhotoUpload {
+
+inline const QByteArray boundary = "---------------------------14737809831466499882746641449";
+inline const QByteArray path = "QuestPics/PicUpload.php";
+
+// The image at a third of its width and height, as a JPEG of the best quality.
+QByteArray jpegData(const QImage& image);
+QUrl requestAddress(const Settings& settings, const QString& eventId, const QString& chlgId,
+                    const QString& teamName);
+QByteArray contentType();
+QByteArray body(const QByteArray& jpeg);
+
+// Starts the upload and returns at once.
+void start(Platform& platform, const QImage& image, const QString& eventId, const QString& chlgId,
+           const QString& teamName);
+
+} // namespace PhotoUpload

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// PNG files of the app's own pictures (photo composites, drawings). Photos are large and are
+// encoded while the player waits, so this trades a little size for a lot of speed over Qt's
+// default writer. An opaque picture is written without its alpha channel. Encoding uses several
+// threads; it may run on any thread.
+namespace PngEncoding {
+
+// The PNG file of `image`; empty for a null image.
+QByteArray pngRepresentation(const QImage& image);
+
+} // namespace PngEncoding

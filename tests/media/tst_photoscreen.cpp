@@ -1,0 +1,362 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/PreferenceKeys.h"
+#include "common/ChallengeShell.h"
+#include "common/QuestRows.h"
+#include "common/QuestServerProcess.h"
+#include "common/Screenshots.h"
+#include "media/LWPhotoViewController.h"
+#include "media/PhotoComposite.h"
+#include "media/PhotoPicker.h"
+#include "media/PhotoUpload.h"
+#include "platform/WaitPrompt.h"
+
+namespace {
+
+// A photo with something in every corner, so a watermark or a wrong crop shows.
+QImage photo(QSize size, QColor color = QColor(40, 120, 200))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    image.setPixelColor(0, 0, Qt::yellow);
+    image.setPixelColor(size.width() - 1, size.height() - 1, Qt::yellow);
+    return image;
+}
+
+QImage asRgb(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The app with one photo challenge in the list, the hunt running for "Blue & Gold".
+struct PhotoHunt {
+    explicit PhotoHunt(const QString& category = QStringLiteral("photo"), int height = 568)
+        : shell(height)
+    {
+        id = shell.addChallenge(category, "Fountain Selfie", "Everyone in the fountain\\'s spray");
+        chlgId = QString::number(id);
+        shell.device.preferences.setString(Key::timerExpired, HuntState::running);
+        shell.device.preferences.setString(Key::questName, "demo");
+        shell.device.preferences.setString(Key::teamName, "Blue & Gold");
+        // Offline unless a test serves the quest server.
+        shell.device.settings.reachabilityHost = QUrl("http://127.0.0.1:1/");
+        shell.device.settings.questServerBase = QUrl("http://127.0.0.1:1/");
+    }
+
+    void serve(QuestServerProcess& server)
+    {
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        shell.device.settings.questServerBase = server.baseUrl();
+        shell.device.settings.reachabilityHost = server.baseUrl();
+    }
+
+    LWPhotoViewController* open()
+    {
+        shell.showList();
+        shell.tapRow(0);
+        return shell.topAs<LWPhotoViewController>();
+    }
+
+    // Answers with a picture file through the picker, as a player without a camera does.
+    void pick(LWPhotoViewController* screen, const QImage& picture)
+    {
+        const QString path = shell.device.root.filePath(QStringLiteral("pick%1.png").arg(++picks));
+        QVERIFY(picture.save(path));
+        screen->takePicture();
+        QVERIFY(screen->picker() && screen->picker()->isPresented());
+        QVERIFY(!screen->picker()->hasCamera());
+        screen->picker()->openImageFile(path);
+    }
+
+    // The delayed work: composition, then the upload step; the album's report after them.
+    void settle(LWPhotoViewController* screen)
+    {
+        shell.device.queue.advance(LWPhotoViewController::delay);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 20000);
+        QTest::qWait(0);
+    }
+
+    QString imagePath() const { return shell.device.documentsPath() + "/" + chlgId + ".png"; }
+    QString answer() { return questRows(shell.store.databasePath()).at(int(id) - 1).at(5); }
+    bool photoShown(LWPhotoViewController* screen) const
+    {
+        return screen->imgPhoto->isVisible() && screen->imgBorder->isVisible() &&
+               screen->btnReTakePhoto->isVisible() && screen->btnTwitter->isVisible() &&
+               screen->btnFacebook->isVisible() && !screen->btnTakePhoto->isVisible();
+    }
+
+    ChallengeShell shell;
+    qint64 id = -1;
+    QString chlgId;
+    int picks = 0;
+};
+
+} // namespace
+
+class PhotoScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Offline: the photo is watermarked, saved to the album, stored and recorded, and never
+    // uploaded, not even once the quest server is back.
+    void aPhotoTakenOfflineIsStoredAndAnsweredButNeverUploaded()
+    {
+        PhotoHunt hunt("actpic");
+        LWPhotoViewController* screen = hunt.open();
+        QVERIFY(screen);
+        QVERIFY(screen->btnTakePhoto->isVisible());
+        QVERIFY(!screen->imgPhoto->isVisible());
+
+        const QImage taken = photo({1280, 960});
+        hunt.pick(screen, taken);
+        QVERIFY(!screen->picker()->isPresented());
+        QVERIFY(screen->findChild<WaitPrompt*>());
+        hunt.settle(screen);
+
+        QVERIFY(!screen->findChild<WaitPrompt*>());
+        QVERIFY(hunt.photoShown(screen));
+        screen->fbButtonTapped(); // shares what is shown: the photo without its watermark
+        QCOMPARE(asRgb(hunt.shell.device.share.sheets.last().image), taken);
+        const QImage expected =
+            PhotoComposite::compose(taken, QImage(PhotoComposite::defaultWatermark));
+        QCOMPARE(asRgb(QImage(hunt.imagePath())), asRgb(expected));
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QTRY_COMPARE(hunt.shell.device.album.saved.size(), 1);
+        QCOMPARE(asRgb(hunt.shell.device.album.saved.first()), asRgb(expected));
+        QVERIFY(hunt.shell.device.alerts.records().isEmpty());
+
+        QuestServerProcess server;
+        hunt.serve(server);
+        hunt.shell.device.queue.advance(60);
+        QTest::qWait(200);
+        QVERIFY(!QDir(server.uploadsPath()).exists());
+        QVERIFY(!hunt.shell.device.networkActivity.isVisible());
+    }
+
+    // Online: the composite goes to the quest server as a multipart form, a third of its size,
+    // and the server files it under the event and the team.
+    void aPhotoTakenOnlineIsUploadedAsAThirdSizeJpeg()
+    {
+        PhotoHunt hunt;
+        QuestServerProcess server;
+        hunt.serve(server);
+        LWPhotoViewController* screen = hunt.open();
+        QSignalSpy indicator(&hunt.shell.device.networkActivity, &NetworkActivity::visibleChanged);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
+        hunt.pick(screen, photo({2448, 3264}));
+        hunt.settle(screen);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
+        QVERIFY2(server.waitForRequest("POST /QuestPics/PicUpload.php?eventID=demo&chlgID=" +
+                                           hunt.chlgId + "&teamName=Blue%20%26%20Gold 200",
+                                       30000),
+                 qPrintable(server.requests().join('\n')));
+        const QString stored =
+            server.uploadsPath() + "/demo/Blue%20%26%20Gold/" + hunt.chlgId + ".jpg";
+        QFile file(stored);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = file.readAll();
+        QCOMPARE(QImage::fromData(jpeg, "JPEG").size(), QSize(816, 1088));
+        QCOMPARE(jpeg, PhotoUpload::jpegData(QImage(hunt.imagePath())));
+        QCOMPARE(indicator.count(), 2);
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+
+        // The organiser's page shows it.
+        Http http;
+        const HttpReply page = http.get(server.baseUrl().resolved(QUrl("uploads")), 1 << 20);
+        QVERIFY(page.completed);
+        QVERIFY(page.body.contains("Team Blue &amp; Gold"));
+        const QByteArray link =
+            "/uploads/demo/Blue%2520%2526%2520Gold/" + hunt.chlgId.toUtf8() + ".jpg";
+        QVERIFY(page.body.contains("src=\"" + link + "\""));
+        const HttpReply image =
+            http.get(server.baseUrl().resolved(QUrl::fromEncoded(link)), 1 << 24);
+        QCOMPARE(image.body, jpeg);
+    }
+
+    // The upload outlives its screen: the reply still arrives, is logged, and nothing breaks.
+    void aReplyAfterTheScreenClosedIsLogged()
+    {
+        PhotoHunt hunt;
+        QuestServerProcess server;
+        hunt.serve(server);
+        QPointer<LWPhotoViewController> screen = hunt.open();
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
+        hunt.pick(screen, photo({900, 600}));
+        hunt.settle(screen);
+        QVERIFY(hunt.shell.device.networkActivity.isVisible());
+        screen->btnBack->click();
+        hunt.shell.settle();
+        QTRY_VERIFY(!screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
+        QVERIFY(server.waitForRequest("POST /QuestPics/PicUpload.php"));
+    }
+
+    void aFailedUploadHidesTheIndicatorAndTellsNobody()
+    {
+        PhotoHunt hunt;
+        QuestServerProcess server;
+        hunt.serve(server);
+        hunt.shell.device.settings.questServerBase = QUrl("http://127.0.0.1:1/");
+        LWPhotoViewController* screen = hunt.open();
+        hunt.pick(screen, photo({600, 400}));
+        hunt.settle(screen);
+        QTRY_VERIFY(!hunt.shell.device.networkActivity.isVisible());
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(hunt.shell.device.alerts.records().isEmpty());
+    }
+
+    void aFailedAlbumSaveStillStoresAndAnswers()
+    {
+        PhotoHunt hunt;
+        hunt.shell.device.album.failWith = "The disk is full";
+        LWPhotoViewController* screen = hunt.open();
+        hunt.pick(screen, photo({640, 480}));
+        hunt.settle(screen);
+        QTRY_COMPARE(hunt.shell.device.alerts.records().size(), 1);
+        const AlertRecord alert = hunt.shell.device.alerts.records().first();
+        QCOMPARE(alert.title, QStringLiteral("Save failed"));
+        QCOMPARE(alert.message, QStringLiteral("Failed to save image"));
+        QCOMPARE(alert.buttons, QStringList{"OK"});
+        QVERIFY(QFileInfo(hunt.imagePath()).isFile());
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+    }
+
+    // A row that cannot be written tells the player; the picture is kept all the same.
+    void anAnswerThatCannotBeWrittenSaysSo()
+    {
+        PhotoHunt hunt;
+        LWPhotoViewController* screen = hunt.open();
+        {
+            Database db(hunt.shell.store.databasePath());
+            Statement drop(db, "DROP TABLE LARKWAY");
+            QCOMPARE(drop.step(), Step::Done);
+        }
+        hunt.pick(screen, photo({640, 480}));
+        hunt.settle(screen);
+        QCOMPARE(hunt.shell.device.alertTitles(), QStringList{"Uh Oh!"});
+        QCOMPARE(hunt.shell.device.alerts.records().first().message,
+                 QStringLiteral("Unable to save answer. Please try again."));
+        QVERIFY(QFileInfo(hunt.imagePath()).isFile());
+    }
+
+    void cancellingChangesNothing()
+    {
+        PhotoHunt hunt;
+        LWPhotoViewController* screen = hunt.open();
+        screen->takePicture();
+        QVERIFY(screen->picker()->isPresented());
+        QTest::keyClick(screen->picker(), Qt::Key_Escape);
+        QVERIFY(!screen->picker()->isPresented());
+        hunt.shell.device.queue.advance(5);
+        QVERIFY(!QFileInfo::exists(hunt.imagePath()));
+        QCOMPARE(hunt.answer(), QStringLiteral("null"));
+        QVERIFY(hunt.shell.device.album.saved.isEmpty());
+        QVERIFY(screen->btnTakePhoto->isVisible());
+        QVERIFY(!screen->findChild<WaitPrompt*>());
+    }
+
+    // Right after taking it the screen shows the photo as taken; reopened, the stored composite.
+    void reopeningShowsTheStoredCompositeAtOnce()
+    {
+        PhotoHunt hunt;
+        hunt.shell.device.preferences.setString(Key::picLogoName, "None");
+        LWPhotoViewController* screen = hunt.open();
+        const QImage taken = photo({400, 300});
+        hunt.pick(screen, taken);
+        hunt.settle(screen);
+        // "None": the stored and saved pictures are the plain photo.
+        QCOMPARE(asRgb(QImage(hunt.imagePath())), taken);
+        QTRY_COMPARE(hunt.shell.device.album.saved.size(), 1);
+        QCOMPARE(asRgb(hunt.shell.device.album.saved.first()), taken);
+
+        screen->tweetButtonTapped();
+        QCOMPARE(hunt.shell.device.share.sheets.size(), 1);
+        QCOMPARE(asRgb(hunt.shell.device.share.sheets.last().image), taken);
+        screen->btnBack->click();
+        hunt.shell.settle();
+
+        // A stored composite with a watermark now, as if taken earlier with the default logo.
+        const QImage marked =
+            PhotoComposite::compose(taken, QImage(PhotoComposite::defaultWatermark));
+        QVERIFY(marked.save(hunt.imagePath()));
+        screen = hunt.open();
+        QVERIFY(hunt.photoShown(screen));
+        screen->fbButtonTapped();
+        QCOMPARE(asRgb(hunt.shell.device.share.sheets.last().image), asRgb(marked));
+        QCOMPARE(hunt.shell.device.share.sheets.last().text,
+                 QStringLiteral("#Larkway - What do you think? I had to Everyone in the "
+                                "fountain\\'s spray\nPosted from Larkway (larkway.example)"));
+    }
+
+    void onceTimeIsUpTakeAndRetakeOnlyShowThePopup()
+    {
+        PhotoHunt hunt;
+        QDir().mkpath(hunt.shell.device.documentsPath());
+        QVERIFY(photo({300, 200}).save(hunt.imagePath()));
+        hunt.shell.device.preferences.setString(Key::timerExpired, HuntState::expired);
+        LWPhotoViewController* screen = hunt.open();
+        QVERIFY(hunt.photoShown(screen));
+
+        screen->btnReTakePhoto->click();
+        screen->takePicture();
+        QVERIFY(!screen->picker());
+        QCOMPARE(hunt.shell.delegate->getTimePopUpStatus(), std::optional<QString>("Yes"));
+        QVERIFY(hunt.photoShown(screen));
+        // Sharing is no answer: still allowed.
+        screen->tweetButtonTapped();
+        QCOMPARE(hunt.shell.device.share.sheets.size(), 1);
+    }
+
+    // Both layouts keep the photo and its buttons clear of the countdown under them.
+    void thePhotoAndItsButtonsSitAboveTheCountdown_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("480") << 480;
+        QTest::newRow("568") << 568;
+    }
+    void thePhotoAndItsButtonsSitAboveTheCountdown()
+    {
+        QFETCH(int, height);
+        PhotoHunt hunt("photo", height);
+        LWPhotoViewController* screen = hunt.open();
+        hunt.pick(screen, photo({1200, 900}));
+        hunt.settle(screen);
+        QWidget* window = hunt.shell.delegate->window();
+        auto* countdown = window->findChild<QLabel*>("lblCountdown");
+        QVERIFY(countdown);
+        const int countdownText =
+            countdown->mapTo(window, QPoint(0, countdown->height() / 2)).y() - 12;
+        for (QWidget* control :
+             {static_cast<QWidget*>(screen->imgBorder), static_cast<QWidget*>(screen->btnFacebook)})
+            QVERIFY2(control->mapTo(window, QPoint(0, control->height())).y() <= countdownText,
+                     control->objectName().toUtf8());
+        saveScreenshot(window, QStringLiteral("photo-taken-%1").arg(height));
+    }
+
+    // With a camera the picker shows its picture and a shutter; the still is what is composed.
+    void theCameraTakesThePhotoWhereThereIsOne()
+    {
+        PhotoHunt hunt;
+        hunt.shell.device.camera.available = true;
+        const QImage still = photo({1600, 1200}, Qt::darkGreen);
+        hunt.shell.device.camera.stills = {still};
+        LWPhotoViewController* screen = hunt.open();
+        screen->takePicture();
+        QVERIFY(screen->picker()->hasCamera());
+        QVERIFY(hunt.shell.device.camera.isActive());
+        screen->picker()->takePhoto();
+        QTRY_VERIFY(screen->findChild<WaitPrompt*>());
+        QVERIFY(!hunt.shell.device.camera.isActive());
+        hunt.settle(screen);
+        const QImage expected =
+            PhotoComposite::compose(still, QImage(PhotoComposite::defaultWatermark));
+        QCOMPARE(asRgb(QImage(hunt.imagePath())), asRgb(expected));
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+    }
+};
+
+QTEST_MAIN(PhotoScreenTest)
+#include "tst_photoscreen.moc"
