@@ -12,6 +12,7 @@
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
 #include "platform/Clock.h"
+#include "platform/DesktopShare.h"
 #include "platform/Documents.h"
 #include "platform/Http.h"
 #include "platform/NavigationController.h"
@@ -153,6 +154,8 @@ int main(int argc, char* argv[])
     Http http(&queue);
     platform.http = &http;
     platform.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    DesktopShare share(settings, &http, &album, platform.openURL);
+    platform.share = &share;
     Storyboard storyboard(platform);
     platform.storyboard = &storyboard;
     // The hunt outlives every screen it is handed to.

@@ -17,6 +17,8 @@ const Source questServerSource{"questServer", "LARKWAY_QUEST_SERVER", "quest-ser
 const Source productSiteSource{"productSite", "LARKWAY_PRODUCT_SITE", "product-site"};
 const Source reachabilitySource{"reachabilityHost", "LARKWAY_REACHABILITY_HOST",
                                 "reachability-host"};
+const Source twitterShareSource{"twitterShare", "LARKWAY_TWITTER_SHARE", "twitter-share"};
+const Source facebookShareSource{"facebookShare", "LARKWAY_FACEBOOK_SHARE", "facebook-share"};
 const Source screenHeightSource{"screenHeight", "LARKWAY_SCREEN_HEIGHT", "screen-height"};
 const Source documentsSource{"documents", "LARKWAY_DOCUMENTS", "documents"};
 const Source picturesSource{"pictures", "LARKWAY_PICTURES", "pictures"};
@@ -60,6 +62,15 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     const QCommandLineOption probe(QLatin1String(reachabilitySource.option),
                                    QStringLiteral("Host probed to tell whether we are online."),
                                    QStringLiteral("url"));
+    const QCommandLineOption twitterShare(
+        QLatin1String(twitterShareSource.option),
+        QStringLiteral("Twitter's web share page; {text} stands for the text (empty: off)."),
+        QStringLiteral("template"));
+    const QCommandLineOption facebookShare(
+        QLatin1String(facebookShareSource.option),
+        QStringLiteral("Facebook's web share page; {text} and {url} stand for the text and the "
+                       "product site (empty: off)."),
+        QStringLiteral("template"));
     const QCommandLineOption height(QLatin1String(screenHeightSource.option),
                                     QStringLiteral("Screen height in points (480 or 568)."),
                                     QStringLiteral("points"));
@@ -93,8 +104,8 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QStringLiteral("NMEA log replayed as the device's position (default: the system's "
                        "position source)."),
         QStringLiteral("file"));
-    parser.addOptions({config, server, site, probe, height, docs, pictures, prefs, nmeaLog,
-                       selfTest, screenshot, hostPin, hashHostPin});
+    parser.addOptions({config, server, site, probe, twitterShare, facebookShare, height, docs,
+                       pictures, prefs, nmeaLog, selfTest, screenshot, hostPin, hashHostPin});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -141,6 +152,29 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.questServerBase = asBase(settings.questServerBase);
     url(productSiteSource, site, settings.productSite);
     url(reachabilitySource, probe, settings.reachabilityHost);
+    // A share page given empty switches that network off, so "given" is told from "not given".
+    auto shareTemplate = [&](const Source& source, const QCommandLineOption& option,
+                             QString& target) {
+        const bool given = parser.isSet(option) ||
+                           environment.contains(QLatin1String(source.environmentName)) ||
+                           (haveConfig && file.contains(QLatin1String(source.configKey)));
+        if (!given)
+            return;
+        const QString text = value(source, option);
+        QString sample = text;
+        sample.replace(QLatin1String("{text}"), QLatin1String("x"))
+            .replace(QLatin1String("{url}"), QLatin1String("x"));
+        const QUrl parsed(sample, QUrl::StrictMode);
+        if (!text.isEmpty() && (!parsed.isValid() || (parsed.scheme() != QLatin1String("https") &&
+                                                      parsed.scheme() != QLatin1String("http")))) {
+            if (error)
+                *error = QStringLiteral("Not a web share address: %1").arg(text);
+            return;
+        }
+        target = text;
+    };
+    shareTemplate(twitterShareSource, twitterShare, settings.twitterShare);
+    shareTemplate(facebookShareSource, facebookShare, settings.facebookShare);
     if (const QString text = value(screenHeightSource, height); !text.isEmpty()) {
         bool ok = false;
         const int points = text.toInt(&ok);

@@ -11,6 +11,11 @@ struct Settings {
     QUrl questServerBase = QUrl(QStringLiteral("http://127.0.0.1:8642/"));
     QUrl productSite = QUrl(QStringLiteral("https://larkway.example/"));
     QUrl reachabilityHost = QUrl(QStringLiteral("http://127.0.0.1:8642/"));
+    // The networks' web share pages; {text} becomes the share text, {url} the product site, each
+    // percent-encoded. Empty: that network cannot be shared to.
+    QString twitterShare = QStringLiteral("https://twitter.com/intent/tweet?text={text}");
+    QString facebookShare =
+        QStringLiteral("https://www.facebook.com/sharer/sharer.php?u={url}&quote={text}");
     int screenHeight = 568;
     QString documentsFolder; // empty: the app-private default
     QString picturesFolder;  // where Open Image starts; empty: the Pictures folder

@@ -6,6 +6,7 @@
 #include "challenges/LWSecondViewController.h"
 #include "challenges/LWTeamDetailsViewController.h"
 #include "media/ChallengePlaceholder.h"
+#include "media/LWDrawViewController.h"
 #include "media/LWPhotoViewController.h"
 #include "platform/Platform.h"
 #include "platform/Storyboard.h"
@@ -36,10 +37,13 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     storyboard.registerScreen(ScreenId::multiDetails, [](Platform& platform) {
         return new LWMultiViewController(platform);
     });
+    storyboard.registerScreen(ScreenId::drawDetails, [](Platform& platform) {
+        return new LWDrawViewController(platform);
+    });
     const struct {
         const QString& identifier;
         const char* title;
-    } challenges[] = {{ScreenId::drawDetails, "DRAWING"}, {ScreenId::checkInDetails, "CHECK-IN"}};
+    } challenges[] = {{ScreenId::checkInDetails, "CHECK-IN"}};
     for (const auto& challenge : challenges) {
         const QString title = QString::fromLatin1(challenge.title);
         storyboard.registerScreen(challenge.identifier, [title](Platform& platform) {

@@ -231,7 +231,7 @@ private slots:
                                 << "LWPhotoViewController" << common;
         QTest::newRow("draw") << "draw"
                               << ""
-                              << "ChallengePlaceholder" << common;
+                              << "LWDrawViewController" << common;
         QTest::newRow("chkin") << "chkin"
                                << "chkin|x|5|5|Task|It\\'s here|51.5074|-0.1278|x|y"
                                << "ChallengePlaceholder"
