@@ -9,7 +9,14 @@ mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-render() { rsvg-convert --format png -o "$out/$2.png" "$1"; }
+# Each picture at 1x, and at 2x and 3x for high-DPI screens: name@2x.png and name@3x.png are
+# what the image loader picks for a screen's device pixel ratio.
+render() {
+    rsvg-convert --format png -o "$out/$2.png" "$1"
+    for scale in 2 3; do
+        rsvg-convert --format png --zoom "$scale" -o "$out/$2@${scale}x.png" "$1"
+    done
+}
 
 for svg in svg/*.svg; do
     name=$(basename "$svg" .svg)

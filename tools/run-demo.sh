@@ -22,4 +22,10 @@ echo "  No camera here: tap the scan button, then \"Open Image…\" and pick a c
 export LARKWAY_QUEST_SERVER="http://127.0.0.1:$port/"
 export LARKWAY_REACHABILITY_HOST="http://127.0.0.1:$port/"
 export LARKWAY_PICTURES="$codes"
+# The desktop has no GPS: stand at the demo's check-in place unless told otherwise
+# (LARKWAY_NMEA_LOG=tools/nmea/far-away.nmea, another log, or serial:/dev/ttyUSB0 for a receiver).
+nmea=${LARKWAY_NMEA_LOG:-tools/nmea/bandstand.nmea}
+[[ $nmea == serial:* || $nmea == /* ]] || nmea="$PWD/$nmea"
+export LARKWAY_NMEA_LOG="$nmea"
+echo "Position: $LARKWAY_NMEA_LOG"
 "$build/larkway" "$@"

@@ -14,7 +14,8 @@ void PlaceholderScreen::paintEvent(QPaintEvent* event)
     DetailViewController::paintEvent(event);
     QPainter painter(this);
     const QPixmap logo = imageNamed(QStringLiteral("lw_logo.png"));
+    const QSize size = logo.deviceIndependentSize().toSize();
     if (!logo.isNull())
-        painter.drawPixmap(QPoint((width() - logo.width()) / 2, height() / 2 - logo.height()),
+        painter.drawPixmap(QPoint((width() - size.width()) / 2, height() / 2 - size.height()),
                            logo);
 }

@@ -13,6 +13,7 @@
 #include "media/PhotoComposite.h"
 #include "media/PhotoPicker.h"
 #include "media/PhotoUpload.h"
+#include "media/Sharing.h"
 #include "platform/Album.h"
 #include "platform/Alerts.h"
 #include "platform/AppFonts.h"
@@ -42,15 +43,7 @@ const QString saveFailed = QStringLiteral("Save failed");
 const QString failedToSaveImage = QStringLiteral("Failed to save image");
 const QString ok = QStringLiteral("OK");
 
-const QString shareIntro = QStringLiteral("#Larkway - What do you think? I had to ");
 const QString noPicture = QStringLiteral("You have to take a picture first!");
-const QString sorry = QStringLiteral("Sorry");
-const QString cannotTweet =
-    QStringLiteral("You can't send a tweet right now. Make sure your device has an internet "
-                   "connection and you have at least one Twitter account setup");
-const QString cannotPost =
-    QStringLiteral("You can't post a message right now. Make sure your device has an internet "
-                   "connection and you have at least one Facebook account setup");
 
 // Challenge ids are the rows' integer ids; nothing else may name a file in the documents folder.
 bool isChallengeId(const QString& id)
@@ -317,22 +310,8 @@ void LWPhotoViewController::fbButtonTapped()
 
 void LWPhotoViewController::share(bool twitter)
 {
-    const QImage picture = shownPhoto;
-    if (picture.isNull()) {
-        platform.alerts.show(twitter ? QStringLiteral("Nothing to tweet")
-                                     : QStringLiteral("Nothing to post"),
-                             noPicture, {ok}, {}, this);
-        return;
-    }
-    const Share::Service service = twitter ? Share::Service::Twitter : Share::Service::Facebook;
-    if (!platform.share || !platform.share->isAvailable(service)) {
-        platform.alerts.show(sorry, twitter ? cannotTweet : cannotPost, {ok}, {}, this);
-        return;
-    }
-    const QString text = shareIntro + preference(Key::chlgDesc) +
-                         QStringLiteral("\nPosted from Larkway (") +
-                         platform.settings.productSite.host() + QStringLiteral(")");
-    platform.share->compose(service, text, picture, this);
+    Sharing::share(platform, twitter ? Share::Service::Twitter : Share::Service::Facebook,
+                   shownPhoto, noPicture, this);
 }
 
 void LWPhotoViewController::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/MainQueue.h"
@@ -41,6 +42,11 @@ QString tooLargeText(qint64 maxBytes)
     return QStringLiteral("Response larger than %1 bytes").arg(maxBytes);
 }
 
+QString timedOutText(std::chrono::milliseconds limit)
+{
+    return QStringLiteral("Timed out after %1 ms").arg(limit.count());
+}
+
 // Holds the main queue for the length of a synchronous wait.
 class QueueHold {
 public:
@@ -63,21 +69,43 @@ private:
 
 } // namespace
 
-Http::Http(MainQueue* queue) : queue(queue) {}
+Http::Http(MainQueue* queue) : queue(queue)
+{
+    manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
 
 Http::~Http() = default;
 
-HttpReply Http::get(const QUrl& url, qint64 maxBytes)
+HttpReply Http::get(const QUrl& url, qint64 maxBytes, QDeadlineTimer deadline)
 {
-    return wait(manager.get(QNetworkRequest(url)), maxBytes);
+    return send(QNetworkAccessManager::GetOperation, url, maxBytes, deadline);
 }
 
-HttpReply Http::head(const QUrl& url)
+HttpReply Http::head(const QUrl& url, QDeadlineTimer deadline)
 {
-    return wait(manager.head(QNetworkRequest(url)), 0);
+    return send(QNetworkAccessManager::HeadOperation, url, 0, deadline);
 }
 
-HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes)
+HttpReply Http::send(QNetworkAccessManager::Operation operation, const QUrl& url, qint64 maxBytes,
+                     QDeadlineTimer deadline)
+{
+    std::chrono::milliseconds limit = timeout;
+    if (!deadline.isForever()) {
+        const std::chrono::milliseconds left{deadline.remainingTime()};
+        if (left <= std::chrono::milliseconds::zero()) {
+            HttpReply result;
+            result.error = QStringLiteral("Timed out before it was sent");
+            return result;
+        }
+        limit = std::min(limit, left);
+    }
+    const QNetworkRequest request(url);
+    QNetworkReply* reply = operation == QNetworkAccessManager::HeadOperation ? manager.head(request)
+                                                                             : manager.get(request);
+    return wait(reply, maxBytes, limit);
+}
+
+HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::milliseconds limit)
 {
     const std::unique_ptr<QNetworkReply> owner(reply);
     QByteArray body;
@@ -109,6 +137,8 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes)
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    // A coarse timer may fire early, and a request of a shared deadline would then start late.
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();
@@ -116,7 +146,7 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         const QueueHold held(queue);
-        deadline.start(timeout);
+        deadline.start(limit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!tooLarge && !timedOut)
@@ -128,7 +158,7 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes)
     if (tooLarge) {
         result.error = tooLargeText(maxBytes);
     } else if (timedOut) {
-        result.error = QStringLiteral("Timed out after %1 ms").arg(timeout.count());
+        result.error = timedOutText(limit);
     } else if (!responseArrived(reply)) {
         result.error = reply->errorString();
     } else {

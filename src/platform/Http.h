@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,8 @@ struct HttpDelegate {
 // HTTP as the screens use it. The synchronous requests wait in a local event loop that holds
 // back user input, so a wait prompt keeps painting while taps wait; main-queue work that falls
 // due meanwhile waits too. Nothing waits longer than the time-out, nothing reads past its cap.
+// A redirect is followed only to the same scheme, host and port; any other fails the request,
+// since the configured server is the only peer.
 class Http {
 public:
     static constexpr qint64 feedMaxBytes = 32 * 1024 * 1024;
@@ -46,8 +49,12 @@ public:
     Http& operator=(const Http&) = delete;
 
     // A body longer than `maxBytes` counts as a failed transfer; the request ends at once.
-    HttpReply get(const QUrl& url, qint64 maxBytes);
-    HttpReply head(const QUrl& url);
+    // `deadline` shortens the time-out for requests that share one limit; a request made after
+    // it has passed fails as a time-out without being sent.
+    HttpReply get(const QUrl& url, qint64 maxBytes, QDeadlineTimer deadline = noDeadline());
+    HttpReply head(const QUrl& url, QDeadlineTimer deadline = noDeadline());
+
+    static QDeadlineTimer noDeadline() { return QDeadlineTimer(QDeadlineTimer::Forever); }
 
     // Starts a POST and returns at once; `delegate` hears of it on the main thread until
     // `context` is destroyed, which releases it (the transfer itself goes on). The time-out
@@ -60,7 +67,9 @@ public:
     std::chrono::milliseconds timeoutLimit() const { return timeout; }
 
 private:
-    HttpReply wait(QNetworkReply* reply, qint64 maxBytes);
+    HttpReply send(QNetworkAccessManager::Operation operation, const QUrl& url, qint64 maxBytes,
+                   QDeadlineTimer deadline);
+    HttpReply wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::milliseconds limit);
 
     QNetworkAccessManager manager;
     MainQueue* queue;

@@ -5,4 +5,11 @@
 
 // An image bundled with the app, by name as the screens give it: "check.png", or "times_up"
 // without its extension. A null pixmap for a name the app does not ship.
+//
+// The picture comes at the screens' device pixel ratio: the "name@2x.png" or "name@3x.png"
+// variant where the ratio calls for one and the app ships it, with the pixmap's devicePixelRatio
+// set, so that its deviceIndependentSize() is that of the 1x picture on every screen.
 QPixmap imageNamed(const QString& name);
+
+// The same at a given device pixel ratio (the one-argument form uses the application's).
+QPixmap imageNamed(const QString& name, qreal devicePixelRatio);

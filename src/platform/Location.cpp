@@ -14,3 +14,17 @@ double Location::distance(double latitude1, double longitude1, double latitude2,
                          std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2 * earthRadius * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
+
+bool Location::isCoordinate(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= -90 &&
+           latitude <= 90 && longitude >= -180 && longitude <= 180;
+}
+
+double Location::distanceBetween(double latitude1, double longitude1, double latitude2,
+                                 double longitude2) const
+{
+    if (!isCoordinate(latitude1, longitude1) || !isCoordinate(latitude2, longitude2))
+        return std::nan("");
+    return distance(latitude1, longitude1, latitude2, longitude2);
+}

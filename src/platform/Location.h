@@ -32,7 +32,8 @@ public:
 
     // The device-wide switch: false when there is no position source at all.
     virtual bool servicesEnabled() const = 0;
-    // Whether this app may ask for the position.
+    // Whether this app may ask for the position. NotDetermined until the first request has
+    // been answered, when the platform may still ask the user.
     virtual Authorisation authorisation() const = 0;
 
     // Asks for one fix as close as `desiredAccuracy` metres; `timeoutMs` 0 waits until a fix
@@ -45,6 +46,11 @@ public:
     // Great-circle distance in metres.
     static double distance(double latitude1, double longitude1, double latitude2,
                            double longitude2);
+    // The same as the device's own position library measures it; NaN when either point is
+    // not a position on Earth.
+    virtual double distanceBetween(double latitude1, double longitude1, double latitude2,
+                                   double longitude2) const;
+    static bool isCoordinate(double latitude, double longitude);
 
 signals:
     void fixReceived(const GeoFix& fix);

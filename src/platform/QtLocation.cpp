@@ -1,11 +1,22 @@
 #include "platform/QtLocation.h"
 
 #include <QFile>
+#include <QGeoCoordinate>
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
 #include <QTimer>
 
-QtLocation::QtLocation(const QString& log, QObject* parent) : Location(parent), nmeaLog(log)
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString serialScheme = QStringLiteral("serial:");
+
+} // namespace
+
+QtLocation::QtLocation(const QString& positionSource, QObject* parent)
+    : Location(parent), setting(positionSource)
 {
     timeout = new QTimer(this);
     timeout->setSingleShot(true);
@@ -15,33 +26,52 @@ QtLocation::QtLocation(const QString& log, QObject* parent) : Location(parent), 
     });
 }
 
-// The source is looked for on first use: loading the position plugins costs start-up time
-// that a hunt without check-ins never needs back.
-QGeoPositionInfoSource* QtLocation::positionSource() const
+QtLocation::~QtLocation()
 {
-    if (looked)
-        return source;
-    looked = true;
-    auto* self = const_cast<QtLocation*>(this);
-    if (!nmeaLog.isEmpty()) {
-        auto* file = new QFile(nmeaLog, self);
-        if (file->open(QIODevice::ReadOnly)) {
-            auto* nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, self);
-            nmea->setDevice(file);
-            source = nmea;
+    end();
+}
+
+// Looked for on first use: loading the position plugins costs start-up time that a hunt
+// without check-ins never needs back.
+bool QtLocation::servicesEnabled() const
+{
+    if (!available) {
+        if (setting.startsWith(serialScheme)) {
+            available = QGeoPositionInfoSource::availableSources().contains(QStringLiteral("nmea"));
+        } else if (!setting.isEmpty()) {
+            QFile file(setting);
+            available = file.open(QIODevice::ReadOnly);
+            if (!*available)
+                qWarning("NMEA log %s: %s", qUtf8Printable(setting),
+                         qUtf8Printable(file.errorString()));
         } else {
-            qWarning("NMEA log %s: %s", qUtf8Printable(nmeaLog),
-                     qUtf8Printable(file->errorString()));
+            std::unique_ptr<QGeoPositionInfoSource> probe(
+                QGeoPositionInfoSource::createDefaultSource(nullptr));
+            available = probe != nullptr;
         }
-    } else {
-        source = QGeoPositionInfoSource::createDefaultSource(self);
     }
-    if (!source)
+    return *available;
+}
+
+QGeoPositionInfoSource* QtLocation::createSource()
+{
+    if (!servicesEnabled())
         return nullptr;
-    connect(source, &QGeoPositionInfoSource::positionUpdated, self, &QtLocation::positionUpdated);
-    connect(source, &QGeoPositionInfoSource::errorOccurred, self,
-            [self](QGeoPositionInfoSource::Error error) { self->sourceFailed(error); });
-    return source;
+    if (setting.startsWith(serialScheme)) {
+        const QVariantMap parameters{{QStringLiteral("nmea.source"), setting}};
+        return QGeoPositionInfoSource::createSource(QStringLiteral("nmea"), parameters, this);
+    }
+    if (!setting.isEmpty()) {
+        auto* nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
+        auto* file = new QFile(setting, nmea);
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete nmea;
+            return nullptr;
+        }
+        nmea->setDevice(file);
+        return nmea;
+    }
+    return QGeoPositionInfoSource::createDefaultSource(this);
 }
 
 void QtLocation::sourceFailed(int error)
@@ -50,7 +80,7 @@ void QtLocation::sourceFailed(int error)
         return;
     switch (error) {
     case QGeoPositionInfoSource::AccessError:
-        denied = true;
+        status = Authorisation::Denied;
         fail({LocationError::AccessDenied,
               QStringLiteral("Access to the position source was denied.")});
         break;
@@ -64,18 +94,6 @@ void QtLocation::sourceFailed(int error)
         fail({LocationError::SourceFailed, QStringLiteral("The position source failed.")});
         break;
     }
-}
-
-QtLocation::~QtLocation()
-{
-    if (source && requesting)
-        source->stopUpdates();
-}
-
-Location::Authorisation QtLocation::authorisation() const
-{
-    // Qt 6.4 has no permission API: a source that answers is allowed until it refuses.
-    return denied ? Authorisation::Denied : Authorisation::Authorised;
 }
 
 void QtLocation::requestFix(double desiredAccuracy, int timeoutMs)
@@ -95,10 +113,14 @@ void QtLocation::requestFix(double desiredAccuracy, int timeoutMs)
 
 void QtLocation::begin(double desiredAccuracy)
 {
-    if (!positionSource()) {
+    source = createSource();
+    if (!source) {
         fail({LocationError::SourceFailed, QStringLiteral("No position source on this device.")});
         return;
     }
+    connect(source, &QGeoPositionInfoSource::positionUpdated, this, &QtLocation::positionUpdated);
+    connect(source, &QGeoPositionInfoSource::errorOccurred, this,
+            [this](QGeoPositionInfoSource::Error error) { sourceFailed(error); });
     // Metre-level accuracy needs satellites where the source has them.
     const auto satellites = QGeoPositionInfoSource::SatellitePositioningMethods;
     source->setPreferredPositioningMethods(
@@ -106,6 +128,10 @@ void QtLocation::begin(double desiredAccuracy)
             ? satellites
             : QGeoPositionInfoSource::AllPositioningMethods);
     source->startUpdates();
+    // Qt has no permission prompt; a source that started without refusing counts as allowed
+    // from the next request on.
+    if (requesting && source && status == Authorisation::NotDetermined)
+        status = Authorisation::Authorised;
 }
 
 void QtLocation::cancel()
@@ -118,8 +144,12 @@ void QtLocation::end()
 {
     requesting = false;
     timeout->stop();
-    if (source)
+    if (source) {
         source->stopUpdates();
+        source->disconnect(this);
+        source->deleteLater();
+        source = nullptr;
+    }
 }
 
 void QtLocation::fail(const LocationError& error)
@@ -142,6 +172,18 @@ void QtLocation::positionUpdated(const QGeoPositionInfo& info)
     if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
         fix.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
     fix.timestamp = info.timestamp();
+    status = Authorisation::Authorised;
     end();
     emit fixReceived(fix);
+}
+
+double QtLocation::distanceBetween(double latitude1, double longitude1, double latitude2,
+                                   double longitude2) const
+{
+    const QGeoCoordinate from(latitude1, longitude1);
+    const QGeoCoordinate to(latitude2, longitude2);
+    // distanceTo answers 0 for a coordinate that is not on Earth, which would read as "here".
+    if (!from.isValid() || !to.isValid())
+        return std::nan("");
+    return from.distanceTo(to);
 }

@@ -2,8 +2,8 @@
 
 #include "platform/Http.h"
 
-bool connectedToInternet(Http& http, const QUrl& host)
+bool connectedToInternet(Http& http, const QUrl& host, QDeadlineTimer deadline)
 {
-    const HttpReply reply = http.head(host);
+    const HttpReply reply = http.head(host, deadline);
     return reply.completed && reply.status == 200;
 }

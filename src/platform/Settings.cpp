@@ -101,8 +101,8 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QStringLiteral("Read a host PIN from standard input and print the digest to set."));
     const QCommandLineOption nmeaLog(
         QLatin1String(nmeaLogSource.option),
-        QStringLiteral("NMEA log replayed as the device's position (default: the system's "
-                       "position source)."),
+        QStringLiteral("NMEA log replayed as the device's position, or serial:PORT for a GPS "
+                       "receiver on a serial port (default: the system's position source)."),
         QStringLiteral("file"));
     parser.addOptions({config, server, site, probe, twitterShare, facebookShare, height, docs,
                        pictures, prefs, nmeaLog, selfTest, screenshot, hostPin, hashHostPin});

@@ -20,7 +20,8 @@ struct Settings {
     QString documentsFolder; // empty: the app-private default
     QString picturesFolder;  // where Open Image starts; empty: the Pictures folder
     QString preferencesFile; // empty: the default preference file
-    QString nmeaLog;         // an NMEA log replayed as the device's position; empty: the system's
+    QString nmeaLog;         // an NMEA log replayed as the device's position, or serial:PORT for a
+                             // GPS receiver; empty: the system's
     bool selfTest = false;   // start, show the first screen, quit
     QString screenshotFile;  // when set: save a picture of the window shortly after start, quit
     // The digest of the PIN asked before the approval screen opens; empty: no PIN is asked.

@@ -27,7 +27,8 @@ protected:
             const TabBarItem& item = owner->items[i];
             const QPixmap& image = on ? item.selectedImage : item.unselectedImage;
             if (!image.isNull()) {
-                const QSize size = image.size().boundedTo(QSize(cell.width(), 32));
+                const QSize size =
+                    image.deviceIndependentSize().toSize().boundedTo(QSize(cell.width(), 32));
                 painter.drawPixmap(
                     QRect(QPoint(cell.center().x() - size.width() / 2 + 1, cell.top() + 3), size),
                     image);

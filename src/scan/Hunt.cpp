@@ -3,6 +3,7 @@
 #include "app/PreferenceKeys.h"
 #include "platform/Alerts.h"
 #include "platform/ApplicationDelegate.h"
+#include "platform/Http.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
@@ -48,8 +49,12 @@ void Hunt::teamNameConfirmed(qint64 hours, qint64 minutes)
 
 bool Hunt::connectedToInternet()
 {
-    return platform.http &&
-           ::connectedToInternet(*platform.http, platform.settings.reachabilityHost);
+    if (!platform.http)
+        return false;
+    // The probe opens a quest code's requests; its logos and feed share the same deadline.
+    pending.requestsDeadline = QDeadlineTimer(platform.http->timeoutLimit());
+    return ::connectedToInternet(*platform.http, platform.settings.reachabilityHost,
+                                 pending.requestsDeadline);
 }
 
 void Hunt::questCodeScanned(const QString& eventId)

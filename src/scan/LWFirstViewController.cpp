@@ -213,9 +213,12 @@ void LWFirstViewController::layOutHostedBy(const QImage& image)
 void LWFirstViewController::setHostedByImage(const QImage& image)
 {
     layOutHostedBy(image);
-    // Aspect fit inside the laid-out frame.
-    imgHostedBy->setPixmap(QPixmap::fromImage(image).scaled(
-        imgHostedBy->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Aspect fit inside the laid-out frame, in device pixels so a high-DPI screen stays sharp.
+    const qreal ratio = imgHostedBy->devicePixelRatioF();
+    QPixmap fitted = QPixmap::fromImage(image).scaled(
+        imgHostedBy->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(ratio);
+    imgHostedBy->setPixmap(fitted);
 }
 
 QSizeF LWFirstViewController::showHostedByLogo(const QImage& image)

@@ -1,6 +1,7 @@
 #include "scan/ScannerControl.h"
 
 #include "app/PreferenceKeys.h"
+#include "platform/ImageNamed.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Storyboard.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString watermarkImage = QStringLiteral(":/images/lw_watermark.png");
+const QString watermarkImage = QStringLiteral("lw_watermark.png");
 constexpr int toolbarHeight = 60;
 
 } // namespace
@@ -109,7 +110,7 @@ QWidget* ScannerControl::setOverlayPickerView()
     watermark->setObjectName(QStringLiteral("imgWatermark"));
     watermark->setGeometry(screen.width() / 2 - 50, 0, 100, 47);
     watermark->setScaledContents(true);
-    watermark->setPixmap(QPixmap(watermarkImage)); // none yet: an empty, clear view
+    watermark->setPixmap(imageNamed(watermarkImage)); // none yet: an empty, clear view
     return overlay;
 }
 

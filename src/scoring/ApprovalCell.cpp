@@ -97,7 +97,8 @@ void ApprovalCell::placeAccessories()
     checkMark->setGeometry(width() - 34, (height() - 25) / 2, 25, 25);
     checkMark->raise();
     if (line) {
-        line->setGeometry(0, 0, width(), qMax(1, line->pixmap().height()));
+        line->setGeometry(0, 0, width(),
+                          qMax(1, int(line->pixmap().deviceIndependentSize().height())));
         line->raise();
     }
 }

@@ -5,7 +5,7 @@
 #include "challenges/LWMultiViewController.h"
 #include "challenges/LWSecondViewController.h"
 #include "challenges/LWTeamDetailsViewController.h"
-#include "media/ChallengePlaceholder.h"
+#include "media/LWCheckInViewController.h"
 #include "media/LWDrawViewController.h"
 #include "media/LWPhotoViewController.h"
 #include "platform/Platform.h"
@@ -40,16 +40,12 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     storyboard.registerScreen(ScreenId::drawDetails, [](Platform& platform) {
         return new LWDrawViewController(platform);
     });
-    const struct {
-        const QString& identifier;
-        const char* title;
-    } challenges[] = {{ScreenId::checkInDetails, "CHECK-IN"}};
-    for (const auto& challenge : challenges) {
-        const QString title = QString::fromLatin1(challenge.title);
-        storyboard.registerScreen(challenge.identifier, [title](Platform& platform) {
-            return new ChallengePlaceholder(platform, title);
-        });
-    }
+    storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
+        return new LWCheckInViewController(platform);
+    });
+    storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
+        return new LWCheckInViewController(platform);
+    });
     storyboard.registerScreen(ScreenId::photoDetails, [](Platform& platform) {
         return new LWPhotoViewController(platform);
     });

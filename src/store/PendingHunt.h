@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 // The hunt that the last start or quest code asked for, kept for the downloads and the hunt
@@ -11,4 +12,7 @@ struct PendingHunt {
     QString logoName;
     QString picLogoName;
     bool logoPending = false; // a logo download owns the wait prompt and the closing step
+    // The probe, logos and feed of one quest code share this limit, so a stalled server holds
+    // the app for one time-out, not one per request.
+    QDeadlineTimer requestsDeadline{QDeadlineTimer::Forever};
 };

@@ -107,7 +107,8 @@ void QuestFeed::downloadFeed(const QString& eventId)
     setQuestName(eventId);
     HttpReply reply;
     if (platform.http)
-        reply = platform.http->get(feedAddress(eventId), Http::feedMaxBytes);
+        reply =
+            platform.http->get(feedAddress(eventId), Http::feedMaxBytes, pending.requestsDeadline);
     else
         reply.error = QStringLiteral("No network");
     if (!reply.completed) {
@@ -216,7 +217,8 @@ void QuestFeed::fetchLogo(const QString& name)
     }
     if (!platform.http)
         return;
-    const HttpReply reply = platform.http->get(logoAddress(name), Http::logoMaxBytes);
+    const HttpReply reply =
+        platform.http->get(logoAddress(name), Http::logoMaxBytes, pending.requestsDeadline);
     // An error page is not a logo: only a successful, non-empty answer is kept.
     if (!reply.completed || reply.status < 200 || reply.status > 299 || reply.body.isEmpty()) {
         Console::log(QStringLiteral("Logo not fetched: ") + name + QStringLiteral(" ") +

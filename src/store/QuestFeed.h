@@ -35,8 +35,9 @@ struct FeedParse {
 class QuestFeed {
 public:
     static constexpr double delay = 0.75;
-    // Shown as the hosted-by logo when the quest's own did not arrive.
-    static inline const QString defaultLogoImage = QStringLiteral(":/images/lw_watermark.png");
+    // Shown as the hosted-by logo when the quest's own did not arrive; the largest variant,
+    // since it is fitted into a frame bigger than its 1x size.
+    static inline const QString defaultLogoImage = QStringLiteral(":/images/lw_watermark@3x.png");
 
     QuestFeed(Platform& platform, PendingHunt& pending, FeedHost& host);
     ~QuestFeed(); // drops what is still scheduled

@@ -7,7 +7,6 @@
 #include "challenges/LWMultiViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/GoldenFile.h"
-#include "media/ChallengePlaceholder.h"
 
 namespace {
 
@@ -234,12 +233,12 @@ private slots:
                               << "LWDrawViewController" << common;
         QTest::newRow("chkin") << "chkin"
                                << "chkin|x|5|5|Task|It\\'s here|51.5074|-0.1278|x|y"
-                               << "ChallengePlaceholder"
+                               << "LWCheckInViewController"
                                << common + QStringList{"chlgLat=51.5074", "chlgLong=-0.1278"};
         QTest::newRow("chkin, short code")
             << "chkin"
             << "chkin|x|5|5|Task|It\\'s here|51.5074"
-            << "ChallengePlaceholder" << common + QStringList{"chlgLat=", "chlgLong="};
+            << "LWCheckInViewController" << common + QStringList{"chlgLat=", "chlgLong="};
     }
     void selectingHandsTheChallengeOver()
     {

@@ -43,10 +43,11 @@ private:
 // The test server that answers the way a quest server never should (tests/helpers).
 class OddHttpServer : public ServerProcess {
 public:
-    bool start()
+    // `--trickle-headers` makes it send every status line and header one byte a second.
+    bool start([[maybe_unused]] const QStringList& arguments = {})
     {
 #ifdef LARKWAY_ODD_HTTP_SERVER
-        return ServerProcess::start(QStringLiteral(LARKWAY_ODD_HTTP_SERVER), {});
+        return ServerProcess::start(QStringLiteral(LARKWAY_ODD_HTTP_SERVER), arguments);
 #else
         return false;
 #endif

@@ -23,7 +23,11 @@ class HttpTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(odd.start(), qPrintable(odd.error())); }
+    void initTestCase()
+    {
+        QVERIFY2(odd.start(), qPrintable(odd.error()));
+        QVERIFY2(other.start(), qPrintable(other.error()));
+    }
 
     void getHandsOverTheBodyWhateverTheStatus_data()
     {
@@ -89,6 +93,54 @@ private slots:
         QVERIFY(reply.body.isEmpty());
         QVERIFY2(reply.error.contains("Timed out"), qPrintable(reply.error));
         QVERIFY(!connectedToInternet(http, odd.url("/slow")));
+    }
+
+    // Requests that share a deadline end at it, however long the time-out; one asked for after
+    // it has passed is never sent.
+    void aSharedDeadlineEndsRequestsAtIt()
+    {
+        Http http;
+        http.setTimeout(30s);
+        const QDeadlineTimer deadline(300ms);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpReply slow = http.get(odd.url("/slow"), 1000, deadline);
+        QVERIFY(!slow.completed);
+        QVERIFY2(slow.error.contains("Timed out"), qPrintable(slow.error));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY(deadline.hasExpired());
+        const HttpReply late = http.get(odd.url("/status/200/late"), 1000, deadline);
+        QVERIFY(!late.completed);
+        QVERIFY(late.body.isEmpty());
+        QVERIFY(!connectedToInternet(http, odd.url("/status/200/late"), deadline));
+        QVERIFY(http.get(odd.url("/status/200/after"), 1000).completed);
+        QVERIFY(odd.waitForLine("GET /status/200/after 200"));
+        QVERIFY(odd.lines().filter("/late").isEmpty());
+    }
+
+    // Redirects are followed only on the same scheme, host and port.
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("completed");
+        const QString port = QString::number(other.port());
+        QTest::newRow("same server") << "/redirect/same/x" << true;
+        QTest::newRow("another host") << "/redirect/host/" + port + "/status/200" << false;
+        QTest::newRow("another port") << "/redirect/port/" + port + "/status/200" << false;
+        QTest::newRow("a file") << "/redirect/file" << false;
+    }
+
+    void redirects()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, completed);
+        Http http;
+        http.setTimeout(5s);
+        const HttpReply reply = http.get(odd.url(path), 1000);
+        QCOMPARE(reply.completed, completed);
+        QCOMPARE(reply.body, completed ? QByteArray("status 200") : QByteArray());
+        // The other server was never asked: the redirect was refused, not followed and lost.
+        QVERIFY(other.lines().filter("/status/200").isEmpty());
     }
 
     void mainQueueWorkWaitsForTheRequest()
@@ -233,6 +285,7 @@ private slots:
 
 private:
     OddHttpServer odd;
+    OddHttpServer other; // where the redirects to elsewhere point
 };
 
 QTEST_GUILESS_MAIN(HttpTest)

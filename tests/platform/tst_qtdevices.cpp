@@ -160,7 +160,8 @@ private slots:
     {
         QtLocation location(fixture("fix.nmea"));
         QVERIFY(location.servicesEnabled());
-        QCOMPARE(location.authorisation(), Location::Authorisation::Authorised);
+        // Not yet decided until a source has answered.
+        QCOMPARE(location.authorisation(), Location::Authorisation::NotDetermined);
         QSignalSpy fixes(&location, &Location::fixReceived);
         QSignalSpy failures(&location, &Location::failed);
         QSignalSpy timeouts(&location, &Location::timedOut);
@@ -175,6 +176,12 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(fixes.count(), 1);
         QCOMPARE(failures.count() + timeouts.count(), 0);
+        QCOMPARE(location.authorisation(), Location::Authorisation::Authorised);
+
+        // The next request replays the log from its start.
+        location.requestFix(Location::nearestTenMetres, 15000);
+        QVERIFY(fixes.wait(10000));
+        QCOMPARE(fixes[1][0].value<GeoFix>().latitude, fix.latitude);
     }
 
     void logWithoutAFixTimesOut()
@@ -201,6 +208,18 @@ private slots:
         QCOMPARE(error.code, int(LocationError::SourceFailed));
         QVERIFY(!error.description.isEmpty());
         QVERIFY(!location.isRequesting());
+    }
+
+    void serialReceiverThatIsNotThereIsAnError()
+    {
+        QtLocation location("serial:/dev/no-such-gps");
+        QSignalSpy failures(&location, &Location::failed);
+        QSignalSpy timeouts(&location, &Location::timedOut);
+        location.requestFix(Location::nearestTenMetres, 3000);
+        QVERIFY(failures.wait(2500));
+        QCOMPARE(failures[0][0].value<LocationError>().code, int(LocationError::SourceFailed));
+        QVERIFY(!location.isRequesting());
+        QCOMPARE(timeouts.count(), 0);
     }
 
     void cancelledRequestStaysQuiet()

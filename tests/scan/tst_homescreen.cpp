@@ -11,6 +11,7 @@
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
+#include "common/ServerProcess.h"
 #include "common/TestDevice.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
@@ -216,6 +217,31 @@ private slots:
         app.confirmTeam(QStringLiteral("Night Owls"));
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
         QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+    }
+
+    // The probe, logos and feed of one quest code share one time-out, so a server that answers
+    // every request slowly holds the app for one time-out, not one per request.
+    void aQuestCodesRequestsShareOneDeadline()
+    {
+        OddHttpServer odd;
+        QVERIFY2(odd.start(), qPrintable(odd.error()));
+        App app;
+        // Each answer takes 1 s: two fit in the limit with room to spare, three do not.
+        app.device.http.setTimeout(std::chrono::milliseconds(2500));
+        app.device.settings.reachabilityHost = odd.url("/pause/1000/");
+        app.device.settings.questServerBase = odd.url("/pause/1000/");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(app.scanRecord(QStringLiteral("quest|1|30|demo|sp|first.png|second.png")));
+        app.device.queue.advance(0.75);
+        QVERIFY2(clock.elapsed() < 2500 + 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(app.prompt());
+        // The probe and the first logo fit inside it; the second logo and the feed do not.
+        QCOMPARE(app.device.alertTitles(), QStringList{});
+        QVERIFY(QFile::exists(app.device.documents.filePath("first.png")));
+        QVERIFY(!QFile::exists(app.device.documents.filePath("second.png")));
+        QVERIFY(odd.waitForLine("/pause/1000/QuestLogos/first.png"));
+        QVERIFY(!odd.lines().join('\n').contains("QuestFeed.php 200"));
     }
 
     void aQuestCodeWithoutConnectionIsRefused()
