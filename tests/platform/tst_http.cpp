@@ -67,7 +67,7 @@ private slots:
             << Http::logoMaxBytes << "larger";
         QTest::newRow("undecodable body") << odd.url("/bad-gzip") << qint64(1000) << "";
         QTest::newRow("endless, no length")
-            << odd.url("/endless") << Http::feedMaxBytes << "larger";
+            << odd.url("/endless") << qint64(1024 * 1024) << "larger";
     }
 
     void failedTransfersHaveNoBody()
