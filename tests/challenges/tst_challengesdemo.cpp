@@ -17,32 +17,6 @@
 #include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
 
-namespace {
-
-const QString demoFolder = QStringLiteral(LARKWAY_FIXTURES "/../../tools/quest-server/demo");
-const QString questCode = QStringLiteral("quest|1|30|demo|sp|demo_logo.png|demo_watermark.png");
-
-// Scans the code image of `record` from the home screen, as a player without a camera would.
-bool scanRecord(ChallengeShell& shell, const QString& record)
-{
-    auto* home = qobject_cast<LWFirstViewController*>(
-        shell.delegate->navigationControllerAt(0)->topViewController());
-    home->scanButtonTapped();
-    LWBarReaderViewController* reader = home->scanner->barReader;
-    if (!reader || !reader->isPresented())
-        return false;
-    const QString path = shell.device.root.filePath(QStringLiteral("code.png"));
-    CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(record.toUtf8().toHex())), path);
-    QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
-    reader->openImageFile(path);
-    QDeadlineTimer deadline(5000);
-    while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
-        QTest::qWait(5);
-    return read.count() == 1;
-}
-
-} // namespace
-
 class ChallengesDemoTest : public QObject {
     Q_OBJECT
 
@@ -56,7 +30,7 @@ private slots:
         ChallengeShell shell;
         shell.device.settings.questServerBase = server.baseUrl();
         shell.device.settings.reachabilityHost = server.baseUrl();
-        QVERIFY(scanRecord(shell, questCode));
+        QVERIFY(shell.scanRecord(demoQuestCode));
         shell.device.queue.advance(0.75);
         auto* home = qobject_cast<LWFirstViewController*>(
             shell.delegate->navigationControllerAt(0)->topViewController());

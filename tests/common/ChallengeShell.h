@@ -7,13 +7,22 @@
 
 #include "app/LWAppDelegate.h"
 #include "challenges/LWSecondViewController.h"
+#include "common/CodeImages.h"
 #include "common/TestDevice.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
 #include "scan/Hunt.h"
+#include "scan/LWBarReaderViewController.h"
+#include "scan/LWFirstViewController.h"
+#include "scan/ScannerControl.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
+
+// The demo event `make run` serves, and its quest code.
+inline const QString demoFolder = QStringLiteral(LARKWAY_FIXTURES "/../../tools/quest-server/demo");
+inline const QString demoQuestCode =
+    QStringLiteral("quest|1|30|demo|sp|demo_logo.png|demo_watermark.png");
 
 // The whole app on a fresh device with the challenge list's tab showing, and a quest store to
 // fill the list with, as codes scanned or downloaded would.
@@ -100,6 +109,25 @@ struct ChallengeShell {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         device.queue.advance(0);
     }
+    // Scans the code image of `record` from the home screen, as a player without a camera would.
+    bool scanRecord(const QString& record)
+    {
+        auto* home = qobject_cast<LWFirstViewController*>(
+            delegate->navigationControllerAt(0)->topViewController());
+        home->scanButtonTapped();
+        LWBarReaderViewController* reader = home->scanner->barReader;
+        if (!reader || !reader->isPresented())
+            return false;
+        const QString path = device.root.filePath(QStringLiteral("code.png"));
+        CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(record.toUtf8().toHex())), path);
+        QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+        reader->openImageFile(path);
+        QDeadlineTimer deadline(5000);
+        while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
+            QTest::qWait(5);
+        return read.count() == 1;
+    }
+
     // Lets a page flip that was started run to its end.
     void settle() { device.queue.advance(0); }
 

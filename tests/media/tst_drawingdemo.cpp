@@ -22,28 +22,6 @@
 
 namespace {
 
-const QString demoFolder = QStringLiteral(LARKWAY_FIXTURES "/../../tools/quest-server/demo");
-const QString questCode = QStringLiteral("quest|1|30|demo|sp|demo_logo.png|demo_watermark.png");
-
-// Scans the code image of `record` from the home screen, as a player without a camera would.
-bool scanRecord(ChallengeShell& shell, const QString& record)
-{
-    auto* home = qobject_cast<LWFirstViewController*>(
-        shell.delegate->navigationControllerAt(0)->topViewController());
-    home->scanButtonTapped();
-    LWBarReaderViewController* reader = home->scanner->barReader;
-    if (!reader || !reader->isPresented())
-        return false;
-    const QString path = shell.device.root.filePath(QStringLiteral("code.png"));
-    CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(record.toUtf8().toHex())), path);
-    QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
-    reader->openImageFile(path);
-    QDeadlineTimer deadline(5000);
-    while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
-        QTest::qWait(5);
-    return read.count() == 1;
-}
-
 void drag(QWidget* canvas, const QList<QPointF>& points)
 {
     QTest::mousePress(canvas, Qt::LeftButton, {}, points.first().toPoint());
@@ -105,7 +83,7 @@ private slots:
         DesktopShare share(shell.device.settings, &shell.device.http, &album,
                            [&opened](const QUrl& url) { opened << url; });
         shell.device.platform.share = &share;
-        QVERIFY(scanRecord(shell, questCode));
+        QVERIFY(shell.scanRecord(demoQuestCode));
         shell.device.queue.advance(0.75);
         auto* home = qobject_cast<LWFirstViewController*>(
             shell.delegate->navigationControllerAt(0)->topViewController());
