@@ -2,15 +2,12 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include "platform/Camera.h"
+#include "platform/PictureFiles.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
 
@@ -19,8 +16,6 @@ namespace {
 const QString noCameraText =
     QStringLiteral("No camera on this device.\nOpen a photo, or drop one here.");
 const QString notAPictureText = QStringLiteral("That file is not a picture");
-const QString imageFilter =
-    QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff);;All files (*)");
 const QString buttonStyle =
     QStringLiteral("QPushButton { color: black; background: #f4f4f4; border: 1px solid #bbbbbb;"
                    " border-radius: 6px; padding: 6px 14px; font-size: 14px; }"
@@ -136,23 +131,13 @@ void PhotoPicker::takePhoto()
 
 void PhotoPicker::openImage()
 {
-    const QString folder = platform.settings.picturesFolder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                               : platform.settings.picturesFolder;
-    auto* dialog = new QFileDialog(this, QStringLiteral("Open Image"), folder, imageFilter);
-    dialog->setObjectName(QStringLiteral("openImageDialog"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, &PhotoPicker::openImageFile);
-    dialog->open();
+    PictureFiles::openDialog(this, platform.settings,
+                             [this](const QString& path) { openImageFile(path); });
 }
 
 void PhotoPicker::openImageFile(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true); // upright, as the camera hands its pictures
-    const QImage image = reader.read();
+    const QImage image = PictureFiles::read(path);
     if (image.isNull()) {
         showHint(notAPictureText);
         return;
@@ -224,16 +209,14 @@ void PhotoPicker::keyPressEvent(QKeyEvent* event)
 
 void PhotoPicker::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QMimeData* mime = event->mimeData();
-    if (mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile())
+    if (PictureFiles::firstLocalFile(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void PhotoPicker::dropEvent(QDropEvent* event)
 {
-    const QMimeData* mime = event->mimeData();
-    if (!mime || !mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile())
-        return;
-    event->acceptProposedAction();
-    openImageFile(mime->urls().first().toLocalFile());
+    if (const auto path = PictureFiles::firstLocalFile(event->mimeData())) {
+        event->acceptProposedAction();
+        openImageFile(*path);
+    }
 }

@@ -2,18 +2,15 @@
 
 #include "platform/Animations.h"
 #include "platform/Camera.h"
+#include "platform/PictureFiles.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
-#include <QImageReader>
 #include <QLabel>
-#include <QMimeData>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -26,16 +23,7 @@ const QString noCodeText = QStringLiteral("No code found in that image");
 const QString notAPictureText = QStringLiteral("That file is not a picture");
 const QString cameraFailedText = QStringLiteral("The camera is not available.\nOpen a picture of "
                                                 "a Quest Code, or drop one here.");
-const QString imageFilter =
-    QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff);;All files (*)");
 constexpr double slideSeconds = 0.3;
-
-std::optional<QString> firstLocalFile(const QMimeData* mime)
-{
-    if (!mime || !mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile())
-        return std::nullopt;
-    return mime->urls().first().toLocalFile();
-}
 
 } // namespace
 
@@ -223,24 +211,13 @@ void LWBarReaderViewController::dismiss(bool animated)
 
 void LWBarReaderViewController::openImage()
 {
-    const QString folder = platform.settings.picturesFolder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                               : platform.settings.picturesFolder;
-    auto* dialog = new QFileDialog(this, QStringLiteral("Open Image"), folder, imageFilter);
-    dialog->setObjectName(QStringLiteral("openImageDialog"));
-    // The platform dialog needs a desktop session; ours works everywhere, offscreen included.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, &LWBarReaderViewController::openImageFile);
-    dialog->open();
+    PictureFiles::openDialog(this, platform.settings,
+                             [this](const QString& path) { openImageFile(path); });
 }
 
 void LWBarReaderViewController::openImageFile(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true); // photos keep their camera orientation
-    const QImage image = reader.read();
+    const QImage image = PictureFiles::read(path);
     if (image.isNull()) {
         showHint(notAPictureText);
         return;
@@ -305,13 +282,13 @@ void LWBarReaderViewController::stackViews()
 
 void LWBarReaderViewController::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (firstLocalFile(event->mimeData()))
+    if (PictureFiles::firstLocalFile(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void LWBarReaderViewController::dropEvent(QDropEvent* event)
 {
-    if (const auto path = firstLocalFile(event->mimeData())) {
+    if (const auto path = PictureFiles::firstLocalFile(event->mimeData())) {
         event->acceptProposedAction();
         openImageFile(*path);
     }

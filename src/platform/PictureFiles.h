@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QMimeData;
+class QWidget;
+struct Settings;
+
+// Pictures a player hands over from files, where a device has no camera: the "Open Image" dialog
+// and a drop on the screen. The scanner and the photo picker share them.
+namespace PictureFiles {
+
+// Opens the dialog over `parent`, in the settings' pictures folder (the user's Pictures when
+// unset); `chosen` hears the file picked, unless `parent` has gone.
+void openDialog(QWidget* parent, const Settings& settings,
+                std::function<void(const QString& path)> chosen);
+
+// The local file a drag carries first, if any.
+std::optional<QString> firstLocalFile(const QMimeData* mime);
+
+// The picture in `path`, upright as the camera hands its pictures; null when it is none.
+QImage read(const QString& path);
+
+} // namespace PictureFiles
