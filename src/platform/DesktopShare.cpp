@@ -1,5 +1,7 @@
 #include "platform/DesktopShare.h"
 
+#include "platform/PaperCard.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -220,13 +222,5 @@ void ComposeSheet::mousePressEvent(QMouseEvent* event)
 void ComposeSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(30, 20, 10, 110));
-    const QRectF box = QRectF(card->geometry()).adjusted(1.5, 1.5, -1.5, -1.5);
-    QLinearGradient paper(box.topLeft(), box.bottomLeft());
-    paper.setColorAt(0, QColor(255, 249, 234));
-    paper.setColorAt(1, QColor(246, 232, 204));
-    painter.setPen(QPen(edge, 3));
-    painter.setBrush(paper);
-    painter.drawRoundedRect(box, 14, 14);
+    paintPaperCard(painter, rect(), card->geometry(), edge);
 }

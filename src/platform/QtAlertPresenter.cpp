@@ -1,10 +1,11 @@
 #include "platform/QtAlertPresenter.h"
 
+#include "platform/PaperCard.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -290,16 +291,7 @@ bool AlertView::focusNextPrevChild(bool next)
 void AlertView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(30, 20, 10, 110));
-
-    const QRectF box = QRectF(card->geometry()).adjusted(1.5, 1.5, -1.5, -1.5);
-    QLinearGradient paper(box.topLeft(), box.bottomLeft());
-    paper.setColorAt(0, QColor(255, 249, 234));
-    paper.setColorAt(1, QColor(246, 232, 204));
-    painter.setPen(QPen(edge, 3));
-    painter.setBrush(paper);
-    painter.drawRoundedRect(box, 14, 14);
+    const QRectF box = paintPaperCard(painter, rect(), card->geometry(), edge);
     QColor dashes = edge;
     dashes.setAlpha(90);
     painter.setPen(QPen(dashes, 1, Qt::DashLine));
