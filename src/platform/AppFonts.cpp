@@ -1,9 +1,26 @@
 #include "platform/AppFonts.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 
 namespace {
+
+// Each name's first face that the database has. A font naming it alone gets its fallbacks only
+// for a glyph it lacks; naming a list makes Qt sort every system font for each size at once.
+QHash<QString, QString>& resolvedFaces()
+{
+    static QHash<QString, QString> faces;
+    return faces;
+}
+
+QString firstKnown(const QStringList& families)
+{
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family))
+            return family;
+    return families.isEmpty() ? QString() : families.first();
+}
 
 // The first face that loads gives its family; the fallbacks keep text readable without it.
 QString loadFirst(const QStringList& files)
@@ -44,17 +61,19 @@ void registerFonts()
         headerFaces << display;
     headerFaces << QStringLiteral("DejaVu Sans Condensed") << QStringLiteral("DejaVu Sans");
     QFont::insertSubstitutions(header, headerFaces);
+    resolvedFaces().insert(header, firstKnown(headerFaces));
 
     QStringList bodyFaces;
     if (!slab.isEmpty())
         bodyFaces << slab;
     bodyFaces << QStringLiteral("DejaVu Serif") << QStringLiteral("DejaVu Sans");
     QFont::insertSubstitutions(body, bodyFaces);
+    resolvedFaces().insert(body, firstKnown(bodyFaces));
 }
 
 QFont font(const QString& family, int size)
 {
-    QFont font(family);
+    QFont font(resolvedFaces().value(family, family));
     font.setPixelSize(size);
     return font;
 }

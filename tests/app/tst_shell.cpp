@@ -44,6 +44,21 @@ private slots:
         QCOMPARE(delegate.tabBarController()->tabBar()->geometry(), QRect(0, height - 49, 320, 49));
     }
 
+    void theTwoFaceNamesResolveToTheSystemFonts()
+    {
+        AppFonts::registerFonts();
+        // One real family per name, so that Qt looks for fallbacks only for missing glyphs.
+        const QFont header = AppFonts::font(AppFonts::header, 20);
+        QCOMPARE(header.families().size(), 1);
+        QCOMPARE(QFontInfo(header).family(), QStringLiteral("Bebas Neue"));
+        QCOMPARE(header.pixelSize(), 20);
+        QCOMPARE(QFontInfo(AppFonts::font(AppFonts::body, 13)).family(),
+                 QStringLiteral("Roboto Slab"));
+        // Pages name the faces in their style sheets: the names resolve there too.
+        QCOMPARE(QFontInfo(QFont(AppFonts::header)).family(), QStringLiteral("Bebas Neue"));
+        QCOMPARE(QFontInfo(QFont(AppFonts::body)).family(), QStringLiteral("Roboto Slab"));
+    }
+
     void theCountdownLabelLiesOverEveryTab()
     {
         TestDevice device;
@@ -55,7 +70,7 @@ private slots:
         QCOMPARE(tabs->children().last(), label); // above the tab content and the bar
         QCOMPARE(label->text(), QStringLiteral("...."));
         QCOMPARE(label->alignment(), Qt::AlignCenter);
-        QCOMPARE(label->font().family(), AppFonts::header);
+        QCOMPARE(label->font().family(), AppFonts::font(AppFonts::header, 1).family());
         QCOMPARE(label->font().pixelSize(), 20);
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         for (int tab = 0; tab < 3; ++tab) {
@@ -188,7 +203,7 @@ private slots:
         }
         QCOMPARE(tabs->backgroundImage().toImage(), imageNamed("footer.png").toImage());
         QCOMPARE(tabs->selectionIndicatorImage().toImage(), imageNamed("empty.png").toImage());
-        QCOMPARE(tabs->titleFont().family(), AppFonts::header);
+        QCOMPARE(tabs->titleFont().family(), AppFonts::font(AppFonts::header, 1).family());
         QCOMPARE(tabs->titleFont().pixelSize(), 12);
         QCOMPARE(tabs->titleColor(false), QColor(224, 224, 224));
         QCOMPARE(tabs->titleColor(true), QColor(Qt::white));

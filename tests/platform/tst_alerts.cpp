@@ -127,8 +127,8 @@ private slots:
                       {"No", "Yes"});
         AlertView* view = w.view();
         QVERIFY(view);
-        QCOMPARE(view->titleLabel()->font().family(), AppFonts::header);
-        QCOMPARE(view->messageLabel()->font().family(), AppFonts::body);
+        QCOMPARE(view->titleLabel()->font().family(), AppFonts::font(AppFonts::header, 1).family());
+        QCOMPARE(view->messageLabel()->font().family(), AppFonts::font(AppFonts::body, 1).family());
         QVERIFY(view->messageLabel()->alignment() & Qt::AlignHCenter);
         QCOMPARE(view->messageLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(view->buttons().size(), 2);
