@@ -12,36 +12,78 @@ inline uchar greyOf(uchar r, uchar g, uchar b)
     return uchar((r * 11 + g * 16 + b * 5) >> 5);
 }
 
-// BT.601 limited range, the usual camera encoding, through tables: the preview converts a few
-// hundred thousand pixels per frame on the main thread.
-struct YuvTables {
-    int luma[256], redV[256], greenU[256], greenV[256], blueU[256];
-    uchar clamp[1024 + 256];
-    YuvTables()
+// BT.601 limited range, the usual camera encoding. The preview converts a few hundred thousand
+// pixels per frame on the main thread, so this is arithmetic GCC vectorises rather than table
+// lookups, in 16-bit lanes: each product 298 * y, 409 * v, ... is split into 256 * high + low,
+// which gives exactly the 32-bit result, since (256 * high + low) >> 8 == high + (low >> 8), while
+// every sum stays within a short.
+
+// The chroma's share of each colour, for a pair of pixels sharing U and V.
+struct ChromaTerms {
+    short redHigh, redLow, greenHigh, greenLow, blueHigh, blueLow;
+    ChromaTerms(int u, int v)
+        : redHigh(short(v - 128)),              // 409 = 256 + 153
+          redLow(short(153 * (v - 128) + 128)), // the 128 rounds
+          greenHigh(short(128 - v)),            // -208 = -256 + 48; -100 stays low
+          greenLow(short(48 * (v - 128) - 100 * (u - 128) + 128)),
+          blueHigh(short(2 * (u - 128))), // 516 = 512 + 4
+          blueLow(short(4 * (u - 128) + 128))
     {
-        for (int i = 0; i < 256; ++i) {
-            luma[i] = (i - 16) * 298 + 128;
-            redV[i] = 409 * (i - 128);
-            greenU[i] = -100 * (i - 128);
-            greenV[i] = -208 * (i - 128);
-            blueU[i] = 516 * (i - 128);
-        }
-        for (int i = 0; i < 1024 + 256; ++i)
-            clamp[i] = uchar(std::clamp(i - 512, 0, 255));
-    }
-    QRgb rgb(int y, int u, int v) const
-    {
-        const int c = luma[y];
-        return qRgb(clamp[((c + redV[v]) >> 8) + 512],
-                    clamp[((c + greenU[u] + greenV[v]) >> 8) + 512],
-                    clamp[((c + blueU[u]) >> 8) + 512]);
     }
 };
 
-const YuvTables& yuv()
+inline uint channel(short high, short low)
 {
-    static const YuvTables tables;
-    return tables;
+    return uint(std::clamp<short>(short(high + (low >> 8)), 0, 255));
+}
+
+inline QRgb yuvPixel(int luma, const ChromaTerms& chroma)
+{
+    const short y = short(luma - 16); // 298 = 256 + 42
+    const short fine = short(42 * y);
+    return 0xff000000u | channel(short(y + chroma.redHigh), short(fine + chroma.redLow)) << 16 |
+           channel(short(y + chroma.greenHigh), short(fine + chroma.greenLow)) << 8 |
+           channel(short(y + chroma.blueHigh), short(fine + chroma.blueLow));
+}
+
+// One line of a YUV frame: pixel x has its luma at luma[x / 2 * LumaStep + x % 2 * LumaStep / 2]
+// and its chroma at u[x / 2 * ChromaStep] and v[x / 2 * ChromaStep].
+template <int LumaStep, int ChromaStep> struct YuvLine {
+    const uchar* luma;
+    const uchar* u;
+    const uchar* v;
+
+    QRgb pixel(int x) const
+    {
+        return yuvPixel(luma[x / 2 * LumaStep + x % 2 * LumaStep / 2],
+                        ChromaTerms(u[x / 2 * ChromaStep], v[x / 2 * ChromaStep]));
+    }
+
+    // Pixels first .. first + count - 1 into out, two at a time where they share their chroma.
+    void convert(int first, int count, QRgb* out) const
+    {
+        int x = first;
+        const int end = first + count;
+        if (x % 2 && x < end)
+            *out++ = pixel(x++);
+        const int pairs = (end - x) / 2;
+        const uchar* y = luma + x / 2 * LumaStep;
+        const uchar* pu = u + x / 2 * ChromaStep;
+        const uchar* pv = v + x / 2 * ChromaStep;
+        for (int i = 0; i < pairs; ++i) {
+            const ChromaTerms chroma(pu[i * ChromaStep], pv[i * ChromaStep]);
+            out[2 * i] = yuvPixel(y[i * LumaStep], chroma);
+            out[2 * i + 1] = yuvPixel(y[i * LumaStep + LumaStep / 2], chroma);
+        }
+        if (x + 2 * pairs < end)
+            out[2 * pairs] = pixel(x + 2 * pairs);
+    }
+};
+
+// Where byte `offset` of a 32-bit pixel sits in the word read from memory.
+constexpr int shiftOf(int offset)
+{
+    return 8 * (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? offset : 3 - offset);
 }
 
 } // namespace
@@ -134,66 +176,93 @@ QImage CameraFrame::preview(const QSize& target) const
     std::vector<int> columns(static_cast<size_t>(outWidth));
     for (int x = 0; x < outWidth; ++x)
         columns[size_t(x)] = std::clamp(int(offsetX + (x + 0.5) / scale), 0, width - 1);
-    const int* column = columns.data();
-    const YuvTables& tables = yuv();
+    // Columns from here on count from the first visible one.
+    const int firstColumn = columns.front();
+    bool direct = true; // one preview pixel a source pixel, as in a still
+    for (int x = 0; x < outWidth; ++x) {
+        columns[size_t(x)] -= firstColumn;
+        direct = direct && columns[size_t(x)] == x;
+    }
+    const int span = columns.back() + 1;
+    // Converting the visible run of a line in one go (each pixel once, even when enlarged) and
+    // picking from it beats converting each sampled pixel on its own, unless most of the run
+    // would be skipped.
+    const bool wholeRun = span <= 2 * outWidth;
+    std::vector<QRgb> line(static_cast<size_t>(wholeRun && !direct ? span : 0));
 
-    // Enlarged, a source pixel lands on several preview pixels: convert each visible one once.
-    const int firstColumn = column[0];
-    const int span = column[outWidth - 1] - firstColumn + 1;
-    std::vector<QRgb> converted(static_cast<size_t>(span < outWidth ? span : 0));
-    auto sampleRow = [&](QRgb* out, auto convert) {
-        if (converted.empty()) {
-            for (int x = 0; x < outWidth; ++x)
-                out[x] = convert(column[x]);
-            return;
+    // Source columns first .. first + count - 1 of line sy, converted into out.
+    auto convert = [&](int sy, int first, int count, QRgb* out) {
+        const uchar* row = planes[0].bits + qsizetype(sy) * planes[0].stride;
+        switch (layout) {
+        case Layout::Luma: {
+            if (chroma == Chroma::None) {
+                for (int i = 0; i < count; ++i)
+                    out[i] = qRgb(row[first + i], row[first + i], row[first + i]);
+                break;
+            }
+            if (chroma == Chroma::InterleavedUV || chroma == Chroma::InterleavedVU) {
+                const uchar* pairs = planes[1].bits + qsizetype(sy / 2) * planes[1].stride;
+                const int u = chroma == Chroma::InterleavedUV ? 0 : 1;
+                YuvLine<2, 2>{row, pairs + u, pairs + 1 - u}.convert(first, count, out);
+                break;
+            }
+            const int u = chroma == Chroma::PlanarUV ? 1 : 2;
+            YuvLine<2, 1>{row, planes[u].bits + qsizetype(sy / 2) * planes[u].stride,
+                          planes[3 - u].bits + qsizetype(sy / 2) * planes[3 - u].stride}
+                .convert(first, count, out);
+            break;
         }
-        for (int i = 0; i < span; ++i)
-            converted[size_t(i)] = convert(firstColumn + i);
-        for (int x = 0; x < outWidth; ++x)
-            out[x] = converted[size_t(column[x] - firstColumn)];
+        case Layout::Yuyv:
+            YuvLine<4, 4>{row, row + 1, row + 3}.convert(first, count, out);
+            break;
+        case Layout::Uyvy:
+            YuvLine<4, 4>{row + 1, row, row + 2}.convert(first, count, out);
+            break;
+        case Layout::Packed: {
+            const uchar* pixels = row + qsizetype(first) * bytesPerPixel;
+            if (bytesPerPixel == 4) {
+                // Whole words with a shift per colour, which vectorises where byte loads at
+                // offsets known only at run time do not.
+                const int redShift = shiftOf(red), greenShift = shiftOf(green),
+                          blueShift = shiftOf(blue);
+                for (int i = 0; i < count; ++i) {
+                    quint32 word;
+                    std::memcpy(&word, pixels + 4 * i, sizeof word);
+                    out[i] = 0xff000000u | (word >> redShift & 0xff) << 16 |
+                             (word >> greenShift & 0xff) << 8 | (word >> blueShift & 0xff);
+                }
+                break;
+            }
+            for (int i = 0, at = 0; i < count; ++i, at += bytesPerPixel)
+                out[i] = qRgb(pixels[at + red], pixels[at + green], pixels[at + blue]);
+            break;
+        }
+        case Layout::Invalid:
+            break;
+        }
     };
 
+    uchar* bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
     int previousRow = -1;
     for (int y = 0; y < target.height(); ++y) {
         const int sy = std::clamp(int(offsetY + (y + 0.5) / scale), 0, height - 1);
-        const uchar* row = planes[0].bits + qsizetype(sy) * planes[0].stride;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
         // Enlarged, neighbouring lines sample the same source line.
         if (sy == previousRow) {
-            std::memcpy(out, image.constScanLine(y - 1), size_t(outWidth) * sizeof(QRgb));
+            std::memcpy(out, bits + (y - 1) * bytesPerLine, size_t(outWidth) * sizeof(QRgb));
             continue;
         }
         previousRow = sy;
-        if (layout == Layout::Luma && chroma == Chroma::None) {
-            for (int x = 0; x < outWidth; ++x) {
-                const uchar luma = row[column[x]];
-                out[x] = qRgb(luma, luma, luma);
-            }
-        } else if (layout == Layout::Luma &&
-                   (chroma == Chroma::InterleavedUV || chroma == Chroma::InterleavedVU)) {
-            const uchar* pairs = planes[1].bits + qsizetype(sy / 2) * planes[1].stride;
-            const int u = chroma == Chroma::InterleavedUV ? 0 : 1;
-            sampleRow(out, [&](int sx) {
-                const uchar* pair = pairs + (sx & ~1);
-                return tables.rgb(row[sx], pair[u], pair[1 - u]);
-            });
-        } else if (layout == Layout::Luma) {
-            const int u = chroma == Chroma::PlanarUV ? 1 : 2;
-            const uchar* uRow = planes[u].bits + qsizetype(sy / 2) * planes[u].stride;
-            const uchar* vRow = planes[3 - u].bits + qsizetype(sy / 2) * planes[3 - u].stride;
-            sampleRow(out, [&](int sx) { return tables.rgb(row[sx], uRow[sx / 2], vRow[sx / 2]); });
-        } else if (layout == Layout::Yuyv || layout == Layout::Uyvy) {
-            const int lumaAt = layout == Layout::Yuyv ? 0 : 1;
-            const int chromaAt = 1 - lumaAt;
-            sampleRow(out, [&](int sx) {
-                const uchar* pair = row + 4 * (sx / 2);
-                return tables.rgb(row[2 * sx + lumaAt], pair[chromaAt], pair[chromaAt + 2]);
-            });
+        if (direct) {
+            convert(sy, firstColumn, outWidth, out);
+        } else if (wholeRun) {
+            convert(sy, firstColumn, span, line.data());
+            for (int x = 0; x < outWidth; ++x)
+                out[x] = line[size_t(columns[size_t(x)])];
         } else {
-            for (int x = 0; x < outWidth; ++x) {
-                const uchar* pixel = row + qsizetype(column[x]) * bytesPerPixel;
-                out[x] = qRgb(pixel[red], pixel[green], pixel[blue]);
-            }
+            for (int x = 0; x < outWidth; ++x)
+                convert(sy, firstColumn + columns[size_t(x)], 1, out + x);
         }
     }
     return image;

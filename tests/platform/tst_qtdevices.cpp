@@ -156,6 +156,60 @@ private slots:
         QVERIFY2(worst <= 4, qPrintable(QString("off by %1").arg(worst)));
     }
 
+    // A preview is the frame's own picture sampled, wherever the crop starts: from an odd
+    // column, the first pixel shares its chroma with the column left of it.
+    void previewSamplesTheFrame_data()
+    {
+        QTest::addColumn<Format::PixelFormat>("format");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<QPoint>("origin"); // the source pixel of the preview's top left
+        QTest::addColumn<int>("times");     // then source pixels = times * preview pixels / over
+        QTest::addColumn<int>("over");
+        const std::pair<const char*, Format::PixelFormat> formats[] = {
+            {"nv12", Format::Format_NV12},    {"nv21", Format::Format_NV21},
+            {"i420", Format::Format_YUV420P}, {"yv12", Format::Format_YV12},
+            {"yuyv", Format::Format_YUYV},    {"uyvy", Format::Format_UYVY},
+            {"bgra", Format::Format_BGRA8888}};
+        for (const auto& [name, format] : formats) {
+            // A 96 x 48 frame: a column off each side; enlarged twice; shrunk to a third.
+            QTest::addRow("%s cropped", name) << format << QSize(94, 48) << QPoint(1, 0) << 1 << 1;
+            QTest::addRow("%s enlarged", name)
+                << format << QSize(188, 96) << QPoint(1, 0) << 1 << 2;
+            QTest::addRow("%s shrunk", name) << format << QSize(32, 16) << QPoint(1, 1) << 3 << 1;
+        }
+    }
+    void previewSamplesTheFrame()
+    {
+        QFETCH(Format::PixelFormat, format);
+        QFETCH(QSize, target);
+        QFETCH(QPoint, origin);
+        QFETCH(int, times);
+        QFETCH(int, over);
+        QVideoFrame video(Format(QSize(96, 48), format));
+        QVERIFY(video.map(QVideoFrame::WriteOnly));
+        // Chroma that changes from pixel pair to pixel pair, so a pixel given its neighbour's
+        // colour shows.
+        for (int plane = 0; plane < video.planeCount(); ++plane)
+            for (int i = 0; i < video.mappedBytes(plane); ++i)
+                video.bits(plane)[i] = uchar(40 + (i * (plane + 3) * 7 + plane * 60) % 180);
+        video.unmap();
+        const CameraFrame frame = QtCamera::frameOf(video);
+
+        const QImage whole = frame.toImage();
+        const QImage preview = frame.preview(target);
+        QCOMPARE(preview.size(), target);
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const QPoint source = origin + QPoint(x * times / over, y * times / over);
+                if (preview.pixel(x, y) != whole.pixel(source))
+                    QFAIL(qPrintable(QString("preview (%1, %2) is not source (%3, %4)")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(source.x())
+                                         .arg(source.y())));
+            }
+    }
+
     void nmeaLogGivesAFix()
     {
         QtLocation location(fixture("fix.nmea"));
