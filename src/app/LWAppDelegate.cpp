@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/PaperPage.h"
 #include "app/PlaceholderScreen.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
@@ -114,6 +115,8 @@ NavigationController* LWAppDelegate::navigationControllerAt(int tab) const
 
 bool LWAppDelegate::applicationDidFinishLaunchingWithOptions()
 {
+    // The largest pictures of the first frame decode while the fonts load.
+    decodePaperPageAhead();
     AppFonts::registerFonts();
     initializeStoryBoardBasedOnScreenSize();
 

@@ -6,16 +6,28 @@
 #include "platform/AppFonts.h"
 #include "platform/ImageNamed.h"
 
+namespace {
+
+const QString paperImage = QStringLiteral("paper_bg.png");
+const QString headerImage = QStringLiteral("header_bg.png");
+
+} // namespace
+
+void decodePaperPageAhead()
+{
+    decodeImagesAhead({paperImage, headerImage});
+}
+
 void paintPaperPage(QPainter& painter, const QWidget* page, const QString& title)
 {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap paper = imageNamed(QStringLiteral("paper_bg.png"));
+    const QPixmap paper = imageNamed(paperImage);
     if (paper.isNull())
         painter.fillRect(page->rect(), QColor(0xf6, 0xef, 0xdc));
     else
         painter.drawPixmap(page->rect(), paper);
     const QRect band(0, 24, page->width(), 40);
-    const QPixmap header = imageNamed(QStringLiteral("header_bg.png"));
+    const QPixmap header = imageNamed(headerImage);
     if (!header.isNull())
         painter.drawPixmap(band, header);
     painter.setFont(AppFonts::font(AppFonts::header, 24));

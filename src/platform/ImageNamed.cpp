@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -31,12 +32,68 @@ QString scaledPath(const QString& path, int scale)
 }
 
 // The bundled images are PNGs: read as such, the image plugins need not be loaded and asked.
-QPixmap readBundled(const QString& path)
+QImage readBundled(const QString& path)
 {
     const bool png = path.endsWith(QStringLiteral(".png"));
     QImageReader reader(path, png ? "png" : QByteArray());
     reader.setAutoDetectImageFormat(!png);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
+}
+
+struct Found {
+    QImage image;
+    int scale = 1;
+};
+
+// The largest variant up to `wanted` that the app ships and that reads. Safe on any thread.
+Found readVariant(const QString& name, int wanted)
+{
+    const QString path = bundledPath(name);
+    if (!QFile::exists(path))
+        return {};
+    for (int scale = wanted; scale > 1; --scale) {
+        const QString variant = scaledPath(path, scale);
+        if (QFile::exists(variant))
+            if (QImage image = readBundled(variant); !image.isNull())
+                return {std::move(image), scale};
+    }
+    return {readBundled(path), 1};
+}
+
+// Whole scales only: a 1.5 screen gets the 2x picture, drawn down, rather than 1x drawn up.
+int wantedScale(qreal devicePixelRatio)
+{
+    return std::clamp(int(std::ceil(devicePixelRatio - 0.01)), 1, largestScale);
+}
+
+QString keyOf(const QString& name, int wanted)
+{
+    return name + QLatin1Char('@') + QString::number(wanted);
+}
+
+// Every bundled picture at every scale fits in a few tens of MB; an own cache keeps the large
+// backgrounds from pushing each other (and Qt's own pixmaps) out of QPixmapCache. Pictures being
+// decoded ahead wait beside it.
+struct Cache {
+    QHash<QString, QPixmap> pixmaps;
+    QHash<QString, QFuture<Found>> decoding;
+};
+
+Cache& cache()
+{
+    static Cache cache;
+    // Pixmaps belong to the application that made them; drop them with it.
+    static const QObject* app = nullptr;
+    if (app != qGuiApp) {
+        cache = {};
+        app = qGuiApp;
+        if (app)
+            QObject::connect(app, &QObject::destroyed, [] {
+                cache = {};
+                app = nullptr;
+            });
+    }
+    return cache;
 }
 
 } // namespace
@@ -48,39 +105,29 @@ QPixmap imageNamed(const QString& name)
 
 QPixmap imageNamed(const QString& name, qreal devicePixelRatio)
 {
-    // Whole scales only: a 1.5 screen gets the 2x picture, drawn down, rather than 1x drawn up.
-    const int wanted = std::clamp(int(std::ceil(devicePixelRatio - 0.01)), 1, largestScale);
-    // Every bundled picture at every scale fits in a few tens of MB; an own cache keeps the
-    // large backgrounds from pushing each other (and Qt's own pixmaps) out of QPixmapCache.
-    static QHash<QString, QPixmap> cache;
-    // Pixmaps belong to the application that made them; drop them with it.
-    static const QObject* app = nullptr;
-    if (app != qGuiApp) {
-        cache.clear();
-        app = qGuiApp;
-        if (app)
-            QObject::connect(app, &QObject::destroyed, [] {
-                cache.clear();
-                app = nullptr;
-            });
-    }
-    const QString key = name + QLatin1Char('@') + QString::number(wanted);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
+    Cache& images = cache();
+    const int wanted = wantedScale(devicePixelRatio);
+    const QString key = keyOf(name, wanted);
+    if (const auto found = images.pixmaps.constFind(key); found != images.pixmaps.constEnd())
         return *found;
 
-    const QString path = bundledPath(name);
-    if (!QFile::exists(path))
+    const Found found = images.decoding.contains(key) ? images.decoding.take(key).result()
+                                                      : readVariant(name, wanted);
+    if (found.image.isNull())
         return {};
-    QPixmap image;
-    int scale = wanted;
-    for (; scale > 1; --scale) {
-        const QString variant = scaledPath(path, scale);
-        if (QFile::exists(variant) && !(image = readBundled(variant)).isNull())
-            break;
-    }
-    if (scale == 1 && (image = readBundled(path)).isNull())
-        return {};
-    image.setDevicePixelRatio(scale);
-    cache.insert(key, image);
+    QPixmap image = QPixmap::fromImage(found.image);
+    image.setDevicePixelRatio(found.scale);
+    images.pixmaps.insert(key, image);
     return image;
+}
+
+void decodeImagesAhead(const QStringList& names)
+{
+    Cache& images = cache();
+    const int wanted = wantedScale(qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+    for (const QString& name : names) {
+        const QString key = keyOf(name, wanted);
+        if (!images.pixmaps.contains(key) && !images.decoding.contains(key))
+            images.decoding.insert(key, QtConcurrent::run(readVariant, name, wanted));
+    }
 }

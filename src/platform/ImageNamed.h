@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 // An image bundled with the app, by name as the screens give it: "check.png", or "times_up"
 // without its extension. A null pixmap for a name the app does not ship.
@@ -13,3 +14,7 @@ QPixmap imageNamed(const QString& name);
 
 // The same at a given device pixel ratio (the one-argument form uses the application's).
 QPixmap imageNamed(const QString& name, qreal devicePixelRatio);
+
+// Starts decoding these pictures, at the application's ratio, on worker threads; imageNamed()
+// then waits for them rather than decoding them again. For the large pictures of a first frame.
+void decodeImagesAhead(const QStringList& names);

@@ -78,6 +78,24 @@ private slots:
         QCOMPARE(image.deviceIndependentSize(), QSizeF(25, 25));
     }
 
+    void picturesDecodedAheadAreTheOnesDecodedInPlace()
+    {
+        // Decoded ahead at the screen's 2x, before anything asked for them.
+        decodeImagesAhead({"paper_bg.png", "header_bg.png", "no_such_image.png"});
+        decodeImagesAhead({"paper_bg.png"}); // asking twice decodes once
+        const QPixmap paper = imageNamed("paper_bg.png");
+        QCOMPARE(paper.devicePixelRatio(), 2.0);
+        QCOMPARE(paper.deviceIndependentSize(), QSizeF(320, 568));
+        QImage inPlace(":/images/paper_bg@2x.png");
+        inPlace.setDevicePixelRatio(2);
+        QCOMPARE(paper.toImage().convertToFormat(inPlace.format()), inPlace);
+        QVERIFY(!imageNamed("header_bg.png").isNull());
+        QVERIFY(imageNamed("no_such_image.png").isNull());
+        // Already there: nothing is decoded again, the same pixmap comes back.
+        decodeImagesAhead({"paper_bg.png"});
+        QCOMPARE(imageNamed("paper_bg.png").cacheKey(), paper.cacheKey());
+    }
+
     void theTabBarDrawsItsImagesAtTheirLogicalSize()
     {
         TabBarController tabs;
