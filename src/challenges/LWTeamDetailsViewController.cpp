@@ -2,6 +2,7 @@
 
 #include "app/PreferenceKeys.h"
 #include "platform/Animations.h"
+#include "platform/AppFonts.h"
 #include "platform/MainQueue.h"
 #include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
@@ -28,9 +29,6 @@ constexpr double shakeSeconds = 0.07;
 constexpr int shakeOffset = 5;
 constexpr int shakeRepeats = 2;
 constexpr double removalSeconds = 0.3;
-
-const QString bodyFont = QStringLiteral("Napoleon-Bold");
-const QString headerFont = QStringLiteral("ARACNE REGULAR");
 
 // The phone's newline set: line feed to carriage return, next line, line and paragraph separators.
 bool containsNewline(const QString& text)
@@ -60,13 +58,6 @@ private:
     LWTeamDetailsViewController* prompt;
 };
 
-QFont namedFont(const QString& family, int pixelSize)
-{
-    QFont f(family);
-    f.setPixelSize(pixelSize);
-    return f;
-}
-
 } // namespace
 
 LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
@@ -79,14 +70,14 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
 
     auto* title = new QLabel(QStringLiteral("Team Name"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    title->setFont(namedFont(headerFont, 24));
+    title->setFont(AppFonts::font(AppFonts::header, 24));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: #6b3f1d; background: transparent;"));
     title->setGeometry(10, 12, 180, 32);
 
     auto* blurb = new QLabel(QStringLiteral("Name your team to start the clock."), this);
     blurb->setObjectName(QStringLiteral("lblBlurb"));
-    blurb->setFont(namedFont(bodyFont, 12));
+    blurb->setFont(AppFonts::font(AppFonts::body, 12));
     blurb->setAlignment(Qt::AlignCenter);
     blurb->setWordWrap(true);
     blurb->setStyleSheet(QStringLiteral("color: #4a3520; background: transparent;"));
@@ -94,7 +85,7 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
 
     txtTeamName = new QLineEdit(this);
     txtTeamName->setObjectName(QStringLiteral("txtTeamName"));
-    txtTeamName->setFont(namedFont(bodyFont, 15));
+    txtTeamName->setFont(AppFonts::font(AppFonts::body, 15));
     txtTeamName->setPlaceholderText(QStringLiteral("Team name"));
     txtTeamName->setStyleSheet(
         QStringLiteral("QLineEdit { color: #2b1d10; background: white; border: 1px solid #b08a5a;"
@@ -106,7 +97,7 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
 
     lblErrors = new QLabel(this);
     lblErrors->setObjectName(QStringLiteral("lblErrors"));
-    lblErrors->setFont(namedFont(bodyFont, 11));
+    lblErrors->setFont(AppFonts::font(AppFonts::body, 11));
     lblErrors->setAlignment(Qt::AlignCenter);
     lblErrors->setWordWrap(true);
     lblErrors->setStyleSheet(QStringLiteral("color: #c0392b; background: transparent;"));
@@ -114,7 +105,7 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
 
     btnOkay = new QPushButton(QStringLiteral("Okay"), this);
     btnOkay->setObjectName(QStringLiteral("btnOkay"));
-    btnOkay->setFont(namedFont(bodyFont, 15));
+    btnOkay->setFont(AppFonts::font(AppFonts::body, 15));
     btnOkay->setCursor(Qt::PointingHandCursor);
     // A tap must not take the keyboard away: the prompt stays where typing left it.
     btnOkay->setFocusPolicy(Qt::NoFocus);
