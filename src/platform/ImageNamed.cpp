@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -111,11 +112,11 @@ QPixmap imageNamed(const QString& name, qreal devicePixelRatio)
     if (const auto found = images.pixmaps.constFind(key); found != images.pixmaps.constEnd())
         return *found;
 
-    const Found found = images.decoding.contains(key) ? images.decoding.take(key).result()
-                                                      : readVariant(name, wanted);
+    Found found = images.decoding.contains(key) ? images.decoding.take(key).result()
+                                                : readVariant(name, wanted);
     if (found.image.isNull())
         return {};
-    QPixmap image = QPixmap::fromImage(found.image);
+    QPixmap image = QPixmap::fromImage(std::move(found.image));
     image.setDevicePixelRatio(found.scale);
     images.pixmaps.insert(key, image);
     return image;
