@@ -7,14 +7,12 @@
 #include "challenges/AnswerTextView.h"
 #include "challenges/LWChallengeViewController.h"
 #include "challenges/LWMultiViewController.h"
-#include "challenges/LWTeamDetailsViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "scan/LWBarReaderViewController.h"
-#include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
 
 class ChallengesDemoTest : public QObject {
@@ -28,17 +26,7 @@ private slots:
         QuestServerProcess server(demoFolder);
         QVERIFY2(server.start(), qPrintable(server.error()));
         ChallengeShell shell;
-        shell.device.settings.questServerBase = server.baseUrl();
-        shell.device.settings.reachabilityHost = server.baseUrl();
-        QVERIFY(shell.scanRecord(demoQuestCode));
-        shell.device.queue.advance(0.75);
-        auto* home = qobject_cast<LWFirstViewController*>(
-            shell.delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
-        QVERIFY(prompt);
-        prompt->txtTeamName->setText("Night Owls");
-        prompt->okayTapped();
-        shell.device.queue.advance(1.5);
+        QVERIFY(shell.startDemoHunt(server));
 
         // Every kind of challenge is in the demo.
         QSet<QString> categories;

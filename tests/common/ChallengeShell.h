@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QListView>
 #include <QtTest>
 
@@ -7,7 +8,9 @@
 
 #include "app/LWAppDelegate.h"
 #include "challenges/LWSecondViewController.h"
+#include "challenges/LWTeamDetailsViewController.h"
 #include "common/CodeImages.h"
+#include "common/QuestServerProcess.h"
 #include "common/TestDevice.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
@@ -126,6 +129,27 @@ struct ChallengeShell {
         while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
             QTest::qWait(5);
         return read.count() == 1;
+    }
+
+    // Starts the demo hunt from the quest code that `server` serves, as a team named in the
+    // prompt; false when the code or the prompt did not come.
+    bool startDemoHunt(const QuestServerProcess& server,
+                       const QString& team = QStringLiteral("Night Owls"))
+    {
+        device.settings.questServerBase = server.baseUrl();
+        device.settings.reachabilityHost = server.baseUrl();
+        if (!scanRecord(demoQuestCode))
+            return false;
+        device.queue.advance(0.75);
+        auto* home = qobject_cast<LWFirstViewController*>(
+            delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        if (!prompt)
+            return false;
+        prompt->txtTeamName->setText(team);
+        prompt->okayTapped();
+        device.queue.advance(1.5);
+        return true;
     }
 
     // Lets a page flip that was started run to its end.

@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/LWTeamDetailsViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
@@ -18,7 +17,6 @@
 #include "platform/QtAlertPresenter.h"
 #include "platform/QtLocation.h"
 #include "scan/LWBarReaderViewController.h"
-#include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
 #include "scoring/LWThirdViewController.h"
 
@@ -194,17 +192,7 @@ private slots:
         QuestServerProcess server(demoFolder);
         QVERIFY2(server.start(), qPrintable(server.error()));
         ChallengeShell shell;
-        shell.device.settings.questServerBase = server.baseUrl();
-        shell.device.settings.reachabilityHost = server.baseUrl();
-        QVERIFY(shell.scanRecord(demoQuestCode));
-        shell.device.queue.advance(0.75);
-        auto* home = qobject_cast<LWFirstViewController*>(
-            shell.delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
-        QVERIFY(prompt);
-        prompt->txtTeamName->setText("Night Owls");
-        prompt->okayTapped();
-        shell.device.queue.advance(1.5);
+        QVERIFY(shell.startDemoHunt(server));
         // Alerts drawn over the window, for the pictures.
         installQtAlertPresenter(shell.device.alerts, shell.delegate->window());
 

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/LWTeamDetailsViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
@@ -17,7 +16,6 @@
 #include "platform/DesktopShare.h"
 #include "platform/QtAlbum.h"
 #include "scan/LWBarReaderViewController.h"
-#include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
 
 namespace {
@@ -71,8 +69,6 @@ private slots:
         QuestServerProcess server(demoFolder);
         QVERIFY2(server.start(), qPrintable(server.error()));
         ChallengeShell shell;
-        shell.device.settings.questServerBase = server.baseUrl();
-        shell.device.settings.reachabilityHost = server.baseUrl();
         // The real album, over a Pictures folder of the test's own.
         QtAlbum album(shell.device.root.filePath("Pictures/Larkway"));
         shell.device.platform.album = &album;
@@ -83,15 +79,7 @@ private slots:
         DesktopShare share(shell.device.settings, &shell.device.http, &album,
                            [&opened](const QUrl& url) { opened << url; });
         shell.device.platform.share = &share;
-        QVERIFY(shell.scanRecord(demoQuestCode));
-        shell.device.queue.advance(0.75);
-        auto* home = qobject_cast<LWFirstViewController*>(
-            shell.delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
-        QVERIFY(prompt);
-        prompt->txtTeamName->setText("Night Owls");
-        prompt->okayTapped();
-        shell.device.queue.advance(1.5);
+        QVERIFY(shell.startDemoHunt(server));
 
         shell.showList();
         const int map = int(shell.shownTexts().indexOf("Treasure Map"));
