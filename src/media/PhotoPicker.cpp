@@ -15,11 +15,6 @@ namespace {
 
 const QString noCameraText =
     QStringLiteral("No camera on this device.\nOpen a photo, or drop one here.");
-const QString notAPictureText = QStringLiteral("That file is not a picture");
-const QString buttonStyle =
-    QStringLiteral("QPushButton { color: black; background: #f4f4f4; border: 1px solid #bbbbbb;"
-                   " border-radius: 6px; padding: 6px 14px; font-size: 14px; }"
-                   "QPushButton:pressed { background: #d8d8d8; }");
 
 } // namespace
 
@@ -32,7 +27,7 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent),
                        "#noCameraPanel { background: rgba(255, 255, 255, 30);"
                        " border-radius: 12px; }"
                        "#pickerBar { background: #ececec; border-top: 1px solid #c8c8c8; }") +
-        buttonStyle);
+        PictureFiles::panelButtonStyle);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     hide();
@@ -139,7 +134,7 @@ void PhotoPicker::openImageFile(const QString& path)
 {
     const QImage image = PictureFiles::read(path);
     if (image.isNull()) {
-        showHint(notAPictureText);
+        showHint(PictureFiles::notAPictureText);
         return;
     }
     showHint(QString());

@@ -25,4 +25,13 @@ std::optional<QString> firstLocalFile(const QMimeData* mime);
 // The picture in `path`, upright as the camera hands its pictures; null when it is none.
 QImage read(const QString& path);
 
+// The buttons of the panel that stands in for a missing camera, "Open Image…" among them.
+inline const QString panelButtonStyle =
+    QStringLiteral("QPushButton { color: black; background: #f4f4f4; border: 1px solid #bbbbbb;"
+                   " border-radius: 6px; padding: 6px 14px; font-size: 14px; }"
+                   "QPushButton:pressed { background: #d8d8d8; }");
+
+// What a screen says when the file handed over is no picture.
+inline const QString notAPictureText = QStringLiteral("That file is not a picture");
+
 } // namespace PictureFiles

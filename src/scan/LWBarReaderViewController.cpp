@@ -20,7 +20,6 @@ namespace {
 const QString noCameraText =
     QStringLiteral("No camera on this device.\nOpen a picture of a Quest Code, or drop one here.");
 const QString noCodeText = QStringLiteral("No code found in that image");
-const QString notAPictureText = QStringLiteral("That file is not a picture");
 const QString cameraFailedText = QStringLiteral("The camera is not available.\nOpen a picture of "
                                                 "a Quest Code, or drop one here.");
 constexpr double slideSeconds = 0.3;
@@ -74,10 +73,8 @@ void LWBarReaderViewController::buildNoCameraView()
     noCameraView->setAttribute(Qt::WA_StyledBackground);
     noCameraView->setStyleSheet(
         QStringLiteral("#noCameraView { background: rgba(255, 255, 255, 30); border-radius: 12px; }"
-                       "QLabel { color: white; font-size: 14px; }"
-                       "QPushButton { color: black; background: #f4f4f4; border: 1px solid #bbbbbb;"
-                       " border-radius: 6px; padding: 6px 14px; font-size: 14px; }"
-                       "QPushButton:pressed { background: #d8d8d8; }"));
+                       "QLabel { color: white; font-size: 14px; }") +
+        PictureFiles::panelButtonStyle);
     auto* layout = new QVBoxLayout(noCameraView);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
@@ -219,7 +216,7 @@ void LWBarReaderViewController::openImageFile(const QString& path)
 {
     const QImage image = PictureFiles::read(path);
     if (image.isNull()) {
-        showHint(notAPictureText);
+        showHint(PictureFiles::notAPictureText);
         return;
     }
     showHint(QString());
