@@ -48,6 +48,7 @@ QLabel* label(QWidget* parent, const QString& text, const QString& family, int s
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto* made = new QLabel(text, parent);
+    made->setTextFormat(Qt::PlainText); // the team name is whatever the team typed
     made->setFont(AppFonts::font(family, size));
     made->setAlignment(alignment);
     made->setStyleSheet(QStringLiteral("color: #4a2f1b; background: transparent;"));
