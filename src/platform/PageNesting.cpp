@@ -88,6 +88,21 @@ qsizetype tagEnd(const QString& html, qsizetype from)
     return -1;
 }
 
+bool isTablePart(const QString& name)
+{
+    static const QStringList names{QStringLiteral("tr"),      QStringLiteral("td"),
+                                   QStringLiteral("th"),      QStringLiteral("thead"),
+                                   QStringLiteral("tbody"),   QStringLiteral("tfoot"),
+                                   QStringLiteral("caption"), QStringLiteral("colgroup")};
+    return names.contains(name);
+}
+
+bool isListItem(const QString& name)
+{
+    return name == QLatin1String("li") || name == QLatin1String("dt") ||
+           name == QLatin1String("dd");
+}
+
 } // namespace
 
 namespace PageNesting {
@@ -98,6 +113,10 @@ QString flatten(const QString& html, int depth)
     result.reserve(html.size());
     QList<QString> open;
     QHash<QString, int> left; // start tags left out, by name, whose end tags go too
+    QList<bool> tables;       // the open tables, inner last: whether each was kept
+    int tablesKept = 0;
+    int items = 0;
+    int cells = 0;
     qsizetype from = 0;
     bool changed = false;
     while (from < html.size()) {
@@ -120,6 +139,9 @@ QString flatten(const QString& html, int depth)
         if (name.isEmpty() || name.startsWith(QLatin1Char('!')) || isVoid(name)) {
             // text, a comment or an element with no content
         } else if (closing) {
+            if (name == QLatin1String("table") && !tables.isEmpty()) {
+                tablesKept -= tables.takeLast() ? 1 : 0;
+            }
             if (int& count = left[name]; count > 0) {
                 --count;
                 keep = false;
@@ -136,7 +158,19 @@ QString flatten(const QString& html, int depth)
                 if (stop)
                     break;
             }
-            if (open.size() >= depth) {
+            // Tables in tables and long lists and tables cost the engine far more than their
+            // length: past the limits their text joins the last cell or item.
+            bool over = open.size() >= depth;
+            if (name == QLatin1String("table")) {
+                over = over || tablesKept >= maxTables;
+                tables.append(!over);
+                tablesKept += over ? 0 : 1;
+            } else if (isTablePart(name)) {
+                over = over || (!tables.isEmpty() && !tables.last()) || ++cells > maxCells;
+            } else if (isListItem(name)) {
+                over = over || ++items > maxItems;
+            }
+            if (over) {
                 ++left[name];
                 keep = false;
             } else {
