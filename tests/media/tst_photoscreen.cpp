@@ -194,6 +194,23 @@ private slots:
         QVERIFY(server.waitForRequest("POST /QuestPics/PicUpload.php"));
     }
 
+    // A server that cannot store the photo (here: its disk is full) is heard in the log.
+    void aRefusedUploadIsLoggedWithItsStatus()
+    {
+        PhotoHunt hunt;
+        QuestServerProcess server;
+        server.limitFileSize(1000);
+        hunt.serve(server);
+        LWPhotoViewController* screen = hunt.open();
+        QTest::ignoreMessage(QtInfoMsg,
+                             "Photo upload refused (HTTP 500): Cannot store the photo\n");
+        hunt.pick(screen, photo({900, 600}));
+        hunt.settle(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(hunt.shell.device.alerts.records().isEmpty());
+    }
+
     void aFailedUploadHidesTheIndicatorAndTellsNobody()
     {
         PhotoHunt hunt;
