@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 
 # Exactly the Debian packages that build, run and test need.
 DEPS := cmake ninja-build g++ pkg-config make \
-	qt6-base-dev qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
+	qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
 	libsqlite3-dev libpugixml-dev zlib1g-dev libzbar-dev libqrencode-dev qrencode \
 	libcpp-httplib-dev libbenchmark-dev \
