@@ -12,11 +12,12 @@ DEPS := cmake ninja-build g++ pkg-config make \
 	libsqlite3-dev libpugixml-dev zlib1g-dev libzbar-dev libqrencode-dev qrencode \
 	libcpp-httplib-dev libbenchmark-dev \
 	clang libclang-rt-14-dev \
-	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab
+	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab \
+	dpkg-dev file lintian desktop-file-utils appstream
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots
+.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package
 
 deps:
 	@missing=""; for p in $(DEPS); do \
@@ -57,6 +58,10 @@ fuzz: deps
 	  -DLARKWAY_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
+
+# larkway_VERSION_ARCH.deb (and one for each other package) in $(BUILD)/packages.
+package: build
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; $$b; done
