@@ -199,6 +199,18 @@ private slots:
                  QString::number(values.first()) + QStringLiteral(" points"));
     }
 
+    void aTeamNameShowsAsTyped()
+    {
+        App app;
+        app.device.preferences.setString(Key::teamName,
+                                         QStringLiteral("<img src='file:///dev/zero'><b>Owls</b>"));
+        app.showPoints();
+        QLabel* name = app.points()->lblTeamName;
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        name->grab(); // drawn as text: nothing is opened
+        QCOMPARE(name->text(), QStringLiteral("Team Name: <img src='file:///dev/zero'><b>Owls</b>"));
+    }
+
     void sixtyFourBitTotalsAreDrawnWhole_data()
     {
         QTest::addColumn<QList<qint64>>("values");
