@@ -76,25 +76,6 @@ bool writeAtomically(const fs::path& file, const std::string& content)
     return !error;
 }
 
-// The value a safe name stands for.
-std::string unsafeName(const std::string& name)
-{
-    if (name == "-")
-        return "";
-    std::string value;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '%' && i + 2 < name.size() &&
-            std::isxdigit(static_cast<unsigned char>(name[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
-            value += char(std::stoi(name.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            value += name[i];
-        }
-    }
-    return value;
-}
-
 std::string htmlEscaped(const std::string& text)
 {
     std::string out;
@@ -218,6 +199,24 @@ std::string QuestServer::safeName(const std::string& value)
         }
     }
     return name;
+}
+
+std::string QuestServer::unsafeName(const std::string& name)
+{
+    if (name == "-")
+        return "";
+    std::string value;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && i + 2 < name.size() &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
+            value += char(std::stoi(name.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            value += name[i];
+        }
+    }
+    return value;
 }
 
 bool QuestServer::inside(const fs::path& path) const

@@ -30,6 +30,11 @@ public:
     // Any value as one file name that stays in its folder: letters, digits and '_' as they are,
     // every other byte as %XX, the empty text as "-".
     static std::string safeName(const std::string& value);
+    // The value a safe name stands for.
+    static std::string unsafeName(const std::string& name);
+
+    // For programs that serve more beside the quest (the organiser's board).
+    httplib::Server& http() { return server; }
 
 private:
     void feed(const httplib::Request& request, httplib::Response& response);
