@@ -12,7 +12,7 @@ DEPS := cmake ninja-build g++ pkg-config make \
 	libsqlite3-dev libpugixml-dev zlib1g-dev libzbar-dev libqrencode-dev qrencode libtomlplusplus-dev \
 	libcpp-httplib-dev libbenchmark-dev \
 	clang libclang-rt-14-dev \
-	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium
+	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium unzip
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 

@@ -126,9 +126,16 @@ QByteArray Board::state() const
 {
     const std::string eventLink = "/uploads/" + linkSegment(eventFolder().filename().string());
     QJsonArray teams;
-    std::vector<fs::path> folders = teamsIn(eventFolder());
-    std::sort(folders.begin(), folders.end());
-    for (const fs::path& folder : folders) {
+    // By the names the teams typed, as people look them up.
+    std::vector<std::pair<QString, fs::path>> folders;
+    for (const fs::path& folder : teamsIn(eventFolder()))
+        folders.emplace_back(fromBytes(QuestServer::unsafeName(folder.filename().string())),
+                             folder);
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+        const int order = a.first.compare(b.first, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.second < b.second;
+    });
+    for (const auto& [name, folder] : folders) {
         const std::string folderName = folder.filename().string();
         std::vector<Photo> photos = photosIn(folder);
         if (photos.empty())
@@ -161,7 +168,7 @@ QByteArray Board::state() const
             latest = std::max(latest, photo.arrived);
         }
         teams.append(QJsonObject{
-            {"name", fromBytes(QuestServer::unsafeName(folderName))},
+            {"name", name},
             {"zip", fromBytes("/board/zip/" + linkSegment(folderName))},
             {"latest", latest},
             {"photos", list},

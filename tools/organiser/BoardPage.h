@@ -94,8 +94,10 @@ async function poll() {
       draw(JSON.parse(text));
       shown = text;
     }
-    document.getElementById("status").textContent =
-      "live · checked " + new Date().toLocaleTimeString();
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    document.getElementById("status").textContent = "live · checked " +
+      two(now.getHours()) + ":" + two(now.getMinutes()) + ":" + two(now.getSeconds());
   } catch (error) {
     document.getElementById("status").textContent = "server not answering, trying again…";
   }
