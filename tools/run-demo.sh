@@ -2,6 +2,7 @@
 # Local play: serves the demo hunt (tools/quest-server/demo/demo.toml) on loopback with its
 # board, writes printable code images, and opens the app pointed at the server. The server
 # stops when the app closes.
+# LARKWAY_APP names another app to open: LARKWAY_APP=larkway plays against the installed one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -32,4 +33,4 @@ nmea=${LARKWAY_NMEA_LOG:-tools/nmea/bandstand.nmea}
 [[ $nmea == serial:* || $nmea == /* ]] || nmea="$PWD/$nmea"
 export LARKWAY_NMEA_LOG="$nmea"
 echo "Position: $LARKWAY_NMEA_LOG"
-"$build/larkway" "$@"
+"${LARKWAY_APP:-$build/larkway}" "$@"

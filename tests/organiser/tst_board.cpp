@@ -269,9 +269,11 @@ private slots:
         for (const QString& file : before)
             added.removeOne(file);
         if (answer.status == 200) {
-            QCOMPARE(added.size(), 1);
-            QVERIFY2(added[0].startsWith("served/uploads/"), qPrintable(added[0]));
-            const QStringList parts = added[0].split('/');
+            for (const QString& file : added)
+                QVERIFY2(file.startsWith("served/uploads/"), qPrintable(file));
+            const QStringList photos = added.filter(QRegularExpression("\\.jpg$"));
+            QCOMPARE(photos.size(), 1);
+            const QStringList parts = photos[0].split('/');
             QCOMPARE(parts.size(), 5); // served/uploads/EVENT/TEAM/CHALLENGE.jpg
             for (const QString& part : parts)
                 QVERIFY(part != ".." && part != ".");

@@ -108,7 +108,7 @@ Board::Board(Hunt hunt, fs::path root) : hunt(std::move(hunt)), root(std::move(r
 
 fs::path Board::eventFolder() const
 {
-    return root / "uploads" / QuestServer::safeName(hunt.event.toStdString());
+    return root / "uploads" / QuestServer::storedName(hunt.event.toStdString());
 }
 
 QString Board::challengeTitle(const std::string& photoStem) const
@@ -129,8 +129,7 @@ QByteArray Board::state() const
     // By the names the teams typed, as people look them up.
     std::vector<std::pair<QString, fs::path>> folders;
     for (const fs::path& folder : teamsIn(eventFolder()))
-        folders.emplace_back(fromBytes(QuestServer::unsafeName(folder.filename().string())),
-                             folder);
+        folders.emplace_back(fromBytes(QuestServer::folderValue(folder)), folder);
     std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
         const int order = a.first.compare(b.first, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a.second < b.second;
@@ -191,8 +190,13 @@ void Board::addRoutes(httplib::Server& server)
     server.Get("/board/zip/([^/]+)", [this](const httplib::Request& request,
                                             httplib::Response& response) {
         const std::string team = request.matches[1];
-        // Only a folder that the upload made: its safe name is its own.
-        if (team.empty() || QuestServer::safeName(QuestServer::unsafeName(team)) != team) {
+        // Only a team folder as the upload names them: one plain segment, never a dot file.
+        const bool plain =
+            !team.empty() && team[0] != '.' && std::none_of(team.begin(), team.end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f;
+            });
+        if (!plain) {
             refuse(response, 404, "No such team");
             return;
         }
@@ -231,9 +235,9 @@ void Board::addRoutes(httplib::Server& server)
             refuse(response, 500, "Cannot make the archive: " + failure);
             return;
         }
-        response.set_header("Content-Disposition", "attachment; filename=\"" +
-                                                       zipFileName(QuestServer::unsafeName(team)) +
-                                                       "\"");
+        response.set_header("Content-Disposition",
+                            "attachment; filename=\"" +
+                                zipFileName(QuestServer::folderValue(folder)) + "\"");
         response.set_content_provider(
             size, "application/zip", [in](size_t offset, size_t length, httplib::DataSink& sink) {
                 char buffer[64 * 1024];
