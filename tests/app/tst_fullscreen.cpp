@@ -28,6 +28,11 @@ class FullscreenTest : public QObject {
         QString program = QStringLiteral(LARKWAY_BINARY_DIR "/larkway");
         if (!screen.isEmpty()) {
             environment.remove("QT_QPA_PLATFORM");
+            // libxkbcommon-x11 strndup()s names that have no terminator, which strndup allows
+            // and the strict string check does not.
+            if (environment.contains("ASAN_OPTIONS"))
+                environment.insert("ASAN_OPTIONS",
+                                   environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
             if (!screenScale.isEmpty())
                 environment.insert("QT_SCREEN_SCALE_FACTORS", screenScale);
             arguments.prepend(program);
