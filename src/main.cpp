@@ -17,6 +17,7 @@
 #include "platform/DesktopShare.h"
 #include "platform/Documents.h"
 #include "platform/Http.h"
+#include "platform/PagePictures.h"
 #include "platform/NavigationController.h"
 #include "platform/NetworkActivity.h"
 #include "platform/OnScreenKeyboard.h"
@@ -34,6 +35,7 @@
 #include "scan/Hunt.h"
 #include "scoring/HostPin.h"
 #include "screens/AppScreens.h"
+#include "store/LogoName.h"
 
 namespace {
 
@@ -167,6 +169,8 @@ int main(int argc, char* argv[])
     platform.logger = &logger;
     Http http(&queue);
     platform.http = &http;
+    PagePictures pagePictures(documents.path(), isLogoFileName, &http);
+    platform.pagePictures = &pagePictures;
     platform.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     DesktopShare share(settings, &http, &album, platform.openURL);
     platform.share = &share;
