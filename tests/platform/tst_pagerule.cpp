@@ -12,6 +12,7 @@
 
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
+#include "challenges/HtmlCell.h"
 #include "common/TestDevice.h"
 #include "platform/DescriptionPage.h"
 #include "platform/PagePictures.h"
@@ -186,6 +187,27 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(questServer.requests().size(), requests);
         QVERIFY(!QDir(device.documentsPath()).entryList(QDir::Files).contains("sign.png"));
+    }
+
+    void aPaintedCellShowsAWebPictureOnceItArrives()
+    {
+        TestDevice device;
+        QuestServerProcess questServer;
+        QVERIFY(questServer.writeLogo(QStringLiteral("sign.png"), png(QSize(40, 30), Qt::blue)));
+        QVERIFY2(questServer.start(), qPrintable(questServer.error()));
+        const QString html = QStringLiteral("<img src='%1'>").arg(
+            questServer.baseUrl().resolved(QUrl("QuestLogos/sign.png")).toString());
+        auto paint = [&] {
+            QImage cell(100, 60, QImage::Format_RGB32);
+            cell.fill(Qt::white);
+            QPainter painter(&cell);
+            HtmlCell::paint(painter, html, cell.rect(), true, QFont(), &device.pagePictures);
+            return cell.pixelColor(HtmlCell::margin + 20, HtmlCell::margin + 15);
+        };
+        QSignalSpy arrived(&device.pagePictures, &PagePictures::arrived);
+        QCOMPARE(paint(), QColor(Qt::white));
+        QVERIFY(arrived.wait());
+        QCOMPARE(paint(), QColor(Qt::blue));
     }
 
     void tappedLinks_data()
