@@ -93,8 +93,10 @@ QImage PagePictures::picture(const QUrl& url)
 
 bool PagePictures::isPending(const QUrl& url) const
 {
+    if (!http || !isWeb(url) || !url.isValid())
+        return false;
     const auto found = web.constFind(url);
-    return found != web.constEnd() && found->state == State::pending;
+    return found == web.constEnd() || found->state == State::pending;
 }
 
 QImage PagePictures::documentsPicture(const QUrl& url) const
@@ -113,9 +115,10 @@ QImage PagePictures::webPicture(const QUrl& url)
     const auto found = web.constFind(url);
     if (found != web.constEnd())
         return found->image;
-    if (!http)
+    if (!http || fetching >= maxFetches)
         return {};
     web.insert(url, Web{});
+    ++fetching;
     http->fetch(
         url, webMaxBytes,
         [this, url](const HttpReply& reply) {
@@ -127,6 +130,7 @@ QImage PagePictures::webPicture(const QUrl& url)
 
 void PagePictures::received(const QUrl& url, const QByteArray& body)
 {
+    --fetching;
     Web& entry = web[url];
     entry.image = body.isEmpty() ? QImage() : decoded(body);
     if (!entry.image.isNull() && webMemory + entry.image.sizeInBytes() <= webMemoryBytes) {
@@ -137,5 +141,8 @@ void PagePictures::received(const QUrl& url, const QByteArray& body)
     } else {
         entry.image = QImage();
         entry.state = State::failed;
+        // Nothing to show, but pictures waiting for their turn may have one now.
+        ++arrivals;
+        emit arrived(url);
     }
 }

@@ -17,7 +17,8 @@ class Http;
 //  - a file: address only when it names a regular file directly in the documents folder whose
 //    name passes `allowedName`, read with a size cap and never following a link;
 //  - an http or https picture is fetched without blocking the window, capped, kept in memory
-//    for this run only and announced by `arrived`;
+//    for this run only; `arrived` tells of each fetch that ended, so pages lay out again and ask
+//    for the pictures that waited for their turn;
 //  - nothing else: no other file, no device file, no other scheme.
 // Whatever is refused or not here yet is a blank pixel, as a browser leaves out a broken picture;
 // the rich-text engine then never falls back to opening the name itself.
@@ -31,6 +32,8 @@ public:
     // pictures kept would pass webMemoryBytes.
     static constexpr int maxPixels = 4096 * 4096;
     static constexpr qint64 webMemoryBytes = 128 * 1024 * 1024;
+    // Web pictures fetched at once; a page naming more gets the rest as these arrive.
+    static constexpr int maxFetches = 8;
 
     using NameCheck = std::function<bool(const QString& name)>;
 
@@ -39,10 +42,10 @@ public:
 
     // The picture `url` (absolute) names, as a page may have it now.
     QImage picture(const QUrl& url);
-    // Whether `url` is a web picture still on its way.
+    // Whether `url` is a web picture still on its way, or waiting for its turn.
     bool isPending(const QUrl& url) const;
-    // Counts every web picture that arrived; a page laid out at an older count may have a picture
-    // to show now.
+    // Counts every web fetch that ended; a page laid out at an older count may have a picture to
+    // show now.
     int generation() const { return arrivals; }
 
     // The picture rule for views without the service: only the app's own resources.
@@ -72,5 +75,6 @@ private:
     Http* http;
     QHash<QUrl, Web> web;
     qint64 webMemory = 0;
+    int fetching = 0;
     int arrivals = 0;
 };

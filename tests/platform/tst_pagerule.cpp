@@ -202,6 +202,26 @@ private slots:
         QVERIFY(!QDir(device.documentsPath()).entryList(QDir::Files).contains("sign.png"));
     }
 
+    void aPageOfManyWebPicturesGetsThemAll()
+    {
+        TestDevice device;
+        QuestServerProcess questServer;
+        QVERIFY(questServer.writeLogo(QStringLiteral("sign.png"), png(QSize(40, 30), Qt::blue)));
+        QVERIFY2(questServer.start(), qPrintable(questServer.error()));
+        QList<QUrl> urls;
+        QString body;
+        for (int n = 0; n < 3 * PagePictures::maxFetches; ++n) {
+            urls << questServer.baseUrl().resolved(
+                QUrl(QStringLiteral("QuestLogos/sign.png?n=%1").arg(n)));
+            body += QStringLiteral("<img src='%1'>").arg(urls.last().toString());
+        }
+        WebView view;
+        view.setPictures(&device.pagePictures);
+        view.loadHTMLString(DescriptionPage::html(body));
+        for (const QUrl& url : urls)
+            QTRY_COMPARE(shown(view, url).size(), QSize(40, 30));
+    }
+
     void aPaintedCellShowsAWebPictureOnceItArrives()
     {
         TestDevice device;
