@@ -2,12 +2,12 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QtConcurrent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QtConcurrent>
 
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
@@ -315,10 +315,10 @@ void LWThirdViewController::hostPinChecked(bool matches)
         return;
     }
     const int lock = pinGate.recordMiss();
-    platform.alerts.show(wrongPinTitle,
-                         lock > 0 ? wrongPinMessage + QLatin1Char(' ') +
-                                        lockedMessage.arg(HostPinGate::waitText(lock))
-                                  : wrongPinMessage);
+    platform.alerts.show(wrongPinTitle, lock > 0
+                                            ? wrongPinMessage + QLatin1Char(' ') +
+                                                  lockedMessage.arg(HostPinGate::waitText(lock))
+                                            : wrongPinMessage);
 }
 
 void LWThirdViewController::openApproval()

@@ -221,7 +221,8 @@ private slots:
         QLabel* name = app.points()->lblTeamName;
         QCOMPARE(name->textFormat(), Qt::PlainText);
         name->grab(); // drawn as text: nothing is opened
-        QCOMPARE(name->text(), QStringLiteral("Team Name: <img src='file:///dev/zero'><b>Owls</b>"));
+        QCOMPARE(name->text(),
+                 QStringLiteral("Team Name: <img src='file:///dev/zero'><b>Owls</b>"));
     }
 
     void sixtyFourBitTotalsAreDrawnWhole_data()
@@ -230,9 +231,8 @@ private slots:
         QTest::addColumn<QString>("collected");
         QTest::newRow("three at the 32-bit top")
             << QList<qint64>{2147483647, 2147483647, 2147483637} << "6442450931/6442450931";
-        QTest::newRow("the 64-bit bottom")
-            << QList<qint64>{std::numeric_limits<qint64>::min()}
-            << "-9223372036854775808/-9223372036854775808";
+        QTest::newRow("the 64-bit bottom") << QList<qint64>{std::numeric_limits<qint64>::min()}
+                                           << "-9223372036854775808/-9223372036854775808";
         QTest::newRow("the 64-bit top") << QList<qint64>{std::numeric_limits<qint64>::max()}
                                         << "9223372036854775807/9223372036854775807";
     }
@@ -248,8 +248,9 @@ private slots:
         app.showPoints();
         LWThirdViewController* screen = app.points();
         QCOMPARE(screen->lblPtsCollectedNumber->text(), collected);
-        saveScreenshot(app.delegate->window(),
-                       QStringLiteral("points-64bit-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        saveScreenshot(
+            app.delegate->window(),
+            QStringLiteral("points-64bit-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         const QRect window = app.delegate->window()->rect();
         for (QLabel* label : {screen->lblPtsCollectedNumber, screen->lblPtsScannedNumber}) {
             // The label's ink is as wide as the same text drawn with room to spare.
