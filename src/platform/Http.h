@@ -56,6 +56,12 @@ public:
 
     static QDeadlineTimer noDeadline() { return QDeadlineTimer(QDeadlineTimer::Forever); }
 
+    // Starts a HEAD and returns at once; `done` hears the reply on the main thread once it is in,
+    // or as a time-out when `limitSeconds` have passed (on the main queue's clock when there is
+    // one), unless `context` is destroyed first, which also ends the request.
+    void headAsync(const QUrl& url, double limitSeconds, std::function<void(const HttpReply&)> done,
+                   QObject* context);
+
     // Starts a POST and returns at once; `delegate` hears of it on the main thread until
     // `context` is destroyed, which releases it (the transfer itself goes on). The time-out
     // counts from the last data that moved. A reply longer than replyMaxBytes fails.
