@@ -1,7 +1,6 @@
 #include "media/PhotoJob.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "platform/PngEncoding.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "platform/WholeFile.h"
 #include "store/QuestStore.h"
 
 namespace {
@@ -113,19 +113,21 @@ void PhotoJob::composed(const Composed& result)
     else
         albumReported(QStringLiteral("No photo album on this device"));
 
-    QuestStore store(platform.alerts, platform.documents);
-    const QuestStore::Write written =
-        store.updateRows(updateAnswerSql, {challenge.chlgId, challenge.chlgId});
-    if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
-        platform.alerts.show(QStringLiteral("Uh Oh!"),
-                             QStringLiteral("Unable to save answer. Please try again."),
-                             {QStringLiteral("Okay")});
+    // The challenge picture whole or not at all. One that cannot be stored is said with the save
+    // error and leaves the challenge unanswered (the host would have nothing to see); the album
+    // copy and the upload still keep the photo.
     const QString path = imagePath(platform.documents.path(), challenge.chlgId);
-    // A failed write is ignored, but never leaves half a picture over the last one.
-    QSaveFile file(path);
-    if (!path.isEmpty() && !result.png.isEmpty() && file.open(QIODevice::WriteOnly) &&
-        file.write(result.png) == result.png.size())
-        file.commit();
+    if (!path.isEmpty() && WholeFile::replace(path, result.png).isEmpty()) {
+        QuestStore store(platform.alerts, platform.documents);
+        const QuestStore::Write written =
+            store.updateRows(updateAnswerSql, {challenge.chlgId, challenge.chlgId});
+        if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
+            platform.alerts.show(QStringLiteral("Uh Oh!"),
+                                 QStringLiteral("Unable to save answer. Please try again."),
+                                 {QStringLiteral("Okay")});
+    } else {
+        saveFailed();
+    }
     emit stored(taken);
     uploadStep(result.composite);
 }
@@ -133,9 +135,14 @@ void PhotoJob::composed(const Composed& result)
 void PhotoJob::albumReported(const QString& error)
 {
     if (!error.isEmpty())
-        platform.alerts.show(QStringLiteral("Save failed"), QStringLiteral("Failed to save image"),
-                             {QStringLiteral("OK")});
+        saveFailed();
     finishPart();
+}
+
+void PhotoJob::saveFailed()
+{
+    platform.alerts.show(QStringLiteral("Save failed"), QStringLiteral("Failed to save image"),
+                         {QStringLiteral("OK")});
 }
 
 void PhotoJob::uploadStep(const QImage& composite)

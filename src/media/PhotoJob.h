@@ -67,6 +67,7 @@ private:
     void composeLater();
     void composed(const Composed& result);
     void albumReported(const QString& error);
+    void saveFailed();
     void uploadStep(const QImage& composite);
     void settle();
     void finishPart();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/PageSound.h"
+#include "scoring/HostPinGate.h"
 #include "store/QuestStore.h"
 
 class HostPinPrompt;
@@ -72,6 +73,7 @@ private:
     QStringList arrayPtsScanned;
     qint32 intTapped = 0;
     PageSound flipPlayer;
+    HostPinGate pinGate;
     QPointer<HostPinPrompt> pinPrompt;
     bool loaded = false;
 };
