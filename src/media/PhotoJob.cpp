@@ -16,6 +16,7 @@
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
 #include "platform/WholeFile.h"
+#include "store/AnswerEvents.h"
 #include "store/QuestStore.h"
 
 namespace {
@@ -121,6 +122,8 @@ void PhotoJob::composed(const Composed& result)
         QuestStore store(platform.alerts, platform.documents);
         const QuestStore::Write written =
             store.updateRows(updateAnswerSql, {challenge.chlgId, challenge.chlgId});
+        if (written == QuestStore::Write::Written)
+            emit AnswerEvents::instance().answerWritten();
         if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
             platform.alerts.show(QStringLiteral("Uh Oh!"),
                                  QStringLiteral("Unable to save answer. Please try again."),

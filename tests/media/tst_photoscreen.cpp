@@ -5,8 +5,8 @@
 
 #include "app/PreferenceKeys.h"
 #include "common/ChallengeShell.h"
-#include "common/QuestRows.h"
 #include "common/FileSizeLimit.h"
+#include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/LWPhotoViewController.h"
@@ -370,7 +370,8 @@ private slots:
             QTRY_COMPARE(hunt.shell.device.album.saved.size(), 1);
             QVERIFY(hunt.shell.device.alerts.records().isEmpty());
         }
-        hunt.shell.showList();
+        // The list the player went back to marks it done without being opened again.
+        QCOMPARE(hunt.shell.top(), hunt.shell.list());
         QCOMPARE(hunt.shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
 
         LWPhotoViewController* again = hunt.open();
