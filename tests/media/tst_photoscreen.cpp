@@ -207,13 +207,13 @@ private slots:
         hunt.serve(server);
         QPointer<LWPhotoViewController> screen = hunt.open();
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
+        QSignalSpy indicator(&hunt.shell.device.networkActivity, &NetworkActivity::visibleChanged);
         hunt.pick(screen, photo({900, 600}));
-        hunt.settle(screen);
-        QVERIFY(hunt.shell.device.networkActivity.isVisible());
+        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
         screen->btnBack->click();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
-        QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(indicator.count() == 2, 30000); // shown, then hidden
         QVERIFY(server.waitForRequest("POST /QuestPics/PicUpload.php"));
     }
 
