@@ -4,8 +4,8 @@
 
 #include "app/PreferenceKeys.h"
 #include "common/ChallengeShell.h"
-#include "common/QuestRows.h"
 #include "common/FileSizeLimit.h"
+#include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/LWPhotoViewController.h"
