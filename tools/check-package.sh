@@ -2,8 +2,9 @@
 # Checks the packages `make package` built as a user would meet them: lintian finds no error,
 # apt installs them, the launcher entry and the AppStream metainfo validate where they were
 # installed, and the installed app starts from the PATH with the source tree out of its reach.
-# Needs root (it installs the packages).
+# Needs root (it installs the packages and mounts over the tree): asks sudo when not.
 set -euo pipefail
+[ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
 tree=$(cd "$(dirname "$0")/.." && pwd)
 packages=${1:-$tree/build/packages}
 shopt -s nullglob
@@ -47,8 +48,9 @@ trap 'rm -rf "$home"' EXIT
 # A mount namespace of its own, with an empty folder over the tree: nothing else sees it gone.
 unshare --mount --propagation private sh -c '
     mount -t tmpfs none "$1" && cd / &&
-    HOME="$2" XDG_RUNTIME_DIR="$2" QT_LOGGING_RULES="*.debug=false" \
-        timeout 120 xvfb-run -a larkway --self-test' sh "$tree" "$home"
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$2" XDG_RUNTIME_DIR="$2" \
+        QT_LOGGING_RULES="*.debug=false" timeout 120 xvfb-run -a larkway --self-test' \
+    sh "$tree" "$home"
 # Preferences and documents went to the user's standard places.
 [ -f "$home/.config/Larkway/Larkway/preferences.ini" ]
 [ -d "$home/.local/share/Larkway/Larkway/Documents" ]

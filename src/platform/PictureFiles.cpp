@@ -1,5 +1,6 @@
 #include "platform/PictureFiles.h"
 
+#include "platform/PhoneArea.h"
 #include "platform/Settings.h"
 
 #include <QFileDialog>
@@ -30,6 +31,16 @@ void openDialog(QWidget* parent, const Settings& settings,
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QFileDialog::fileSelected, parent, std::move(chosen));
+    // A window of its own would be wider than a phone's screen: there it covers the app instead.
+    if (settings.fullscreen && parent && parent->window()) {
+        const QWidget* window = parent->window();
+        dialog->setWindowFlag(Qt::FramelessWindowHint);
+        const QRect area = phoneArea(window);
+        dialog->setFixedSize(area.size());
+        dialog->move(window->mapToGlobal(area.topLeft()));
+        if (QWidget* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+            sidebar->hide();
+    }
     dialog->open();
 }
 

@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "platform/AppFonts.h"
+#include "platform/PhoneArea.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ protected:
     {
         if (watched == window) {
             if (event->type() == QEvent::Resize && current)
-                current->setGeometry(window->rect());
+                current->setGeometry(phoneArea(window));
             else if (event->type() == QEvent::ChildAdded && current)
                 // A popup added over the window must not hide the question.
                 QTimer::singleShot(0, current, [view = current] { view->raise(); });
@@ -228,7 +229,7 @@ AlertView::AlertView(QWidget* window, int id, const AlertRecord& alert)
     }
     column->addLayout(buttonBox);
 
-    setGeometry(window->rect());
+    setGeometry(phoneArea(window));
     layOut();
 }
 

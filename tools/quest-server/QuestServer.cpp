@@ -280,6 +280,16 @@ std::string QuestServer::safeName(const std::string& value)
     return name;
 }
 
+std::string QuestServer::unsafeName(const std::string& name)
+{
+    return ::unsafeName(name);
+}
+
+std::string QuestServer::folderValue(const fs::path& folder)
+{
+    return ::folderValue(folder);
+}
+
 std::string QuestServer::storedName(const std::string& value)
 {
     std::string name = safeName(value);
