@@ -24,7 +24,8 @@ QByteArray feedXml()
     QByteArray xml = "<?xml version=\"1.0\"?>\n<QuestFeed>\n";
     for (int i = 1; i <= 200; ++i)
         xml += "<Code><ID>" + QByteArray::number(i) + "</ID><Content>" +
-               QByteArray("trivia|x|1|10|Challenge|Find the plaque").toHex() + "</Content></Code>\n";
+               QByteArray("trivia|x|1|10|Challenge|Find the plaque").toHex() +
+               "</Content></Code>\n";
     return xml + "</QuestFeed>\n";
 }
 
@@ -114,8 +115,8 @@ void BM_uploadsAndFeeds(benchmark::State& state)
                 ++finished;
             });
         joinReadingLog(server, clients, finished);
-        slowestUpload = std::max(slowestUpload, *std::max_element(uploadTimes.begin(),
-                                                                  uploadTimes.end()));
+        slowestUpload =
+            std::max(slowestUpload, *std::max_element(uploadTimes.begin(), uploadTimes.end()));
         slowestFeed = std::max(slowestFeed, *std::max_element(feedTimes.begin(), feedTimes.end()));
         failed += failures;
     }
@@ -146,8 +147,7 @@ void BM_chunkedGiB(benchmark::State& state)
                         "HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
                         "Transfer-Encoding: chunked\r\n\r\n");
         status = statusOf(connection.sendUntilAnswered(
-            QByteArray::number(head.size(), 16) + "\r\n" + head + "\r\n", chunk,
-            qint64(1) << 30));
+            QByteArray::number(head.size(), 16) + "\r\n" + head + "\r\n", chunk, qint64(1) << 30));
     }
     state.counters["status"] = status;
     state.counters["server_peak_MiB"] = peakMiB(server.processId());

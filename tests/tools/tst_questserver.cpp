@@ -187,14 +187,13 @@ private slots:
         const QByteArray picture = photo(20000);
         RawConnection connection;
         QVERIFY(connection.open(server->port()));
-        QVERIFY(connection.send(uploadRequest(QStringLiteral("demo"), QStringLiteral("7"), team,
-                                              picture)));
+        QVERIFY(connection.send(
+            uploadRequest(QStringLiteral("demo"), QStringLiteral("7"), team, picture)));
         const QByteArray answer = connection.readAll();
         QCOMPARE(statusOf(answer), 200);
 
-        const QStringList teams =
-            QDir(server->uploadsPath() + QStringLiteral("/demo")).entryList(QDir::Dirs |
-                                                                            QDir::NoDotAndDotDot);
+        const QStringList teams = QDir(server->uploadsPath() + QStringLiteral("/demo"))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(teams.size(), 1);
         QVERIFY(teams.first().toUtf8().size() <= 200);
         QFile stored(server->uploadsPath() + QStringLiteral("/demo/") + teams.first() +
@@ -213,8 +212,8 @@ private slots:
         for (const QString& team : {start + QStringLiteral("A"), start + QStringLiteral("B")}) {
             RawConnection connection;
             QVERIFY(connection.open(server->port()));
-            QVERIFY(connection.send(uploadRequest(QStringLiteral("demo"), QStringLiteral("1"),
-                                                  team, photo(100))));
+            QVERIFY(connection.send(
+                uploadRequest(QStringLiteral("demo"), QStringLiteral("1"), team, photo(100))));
             QCOMPARE(statusOf(connection.readAll()), 200);
         }
         QCOMPARE(QDir(server->uploadsPath() + QStringLiteral("/demo"))

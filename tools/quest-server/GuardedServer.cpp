@@ -131,15 +131,9 @@ public:
 
     bool failed() const { return broken; }
 
-    bool is_readable() const override
-    {
-        return pos < length || wait(POLLIN, readDeadline());
-    }
+    bool is_readable() const override { return pos < length || wait(POLLIN, readDeadline()); }
 
-    bool is_writable() const override
-    {
-        return wait(POLLOUT, Clock::now() + limits.writeTimeout);
-    }
+    bool is_writable() const override { return wait(POLLOUT, Clock::now() + limits.writeTimeout); }
 
     ssize_t read(char* out, size_t size) override
     {
