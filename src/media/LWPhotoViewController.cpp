@@ -280,7 +280,7 @@ bool LWPhotoViewController::connectedToInternet()
 void LWPhotoViewController::uploadPic(const QImage& image)
 {
     PhotoUpload::start(platform, image, preference(Key::questName), preference(Key::chlgID),
-                       preference(Key::teamName));
+                       preference(Key::teamName), preference(Key::chlgTitle));
 }
 
 void LWPhotoViewController::updateAnswer()

@@ -151,7 +151,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
         QVERIFY2(server.waitForRequest("POST /QuestPics/PicUpload.php?eventID=demo&chlgID=" +
-                                           hunt.chlgId + "&teamName=Blue%20%26%20Gold 200",
+                                           hunt.chlgId +
+                                           "&teamName=Blue%20%26%20Gold&chlgTitle=Fountain%20Selfie 200",
                                        30000),
                  qPrintable(server.requests().join('\n')));
         const QString stored =
