@@ -61,6 +61,7 @@ fuzz: deps
 
 # larkway_VERSION_ARCH.deb (and one for each other package) in $(BUILD)/packages.
 package: build
+	rm -f $(BUILD)/packages/*.deb
 	cmake --build $(BUILD) -j $(JOBS) --target package
 
 bench: build

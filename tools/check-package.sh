@@ -47,8 +47,9 @@ trap 'rm -rf "$home"' EXIT
 # A mount namespace of its own, with an empty folder over the tree: nothing else sees it gone.
 unshare --mount --propagation private sh -c '
     mount -t tmpfs none "$1" && cd / &&
-    HOME="$2" XDG_RUNTIME_DIR="$2" QT_LOGGING_RULES="*.debug=false" \
-        timeout 120 xvfb-run -a larkway --self-test' sh "$tree" "$home"
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$2" XDG_RUNTIME_DIR="$2" \
+        QT_LOGGING_RULES="*.debug=false" timeout 120 xvfb-run -a larkway --self-test' \
+    sh "$tree" "$home"
 # Preferences and documents went to the user's standard places.
 [ -f "$home/.config/Larkway/Larkway/preferences.ini" ]
 [ -d "$home/.local/share/Larkway/Larkway/Documents" ]

@@ -294,6 +294,7 @@ void LWAppDelegate::checkTimer()
     platform.preferences.setString(Key::timerExpired, HuntState::running);
     platform.preferences.synchronize();
     startTick();
+    emit huntResumed();
 }
 
 void LWAppDelegate::setTimePopUpStatus(const QString& status)

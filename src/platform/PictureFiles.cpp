@@ -30,6 +30,15 @@ void openDialog(QWidget* parent, const Settings& settings,
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QFileDialog::fileSelected, parent, std::move(chosen));
+    // A window of its own would be wider than a phone's screen: there it covers the app instead.
+    if (settings.fullscreen && parent && parent->window()) {
+        const QWidget* window = parent->window();
+        dialog->setWindowFlag(Qt::FramelessWindowHint);
+        dialog->setFixedSize(window->size());
+        dialog->move(window->geometry().topLeft());
+        if (QWidget* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+            sidebar->hide();
+    }
     dialog->open();
 }
 

@@ -264,10 +264,16 @@ bool LWApprovalViewController::acceptAnswer(const QString& rowId, const QString&
 
 void LWApprovalViewController::saveApprovals()
 {
-    int written = 0;
+    // One transaction: every checked row is accepted, or none is and the host can save again.
+    QList<SqlValues> rows;
     for (int index : std::as_const(arrayApproved))
-        if (acceptAnswer(arrayApprovals[index].value(At::id), yes))
-            ++written;
+        rows << SqlValues{yes, leadingInteger(arrayApprovals[index].value(At::id))};
+    databasePath = store.databasePath();
+    const int written = store.updateAll(updateAccepted, rows);
+    if (written < 0) {
+        platform.alerts.show(uhOh, notApproved);
+        return;
+    }
     platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
     closeScreen();
 }

@@ -200,16 +200,20 @@ void LWThirdViewController::updatePointsCollected()
 {
     databasePath = store.databasePath();
     // 64-bit sums: many rows near the 32-bit limits still add up.
-    if (const auto totals = totalsRow(selectCollected))
+    if (const auto totals = totalsRow(selectCollected)) {
         lblPtsCollectedNumber->setText(QString::number(totals->value(1).integer()) +
                                        QLatin1Char('/') +
                                        QString::number(totals->value(0).integer()));
+        fitNumber(lblPtsCollectedNumber, lblPtsCollectedText, 90);
+    }
 }
 
 void LWThirdViewController::updatePointsScanned()
 {
-    if (const auto scanned = totalsRow(selectScanned))
+    if (const auto scanned = totalsRow(selectScanned)) {
         lblPtsScannedNumber->setText(QString::number(scanned->value(0).integer()));
+        fitNumber(lblPtsScannedNumber, lblPtsScannedText, 118);
+    }
 }
 
 // The lines of one list: none when the database cannot be opened (the list keeps its lines),
@@ -326,6 +330,23 @@ void LWThirdViewController::resizeEvent(QResizeEvent* event)
     layOut();
 }
 
+// A total takes the row from its caption's end to the right margin, and its font shrinks until
+// the whole number fits: sums run to 64 bits, "-9223372036854775808/9223372036854775807".
+void LWThirdViewController::fitNumber(QLabel* number, QLabel* caption, int y)
+{
+    constexpr int gap = 8;
+    constexpr int largest = 20;
+    constexpr int smallest = 7;
+    const int left = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + gap;
+    const int room = qMax(1, width() - 20 - left);
+    number->setGeometry(left, y, room, 28);
+    int size = largest;
+    QFont font = AppFonts::font(AppFonts::header, size);
+    while (size > smallest && QFontMetrics(font).horizontalAdvance(number->text()) > room)
+        font = AppFonts::font(AppFonts::header, --size);
+    number->setFont(font);
+}
+
 void LWThirdViewController::layOut()
 {
     // Top to bottom, clear of the countdown that lies over the lowest 60 points.
@@ -334,9 +355,9 @@ void LWThirdViewController::layOut()
     btnLogo->setGeometry(w - 48, 26, 38, 36);
     lblTeamName->setGeometry(20, 68, w - 40, 20);
     lblPtsCollectedText->setGeometry(20, 90, 190, 28);
-    lblPtsCollectedNumber->setGeometry(170, 90, w - 190, 28);
     lblPtsScannedText->setGeometry(20, 118, 190, 28);
-    lblPtsScannedNumber->setGeometry(170, 118, w - 190, 28);
+    fitNumber(lblPtsCollectedNumber, lblPtsCollectedText, 90);
+    fitNumber(lblPtsScannedNumber, lblPtsScannedText, 118);
     const int tablesTop = 150;
     const int bottom = qMax(tablesTop + 100, height() - 62);
     const int room = bottom - tablesTop - 30;

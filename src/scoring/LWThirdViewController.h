@@ -62,6 +62,7 @@ private:
     void hostPinEntered(const QString& pin);
     void reloadTables();
     void layOut();
+    void fitNumber(QLabel* number, QLabel* caption, int y);
     std::optional<SqlRow> totalsRow(const char* sql);
     std::optional<QStringList> listLines(const char* sql, const QString& filler,
                                          QString (*line)(const SqlRow&));

@@ -1,9 +1,12 @@
+#include <QFileDialog>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/ScreenFit.h"
+#include "platform/PictureFiles.h"
+#include "platform/Settings.h"
 
 // The real app filling a phone-sized X screen, against the same layout drawn unscaled.
 class FullscreenTest : public QObject {
@@ -25,6 +28,11 @@ class FullscreenTest : public QObject {
         QString program = QStringLiteral(LARKWAY_BINARY_DIR "/larkway");
         if (!screen.isEmpty()) {
             environment.remove("QT_QPA_PLATFORM");
+            // libxkbcommon-x11 strndup()s names that have no terminator, which strndup allows
+            // and the strict string check does not.
+            if (environment.contains("ASAN_OPTIONS"))
+                environment.insert("ASAN_OPTIONS",
+                                   environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
             if (!screenScale.isEmpty())
                 environment.insert("QT_SCREEN_SCALE_FACTORS", screenScale);
             arguments.prepend(program);
@@ -100,6 +108,23 @@ private slots:
         QVERIFY(with("PLASMA_PLATFORM", "phone:handset"));
         QVERIFY(!with("XDG_CURRENT_DESKTOP", "GNOME"));
         QVERIFY(!with("PLASMA_PLATFORM", "desktop"));
+    }
+
+    // A dialog window of its own would stand out past a phone's edges.
+    void theOpenImageDialogCoversAFullScreenWindow()
+    {
+        Settings settings;
+        settings.fullscreen = true;
+        QWidget window;
+        window.setFixedSize(320, 640);
+        window.show();
+        PictureFiles::openDialog(&window, settings, [](const QString&) {});
+        auto* dialog = window.findChild<QFileDialog*>("openImageDialog");
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->geometry(), window.geometry());
+        QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+        dialog->reject();
     }
 
     // Both screens are 320 × 640 points once scaled: the 568 layout, taller.

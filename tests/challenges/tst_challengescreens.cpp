@@ -175,6 +175,25 @@ private slots:
         QVERIFY(screen->chlgView->clipsToBounds());
     }
 
+    void aHostileDescriptionOpensNothingOfTheDevice()
+    {
+        ChallengeShell shell;
+        QList<QUrl> opened;
+        shell.device.platform.openURL = [&opened](const QUrl& url) { opened << url; };
+        shell.addChallenge("trivia", "Oak",
+                           "<img src='file:///dev/zero'><b>Find</b> the oak. <a "
+                           "href='file:///etc/passwd'>more</a> <a href='https://larkway.example/'>"
+                           "web</a>");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        screen->grab(); // drawn, pictures and all
+        const QString page = screen->chlgView->loadedHTML();
+        screen->chlgView->linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        QCOMPARE(screen->chlgView->loadedHTML(), page);
+        QVERIFY(!screen->chlgView->toPlainText().contains(QStringLiteral("root:")));
+        screen->chlgView->linkClicked(QUrl(QStringLiteral("https://larkway.example/")));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://larkway.example/"))});
+    }
+
     // Mark Complete toggles what the row held when it was selected; back never toggles.
     void anActionTogglesAcrossSelections()
     {

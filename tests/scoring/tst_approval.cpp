@@ -217,9 +217,14 @@ private slots:
         QVERIFY(app.screenClosed());
     }
 
-    void saveCountsOnlyTheRowsWritten()
+    // Save is all or none: a row that cannot be written leaves every checked row unaccepted,
+    // the screen open with its checks, and no success said.
+    void aSaveThatFailsOnItsThirdRowAcceptsNone()
     {
-        Approvals app({{"trivia", 10, "Fine", "a", "No"}, {"trivia", 20, "Locked", "b", "No"}});
+        Approvals app({{"trivia", 10, "One", "a", "No"},
+                       {"trivia", 20, "Two", "b", "No"},
+                       {"trivia", 30, "Three", "c", "No"},
+                       {"trivia", 40, "Four", "d", "No"}});
         {
             Database db(app.store.databasePath());
             QVERIFY(db.exec("CREATE TRIGGER LOCK BEFORE UPDATE ON LARKWAY WHEN OLD.ID = 2 BEGIN "
@@ -227,15 +232,26 @@ private slots:
         }
         LWApprovalViewController* screen = app.open();
         app.device.queue.advance(0.75);
-        screen->didSelectRow(0);
-        screen->didSelectRow(1);
+        // Newest first: rows 3, 1, 2, 0 are IDs 1, 3, 2, 4, so ID 2 is the third written.
+        for (int row : {3, 1, 2, 0})
+            screen->didSelectRow(row);
         screen->saveApprovals();
-        QCOMPARE(app.device.alertTitles(), (QStringList{"Uh Oh!", "Success!"}));
-        QCOMPARE(app.device.alerts.records()[0].message,
-                 QStringLiteral("Unable to approve points. Please try again."));
+        QCOMPARE(app.device.alertTitles(), QStringList{"Uh Oh!"});
         QCOMPARE(app.device.alerts.last()->message,
-                 QStringLiteral("1 records approved successfully!"));
-        QCOMPARE(app.accepted(), (QStringList{"Yes", "No"}));
+                 QStringLiteral("Unable to approve points. Please try again."));
+        QCOMPARE(app.accepted(), (QStringList{"No", "No", "No", "No"}));
+        QVERIFY(!app.screenClosed());
+
+        {
+            Database db(app.store.databasePath());
+            QVERIFY(db.exec("DROP TRIGGER LOCK"));
+        }
+        app.device.alerts.answer(0, 0);
+        screen->saveApprovals();
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("4 records approved successfully!"));
+        QCOMPARE(app.accepted(), (QStringList{"Yes", "Yes", "Yes", "Yes"}));
+        QVERIFY(app.screenClosed());
     }
 
     void resetUnacceptsEveryRowAndForgetsThePendingChecks()

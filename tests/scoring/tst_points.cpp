@@ -1,8 +1,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
+
+#include <limits>
 
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
@@ -95,6 +98,22 @@ struct App {
     int codes = 0;
 };
 
+// How many columns, from the first to the last, hold any drawn pixel.
+int inkWidth(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QColor first = argb.pixelColor(0, 0);
+    int left = argb.width(), right = -1;
+    for (int x = 0; x < argb.width(); ++x)
+        for (int y = 0; y < argb.height(); ++y)
+            if (argb.pixelColor(x, y) != first) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                break;
+            }
+    return right < left ? 0 : right - left + 1;
+}
+
 } // namespace
 
 class PointsTest : public QObject {
@@ -178,6 +197,68 @@ private slots:
         QCOMPARE(app.points()->lblPtsScannedNumber->text(), scanned);
         QCOMPARE(app.lines(app.points()->tblPtsScanned).first(),
                  QString::number(values.first()) + QStringLiteral(" points"));
+    }
+
+    void aTeamNameShowsAsTyped()
+    {
+        App app;
+        app.device.preferences.setString(Key::teamName,
+                                         QStringLiteral("<img src='file:///dev/zero'><b>Owls</b>"));
+        app.showPoints();
+        QLabel* name = app.points()->lblTeamName;
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        name->grab(); // drawn as text: nothing is opened
+        QCOMPARE(name->text(), QStringLiteral("Team Name: <img src='file:///dev/zero'><b>Owls</b>"));
+    }
+
+    void sixtyFourBitTotalsAreDrawnWhole_data()
+    {
+        QTest::addColumn<QList<qint64>>("values");
+        QTest::addColumn<QString>("collected");
+        QTest::newRow("three at the 32-bit top")
+            << QList<qint64>{2147483647, 2147483647, 2147483637} << "6442450931/6442450931";
+        QTest::newRow("the 64-bit bottom")
+            << QList<qint64>{std::numeric_limits<qint64>::min()}
+            << "-9223372036854775808/-9223372036854775808";
+        QTest::newRow("the 64-bit top") << QList<qint64>{std::numeric_limits<qint64>::max()}
+                                        << "9223372036854775807/9223372036854775807";
+    }
+
+    void sixtyFourBitTotalsAreDrawnWhole()
+    {
+        QFETCH(QList<qint64>, values);
+        QFETCH(QString, collected);
+        App app;
+        for (qint64 value : values)
+            app.addPoints(value);
+        app.delegate->window()->show();
+        app.showPoints();
+        LWThirdViewController* screen = app.points();
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), collected);
+        saveScreenshot(app.delegate->window(),
+                       QStringLiteral("points-64bit-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QRect window = app.delegate->window()->rect();
+        for (QLabel* label : {screen->lblPtsCollectedNumber, screen->lblPtsScannedNumber}) {
+            // The label's ink is as wide as the same text drawn with room to spare.
+            const QImage drawn = label->grab().toImage();
+            QImage free(QFontMetrics(label->font()).horizontalAdvance(label->text()) + 40,
+                        drawn.height(), QImage::Format_ARGB32);
+            free.fill(Qt::transparent);
+            QPainter painter(&free);
+            painter.setFont(label->font());
+            painter.setPen(Qt::black);
+            painter.drawText(free.rect().adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             label->text());
+            painter.end();
+            QVERIFY2(qAbs(inkWidth(drawn) - inkWidth(free)) <= 1, qPrintable(label->text()));
+            const QRect onScreen(label->mapTo(app.delegate->window(), QPoint()), label->size());
+            QVERIFY(window.contains(onScreen));
+            // Clear of its caption.
+            QLabel* caption = label == screen->lblPtsCollectedNumber ? screen->lblPtsCollectedText
+                                                                     : screen->lblPtsScannedText;
+            QVERIFY(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) <
+                    label->x());
+        }
     }
 
     void aMissingTableKeepsTheTotalsQuietlyAndShowsTheFillers()
