@@ -175,12 +175,17 @@ private slots:
         QVERIFY2(QRegularExpression("^arrived \\d\\d:\\d\\d:\\d\\d$").match(time).hasMatch(),
                  qPrintable(time));
 
-        // A second team's photo joins the first without a reload either.
+        // A second team's photo joins the first without a reload either, and the first picture
+        // stays the element it was (not fetched again).
+        browser.evaluate("window.firstImage = document.querySelector('figure img')");
         PhotoUpload::start(device.platform, photo, "park", "3", "Badgers", "Human Pyramid");
         QTRY_COMPARE_WITH_TIMEOUT(photosUnder(folder.filePath("served/uploads")), 2, 15000);
         QVERIFY2(browser.waitFor("document.querySelectorAll('section.team').length === 2"),
                  qPrintable(browser.error()));
         QCOMPARE(browser.evaluate("window.sameLoad").toString(), "yes");
+        QCOMPARE(
+            browser.evaluate("document.querySelector('figure img') === window.firstImage").toBool(),
+            true);
         QCOMPARE(browser
                      .evaluate("[...document.querySelectorAll('section.team .name')]"
                                ".map(n => n.textContent).join(',')")
