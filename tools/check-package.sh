@@ -2,8 +2,9 @@
 # Checks the packages `make package` built as a user would meet them: lintian finds no error,
 # apt installs them, the launcher entry and the AppStream metainfo validate where they were
 # installed, and the installed app starts from the PATH with the source tree out of its reach.
-# Needs root (it installs the packages).
+# Needs root (it installs the packages and mounts over the tree): asks sudo when not.
 set -euo pipefail
+[ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
 tree=$(cd "$(dirname "$0")/.." && pwd)
 packages=${1:-$tree/build/packages}
 shopt -s nullglob

@@ -53,6 +53,7 @@ protected:
 
 private:
     void placeAccessories();
+    void fitPage();
 
     WebView* page = nullptr;
     QLabel* image = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QtConcurrent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -274,7 +275,7 @@ void LWThirdViewController::singleTapRecognized()
         openApproval();
         return;
     }
-    if (pinPrompt)
+    if (pinPrompt || pinCheck)
         return;
     if (!HostPin::isDigest(platform.settings.hostPin)) {
         platform.alerts.show(badSettingTitle, badSettingMessage);
@@ -294,7 +295,21 @@ void LWThirdViewController::hostPinEntered(const QString& pin)
         platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
         return;
     }
-    if (HostPin::matches(platform.settings.hostPin, pin)) {
+    if (pinCheck)
+        return;
+    pinCheck = new QFutureWatcher<bool>(this);
+    connect(pinCheck, &QFutureWatcherBase::finished, this, [this] {
+        const bool matches = pinCheck->result();
+        pinCheck->deleteLater();
+        pinCheck = nullptr;
+        hostPinChecked(matches);
+    });
+    pinCheck->setFuture(QtConcurrent::run(HostPin::matches, platform.settings.hostPin, pin));
+}
+
+void LWThirdViewController::hostPinChecked(bool matches)
+{
+    if (matches) {
         pinGate.recordMatch();
         openApproval();
         return;

@@ -58,6 +58,19 @@ struct App {
         device.queue.advance(0);
     }
     HostPinPrompt* pinPrompt() const { return delegate->window()->findChild<HostPinPrompt*>(); }
+    // The PIN is checked on a worker: waits for its verdict, an alert or the approval screen.
+    bool awaitPinVerdict(int alertsBefore)
+    {
+        const bool came = QTest::qWaitFor([&] {
+            device.queue.advance(0); // the prompt's answer runs on the queue
+            return device.alerts.count() > alertsBefore || stack()->viewControllers().size() > 1;
+        });
+        if (device.alerts.count() > alertsBefore)
+            device.alerts.answer(device.alerts.count() - 1, 0); // the host reads it and taps Okay
+        device.queue.advance(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed prompt
+        return came;
+    }
 
     void addPoints(qint64 value)
     {
@@ -346,7 +359,7 @@ private slots:
 
         prompt->txtPin->setText(QStringLiteral("1357"));
         QTest::keyClick(prompt->txtPin, Qt::Key_Return);
-        app.device.queue.advance(1);
+        QVERIFY(app.awaitPinVerdict(0));
         QCOMPARE(app.stack()->viewControllers().size(), 1);
         QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Wrong PIN"));
 
@@ -361,7 +374,7 @@ private slots:
         app.tapTimes(5);
         app.pinPrompt()->txtPin->setText(QStringLiteral("2468"));
         app.pinPrompt()->btnOkay->click();
-        app.device.queue.advance(0);
+        QVERIFY(app.awaitPinVerdict(app.device.alerts.count()));
         QCOMPARE(app.stack()->viewControllers().size(), 2);
     }
 
@@ -379,9 +392,7 @@ private slots:
                 return false;
             prompt->txtPin->setText(QString::fromLatin1(pin));
             prompt->btnOkay->click();
-            app.device.queue.advance(0);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed prompt
-            return true;
+            return app.awaitPinVerdict(app.device.alerts.count());
         };
         const auto lastMessage = [&app] { return app.device.alerts.last()->message; };
 

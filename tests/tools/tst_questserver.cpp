@@ -142,14 +142,15 @@ private slots:
 
     void connectionsOverTheAddressLimitAreTurnedAway()
     {
-        std::vector<RawConnection> crowd(40);
+        const int limit = 128;
+        std::vector<RawConnection> crowd(limit + 8);
         for (RawConnection& connection : crowd)
             QVERIFY(connection.open(server->port(), "127.0.2.1"));
         QTest::qWait(500);
         int turnedAway = 0;
         for (RawConnection& connection : crowd)
-            turnedAway += statusOf(connection.readAll(50)) == 503;
-        QCOMPARE(turnedAway, 40 - 32);
+            turnedAway += statusOf(connection.readAll(10)) == 503;
+        QCOMPARE(turnedAway, 8);
         QCOMPARE(feedStatus("127.0.2.2"), 200);
     }
 

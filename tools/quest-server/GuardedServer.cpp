@@ -357,8 +357,9 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
     int port = 0;
     endpoint(sock, true, address, port);
     if (!admit(address)) {
+        // At once: a flood of refused connections must not pile up threads.
         refuseBusy(sock);
-        drain(sock);
+        ::shutdown(sock, SHUT_WR);
         ::close(sock);
         return false;
     }
