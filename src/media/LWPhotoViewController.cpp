@@ -191,7 +191,8 @@ void LWPhotoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
     // Only a still picture is composed.
     const QImage photo = mediaType == PhotoPicker::imageType ? originalImage : QImage();
     const PhotoJob::Challenge challenge{preference(Key::chlgID), preference(Key::picLogoName),
-                                        preference(Key::questName), preference(Key::teamName)};
+                                        preference(Key::questName), preference(Key::teamName),
+                                        preference(Key::chlgTitle)};
     follow(PhotoJob::start(platform, hunt, challenge, photo));
 }
 

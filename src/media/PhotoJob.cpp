@@ -158,7 +158,8 @@ void PhotoJob::uploadStep(const QImage& composite)
                       [this, composite](bool connected) {
                           if (connected)
                               PhotoUpload::start(platform, composite, challenge.questName,
-                                                 challenge.chlgId, challenge.teamName);
+                                                 challenge.chlgId, challenge.teamName,
+                                                 challenge.title);
                           settle();
                       });
 }

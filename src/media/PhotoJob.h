@@ -29,6 +29,7 @@ public:
         QString picLogoName;
         QString questName;
         QString teamName;
+        QString title; // for the organiser's board; the row id means nothing there
     };
     struct Composed {
         QImage composite;

@@ -172,9 +172,10 @@ private slots:
         hunt.settle(screen);
 
         QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
-        QVERIFY2(server.waitForRequest("POST /QuestPics/PicUpload.php?eventID=demo&chlgID=" +
-                                           hunt.chlgId + "&teamName=Blue%20%26%20Gold 200",
-                                       30000),
+        QVERIFY2(server.waitForRequest(
+                     "POST /QuestPics/PicUpload.php?eventID=demo&chlgID=" + hunt.chlgId +
+                         "&teamName=Blue%20%26%20Gold&chlgTitle=Fountain%20Selfie 200",
+                     30000),
                  qPrintable(server.requests().join('\n')));
         const QString stored =
             server.uploadsPath() + "/demo/Blue%20%26%20Gold/" + hunt.chlgId + ".jpg";
@@ -360,9 +361,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
         QCOMPARE(hunt.answer(), hunt.chlgId);
         QVERIFY(QFileInfo(hunt.imagePath()).isFile());
-        QVERIFY2(server.waitForRequest("POST /QuestPics/PicUpload.php?eventID=demo&chlgID=" +
-                                           hunt.chlgId + "&teamName=Blue%20%26%20Gold 200",
-                                       30000),
+        QVERIFY2(server.waitForRequest(
+                     "POST /QuestPics/PicUpload.php?eventID=demo&chlgID=" + hunt.chlgId +
+                         "&teamName=Blue%20%26%20Gold&chlgTitle=Fountain%20Selfie 200",
+                     30000),
                  qPrintable(server.requests().join('\n')));
         if (albumFails) {
             QTRY_COMPARE(hunt.shell.device.alertTitles(), QStringList{"Save failed"});
