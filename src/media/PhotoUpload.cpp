@@ -73,11 +73,15 @@ QByteArray PhotoUpload::jpegData(const QImage& image)
 }
 
 QUrl PhotoUpload::requestAddress(const Settings& settings, const QString& eventId,
-                                 const QString& chlgId, const QString& teamName)
+                                 const QString& chlgId, const QString& teamName,
+                                 const QString& title)
 {
-    return questServerAddress(settings, path + "?eventID=" + QUrl::toPercentEncoding(eventId) +
-                                            "&chlgID=" + QUrl::toPercentEncoding(chlgId) +
-                                            "&teamName=" + QUrl::toPercentEncoding(teamName));
+    QByteArray query = "?eventID=" + QUrl::toPercentEncoding(eventId) +
+                       "&chlgID=" + QUrl::toPercentEncoding(chlgId) +
+                       "&teamName=" + QUrl::toPercentEncoding(teamName);
+    if (!title.isEmpty())
+        query += "&chlgTitle=" + QUrl::toPercentEncoding(title);
+    return questServerAddress(settings, path + query);
 }
 
 QByteArray PhotoUpload::contentType()
@@ -98,12 +102,12 @@ QByteArray PhotoUpload::body(const QByteArray& jpeg)
 }
 
 void PhotoUpload::start(Platform& platform, const QImage& image, const QString& eventId,
-                        const QString& chlgId, const QString& teamName)
+                        const QString& chlgId, const QString& teamName, const QString& title)
 {
     if (!platform.http)
         return;
     const QByteArray jpeg = jpegData(image);
-    const QUrl address = requestAddress(platform.settings, eventId, chlgId, teamName);
+    const QUrl address = requestAddress(platform.settings, eventId, chlgId, teamName, title);
     auto* upload = new Upload(platform.networkActivity);
     platform.http->post(address, contentType(), body(jpeg), upload->delegate(), upload);
 }

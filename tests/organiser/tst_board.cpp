@@ -89,6 +89,11 @@ QStringList filesUnder(const QString& folder)
     return files;
 }
 
+qsizetype photosUnder(const QString& folder)
+{
+    return filesUnder(folder).filter(QRegularExpression("\\.jpg$")).size();
+}
+
 } // namespace
 
 class BoardTest : public QObject {
@@ -148,8 +153,8 @@ private slots:
         const QString team = QStringLiteral("<script>document.title='owned'</script> & Otters");
         QImage photo(900, 600, QImage::Format_RGB32);
         photo.fill(Qt::darkCyan);
-        PhotoUpload::start(device.platform, photo, "park", "4", team);
-        QTRY_COMPARE_WITH_TIMEOUT(filesUnder(folder.filePath("served/uploads")).size(), 1, 15000);
+        PhotoUpload::start(device.platform, photo, "park", "17", team, "Fountain <b>Selfie</b>");
+        QTRY_COMPARE_WITH_TIMEOUT(photosUnder(folder.filePath("served/uploads")), 1, 15000);
 
         const QString thumbnail = "document.querySelector('section.team figure img')";
         QVERIFY2(browser.waitFor(thumbnail + " !== null && " + thumbnail + ".complete && " +
@@ -170,12 +175,17 @@ private slots:
         QVERIFY2(QRegularExpression("^arrived \\d\\d:\\d\\d:\\d\\d$").match(time).hasMatch(),
                  qPrintable(time));
 
-        // A second team's photo joins the first without a reload either.
-        PhotoUpload::start(device.platform, photo, "park", "8", "Badgers");
-        QTRY_COMPARE_WITH_TIMEOUT(filesUnder(folder.filePath("served/uploads")).size(), 2, 15000);
+        // A second team's photo joins the first without a reload either, and the first picture
+        // stays the element it was (not fetched again).
+        browser.evaluate("window.firstImage = document.querySelector('figure img')");
+        PhotoUpload::start(device.platform, photo, "park", "3", "Badgers", "Human Pyramid");
+        QTRY_COMPARE_WITH_TIMEOUT(photosUnder(folder.filePath("served/uploads")), 2, 15000);
         QVERIFY2(browser.waitFor("document.querySelectorAll('section.team').length === 2"),
                  qPrintable(browser.error()));
         QCOMPARE(browser.evaluate("window.sameLoad").toString(), "yes");
+        QCOMPARE(
+            browser.evaluate("document.querySelector('figure img') === window.firstImage").toBool(),
+            true);
         QCOMPARE(browser
                      .evaluate("[...document.querySelectorAll('section.team .name')]"
                                ".map(n => n.textContent).join(',')")
@@ -197,15 +207,25 @@ private slots:
         const QByteArray red = jpeg(Qt::red);
         const QByteArray blue = jpeg(Qt::blue);
         QCOMPARE(request(server().url(),
-                         "/QuestPics/PicUpload.php?eventID=park&chlgID=4&teamName=Otters%2FOne",
+                         "/QuestPics/PicUpload.php?eventID=park&chlgID=4&teamName=Otters%2FOne"
+                         "&chlgTitle=Fountain%20%3Cb%3ESelfie%3C%2Fb%3E",
                          red)
                      .status,
                  200);
         QCOMPARE(request(server().url(),
-                         "/QuestPics/PicUpload.php?eventID=park&chlgID=8&teamName=Otters%2FOne",
+                         "/QuestPics/PicUpload.php?eventID=park&chlgID=8&teamName=Otters%2FOne"
+                         "&chlgTitle=Human%20Pyramid",
                          blue)
                      .status,
                  200);
+        // An app that sends no title: the board names the challenge by its id.
+        QCOMPARE(request(server().url(),
+                         "/QuestPics/PicUpload.php?eventID=park&chlgID=9&teamName=Otters%2FOne",
+                         red)
+                     .status,
+                 200);
+        QVERIFY(
+            request(server().url(), "/board/state").body.contains("\"challenge\":\"Challenge 9\""));
         const Answer zip = request(server().url(), "/board/zip/Otters%252FOne");
         QCOMPARE(zip.status, 200);
         QCOMPARE(zip.disposition, "attachment; filename=\"Otters_One.zip\"");
@@ -216,7 +236,8 @@ private slots:
         unzip.start("unzip", {"-Z1", path});
         QVERIFY(unzip.waitForFinished());
         QCOMPARE(QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-                 QStringList({"Fountain _b_Selfie__b_ (4).jpg", "Human Pyramid (8).jpg"}));
+                 QStringList({"Challenge 9 (9).jpg", "Fountain _b_Selfie__b_ (4).jpg",
+                              "Human Pyramid (8).jpg"}));
         unzip.start("unzip", {"-tq", path});
         QVERIFY(unzip.waitForFinished());
         QCOMPARE(unzip.exitCode(), 0);

@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("minutes not a number")
             << QByteArray("event = \"park\"\nminutes = 1.5\n")
             << QStringList{e(2, "\"minutes\" must be a whole number, not 1.5")};
+        QTest::newRow("minutes out of range") << QByteArray("event = \"park\"\nminutes = -5\n")
+                                              << QStringList{e(2, "\"minutes\" must be 0 or more")};
         QTest::newRow("latitude not a number")
             << head + "[[code]]\nid = 1\ncategory = \"check-in\"\ntitle = \"Gate\"\n"
                       "description = \"At the gate.\"\npoints = 5\nlatitude = \"north\"\n"
@@ -203,9 +205,9 @@ private slots:
             << head + "quest_code = false\n" + trivia()
             << QStringList{w(1, "codes are in the feed but there is no quest code to download "
                                 "them")};
-        QTest::newRow("logos and every category, nothing odd")
+        QTest::newRow("logos, a capitalised category, nothing odd")
             << head + "logo = \"logos/park.png\"\n" + trivia() +
-                   "[[code]]\nid = 2\ncategory = \"rule\"\ntext = \"Walk.\"\n"
+                   "[[code]]\nid = 2\ncategory = \"Rule\"\ntext = \"Walk.\"\n"
             << QStringList{};
     }
 

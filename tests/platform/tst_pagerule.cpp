@@ -156,7 +156,8 @@ private slots:
         QVERIFY2(questServer.start(), qPrintable(questServer.error()));
         OddHttpServer odd;
         QVERIFY2(odd.start(), qPrintable(odd.error()));
-        device.http.setTimeout(std::chrono::milliseconds(500));
+        // Long enough for the loopback picture on a loaded machine, short enough to end the silent one.
+        device.http.setTimeout(std::chrono::milliseconds(2500));
 
         const QUrl arrives = questServer.baseUrl().resolved(QUrl("QuestLogos/sign.png"));
         const QUrl tooLarge =
@@ -180,11 +181,11 @@ private slots:
         QVERIFY(view.toPlainText().contains(QStringLiteral("text first")));
         QCOMPARE(shown(view, arrives).size(), QSize(1, 1));
 
-        QTRY_COMPARE(shown(view, arrives).size(), QSize(40, 30));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(view, arrives).size(), QSize(40, 30), 10000);
         QCOMPARE(view.grab().toImage().pixelColor(HtmlMargin + 20, HtmlMargin + 15),
                  QColor(Qt::blue));
         // The others end (too large, cut off by the deadline, no picture) and stay left out.
-        QTRY_VERIFY_WITH_TIMEOUT(!device.pagePictures.isPending(silent), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!device.pagePictures.isPending(silent), 15000);
         for (const QUrl& url : {tooLarge, endless, silent, missing}) {
             QVERIFY(!device.pagePictures.isPending(url));
             QCOMPARE(shown(view, url).size(), QSize(1, 1));

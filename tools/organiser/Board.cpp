@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 #include <httplib.h>
 #include <stdlib.h>
@@ -35,9 +37,13 @@ QString fromBytes(const std::string& bytes)
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
+constexpr char titleExtension[] = ".title";
+constexpr int maxTitleBytes = 400;
+
 struct Photo {
     fs::path file;
     std::string stem;
+    QString title;
     qint64 arrived = 0; // ms since the epoch
 };
 
@@ -49,7 +55,7 @@ std::vector<Photo> photosIn(const fs::path& team)
         const fs::path& path = it->path();
         if (path.extension() != ".jpg" || !it->is_regular_file(error))
             continue;
-        Photo photo{path, path.stem().string(), 0};
+        Photo photo{path, path.stem().string(), {}, 0};
         const auto written = fs::last_write_time(path, error);
         if (error)
             continue;
@@ -111,15 +117,47 @@ fs::path Board::eventFolder() const
     return root / "uploads" / QuestServer::storedName(hunt.event.toStdString());
 }
 
-QString Board::challengeTitle(const std::string& photoStem) const
+QString Board::challengeTitle(const fs::path& photo) const
 {
-    const std::string id = QuestServer::unsafeName(photoStem);
-    bool number = false;
-    const qint64 codeId = fromBytes(id).toLongLong(&number);
-    if (const HuntCode* code = number ? hunt.code(codeId) : nullptr)
-        if (!code->title.isEmpty())
-            return code->title;
-    return QStringLiteral("Challenge ") + fromBytes(id);
+    fs::path note = photo;
+    note.replace_extension(titleExtension);
+    std::ifstream in(note, std::ios::binary);
+    char text[maxTitleBytes];
+    in.read(text, sizeof text);
+    const QString title = QString::fromUtf8(text, in.gcount()).trimmed();
+    if (!title.isEmpty())
+        return title;
+    return QStringLiteral("Challenge ") + fromBytes(QuestServer::unsafeName(photo.stem().string()));
+}
+
+// The challenge id of an upload is the phone's own row; its title, sent beside it, is kept next
+// to the photo for the board.
+void Board::noteTitle(const httplib::Request& request, const httplib::Response& response) const
+{
+    if (request.method != "POST" || request.path != "/QuestPics/PicUpload.php" ||
+        response.status != 200 || request.get_param_value("eventID") != hunt.event.toStdString())
+        return;
+    QString title = fromBytes(request.get_param_value("chlgTitle"));
+    title.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    QByteArray bytes = title.toUtf8();
+    if (bytes.size() > maxTitleBytes)
+        bytes = QString::fromUtf8(bytes.left(maxTitleBytes)).toUtf8(); // whole characters only
+    const fs::path folder =
+        eventFolder() / QuestServer::storedName(request.get_param_value("teamName"));
+    const fs::path photo =
+        folder / (QuestServer::storedName(request.get_param_value("chlgID")) + ".jpg");
+    std::error_code error;
+    if (!fs::is_regular_file(photo, error))
+        return;
+    fs::path note = photo;
+    note.replace_extension(titleExtension);
+    if (bytes.isEmpty()) {
+        fs::remove(note, error); // a retake from an app that sends none
+        return;
+    }
+    QSaveFile file(QString::fromStdString(note.string()));
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
 }
 
 QByteArray Board::state() const
@@ -139,18 +177,20 @@ QByteArray Board::state() const
         std::vector<Photo> photos = photosIn(folder);
         if (photos.empty())
             continue;
-        // In the order of the hunt file's codes, challenges it does not know last.
+        // By challenge, in the order of the hunt file's codes, titles it does not know last.
+        for (Photo& photo : photos)
+            photo.title = challengeTitle(photo.file);
         const auto rank = [this](const Photo& photo) {
-            bool number = false;
-            const qint64 id = fromBytes(QuestServer::unsafeName(photo.stem)).toLongLong(&number);
-            for (qsizetype i = 0; number && i < hunt.codes.size(); ++i)
-                if (hunt.codes[i].id == id)
+            for (qsizetype i = 0; i < hunt.codes.size(); ++i)
+                if (hunt.codes[i].title == photo.title)
                     return i;
             return hunt.codes.size();
         };
         std::sort(photos.begin(), photos.end(), [&](const Photo& a, const Photo& b) {
             const qsizetype ra = rank(a), rb = rank(b);
-            return ra != rb ? ra < rb : a.stem < b.stem;
+            if (ra != rb)
+                return ra < rb;
+            return a.title != b.title ? a.title < b.title : a.arrived < b.arrived;
         });
         QJsonArray list;
         qint64 latest = 0;
@@ -159,7 +199,7 @@ QByteArray Board::state() const
                                      linkSegment(photo.file.filename().string()) +
                                      "?v=" + std::to_string(photo.arrived);
             list.append(QJsonObject{
-                {"challenge", challengeTitle(photo.stem)},
+                {"challenge", photo.title},
                 {"url", fromBytes(link)},
                 {"arrived", photo.arrived},
                 {"time", QDateTime::fromMSecsSinceEpoch(photo.arrived).toString("HH:mm:ss")},
@@ -179,6 +219,10 @@ QByteArray Board::state() const
 
 void Board::addRoutes(httplib::Server& server)
 {
+    server.set_post_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            noteTitle(request, response);
+        });
     server.Get("/board", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(boardPage, "text/html; charset=utf-8");
     });
@@ -209,7 +253,7 @@ void Board::addRoutes(httplib::Server& server)
         std::vector<ZipEntry> entries;
         for (const Photo& photo : photosIn(folder))
             entries.push_back(
-                {entryName(challengeTitle(photo.stem), QuestServer::unsafeName(photo.stem)),
+                {entryName(challengeTitle(photo.file), QuestServer::unsafeName(photo.stem)),
                  photo.file, std::time_t(photo.arrived / 1000)});
         std::sort(entries.begin(), entries.end(),
                   [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });

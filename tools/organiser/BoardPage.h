@@ -35,7 +35,8 @@ figure.new img{outline:4px solid #e0a030}
 <script>
 "use strict";
 let shown = "";
-let seen = null; // photo addresses already on the page, to mark what is new
+let figures = new Map(); // the photos on the page by address
+let seen = false; // after the first drawing, new photos are marked
 
 function element(tag, className, text) {
   const node = document.createElement(tag);
@@ -48,7 +49,7 @@ function draw(state) {
   document.getElementById("title").textContent = "Larkway board · " + state.event;
   document.title = "Larkway board · " + state.event;
   const teams = document.getElementById("teams");
-  const fresh = new Set();
+  const kept = new Map();
   teams.replaceChildren();
   for (const team of state.teams) {
     const section = element("section", "team");
@@ -61,27 +62,34 @@ function draw(state) {
     section.append(heading);
     const photos = element("div", "photos");
     for (const photo of team.photos) {
-      const figure = element("figure", seen && !seen.has(photo.url) ? "new" : "");
-      const link = element("a");
-      link.href = photo.url;
-      link.target = "_blank";
-      const image = element("img");
-      image.src = photo.url;
-      image.alt = photo.challenge;
-      image.loading = "lazy";
-      link.append(image);
-      const caption = element("figcaption", "", photo.challenge);
-      const time = element("time", "", "arrived " + photo.time);
-      time.dateTime = new Date(photo.arrived).toISOString();
-      caption.append(time);
-      figure.append(link, caption);
+      // A photo already shown keeps its element, so its picture is not fetched again.
+      let figure = figures.get(photo.url);
+      if (!figure) {
+        figure = element("figure", seen ? "new" : "");
+        const link = element("a");
+        link.href = photo.url;
+        link.target = "_blank";
+        const image = element("img");
+        image.src = photo.url;
+        image.alt = photo.challenge;
+        image.loading = "lazy";
+        link.append(image);
+        const caption = element("figcaption", "", photo.challenge);
+        const time = element("time", "", "arrived " + photo.time);
+        time.dateTime = new Date(photo.arrived).toISOString();
+        caption.append(time);
+        figure.append(link, caption);
+      } else {
+        figure.className = "";
+      }
+      kept.set(photo.url, figure);
       photos.append(figure);
-      fresh.add(photo.url);
     }
     section.append(photos);
     teams.append(section);
   }
-  seen = fresh;
+  figures = kept;
+  seen = true;
   document.getElementById("empty").hidden = state.teams.length > 0;
 }
 

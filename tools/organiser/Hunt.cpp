@@ -41,7 +41,8 @@ const Category categories[] = {
 QString appCategory(const QString& word)
 {
     for (const Category& category : categories)
-        if (word == QLatin1String(category.word) || word == QLatin1String(category.plain))
+        if (word.compare(QLatin1String(category.word), Qt::CaseInsensitive) == 0 ||
+            word.compare(QLatin1String(category.plain), Qt::CaseInsensitive) == 0)
             return QLatin1String(category.word);
     return {};
 }
@@ -84,6 +85,9 @@ QStringList fieldsOf(const QString& category)
         return {"points"};
     return {"text"};
 }
+
+// A year of hunting: far beyond any event, and safe in the app's 32-bit reading of hours.
+constexpr qint64 maxMinutes = 366 * 24 * 60;
 
 QString number(double value)
 {
@@ -211,9 +215,8 @@ public:
         into = *value;
     }
 
-    std::optional<HuntCode> code(const toml::table& table, const QString& folder)
+    std::optional<HuntCode> code(const toml::table& table)
     {
-        Q_UNUSED(folder);
         HuntCode code;
         code.line = lineOf(table);
         bool ok = true;
@@ -412,8 +415,11 @@ void readHunt(const toml::table& top, Hunt& hunt, Reader& reader)
         } else if (k == QLatin1String("minutes")) {
             minutes = true;
             const std::optional<qint64> value = reader.whole(node, k);
-            if (value && (*value < 0 || *value > 1'000'000'000))
+            if (value && *value < 0)
                 reader.error(lineOf(node), QStringLiteral("\"minutes\" must be 0 or more"));
+            else if (value && *value > maxMinutes)
+                reader.error(lineOf(node),
+                             QStringLiteral("\"minutes\" must be at most %1").arg(maxMinutes));
             else if (value && *value == 0)
                 reader.warning(lineOf(node), QStringLiteral("the hunt lasts 0 minutes"));
             else if (value)
@@ -433,7 +439,7 @@ void readHunt(const toml::table& top, Hunt& hunt, Reader& reader)
                 continue;
             }
             for (const toml::node& entry : *list)
-                if (std::optional<HuntCode> code = reader.code(*entry.as_table(), hunt.folder))
+                if (std::optional<HuntCode> code = reader.code(*entry.as_table()))
                     hunt.codes.append(*code);
         } else {
             reader.error(lineOf(node), QStringLiteral("unknown field %1").arg(quoted(k)));

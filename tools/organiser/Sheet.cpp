@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <qrencode.h>
 
@@ -212,7 +213,11 @@ QString writeSheet(const Hunt& hunt, const QString& path, const SheetLayout& lay
     AppFonts::registerFonts();
     const QList<SheetCode> cover = coverCodes(hunt);
     const QList<SheetCode> cards = cardCodes(hunt);
-    QPdfWriter writer(path);
+    // Whole or not at all: a sheet half written by a killed run or a full disk is never left.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    QPdfWriter writer(&file);
     writer.setResolution(resolution);
     writer.setPageSize(QPageSize(layout.paper));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -240,8 +245,8 @@ QString writeSheet(const Hunt& hunt, const QString& path, const SheetLayout& lay
                         area.top() + (slot / columns) * cell.height(), cell.width(), cell.height());
         drawCard(painter, cards[i], at);
     }
-    if (!painter.end())
-        return QStringLiteral("cannot write ") + path;
+    if (!painter.end() || !file.commit())
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     return {};
 }
 
@@ -273,8 +278,9 @@ QString writeCodeImages(const Hunt& hunt, const QString& folder)
         const QString name =
             QStringLiteral("%1-%2.png").arg(++number, 2, 10, QLatin1Char('0')).arg(code.fileName);
         const QString path = QDir(folder).filePath(name);
-        if (!image.save(path, "PNG"))
-            return QStringLiteral("cannot write ") + path;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+            return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         std::printf("%-36s %s\n", qPrintable(name), code.record.toUtf8().constData());
     }
     return {};

@@ -1,0 +1,107 @@
+#include <QtTest>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "common/ChallengeShell.h"
+#include "common/ServerProcess.h"
+#include "media/LWPhotoViewController.h"
+#include "media/PhotoPicker.h"
+
+namespace {
+
+const QString demo = QStringLiteral(LARKWAY_SOURCE_DIR "/tools/quest-server/demo");
+
+// Scans a code image from the home screen, as a player without a camera does.
+bool scanImage(ChallengeShell& shell, const QString& path)
+{
+    auto* home = qobject_cast<LWFirstViewController*>(
+        shell.delegate->navigationControllerAt(0)->topViewController());
+    home->scanButtonTapped();
+    LWBarReaderViewController* reader = home->scanner->barReader;
+    if (!reader || !reader->isPresented())
+        return false;
+    QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+    reader->openImageFile(path);
+    QDeadlineTimer deadline(5000);
+    while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(5);
+    shell.device.queue.advance(0.75); // the reader's second close
+    return read.count() == 1;
+}
+
+QByteArray boardState(const QUrl& server)
+{
+    Http http;
+    return http.get(server.resolved(QUrl("board/state")), 1 << 20).body;
+}
+
+} // namespace
+
+// The demo hunt as an organiser runs it: its sheet's code images scanned by the app against the
+// served event, and a team's photo arriving on the board under its challenge's title.
+class OrganisedHuntTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aPrintedCodesPhotoArrivesOnTheBoard()
+    {
+        QTemporaryDir folder;
+        const QString codes = folder.filePath("codes");
+        QProcess sheet;
+        sheet.setWorkingDirectory(demo);
+        sheet.start(QStringLiteral(LARKWAY_ORGANISER), {"sheet", "demo.toml", "--images", codes});
+        QVERIFY(sheet.waitForFinished(60000));
+        QCOMPARE(sheet.exitCode(), 0);
+
+        ServerProcess server;
+        QVERIFY2(server.start(QStringLiteral(LARKWAY_ORGANISER),
+                              {"serve", demo + "/demo.toml", "--root", folder.filePath("served"),
+                               "--port", "0"}),
+                 qPrintable(server.error()));
+
+        ChallengeShell shell;
+        shell.device.settings.questServerBase = server.url();
+        shell.device.settings.reachabilityHost = server.url();
+        QVERIFY(scanImage(shell, codes + "/02-quest-code.png"));
+        shell.device.queue.advance(0.75);
+        auto* home = qobject_cast<LWFirstViewController*>(
+            shell.delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        QVERIFY(prompt);
+        prompt->txtTeamName->setText("Night & Owls");
+        prompt->okayTapped();
+        shell.device.queue.advance(1.5);
+
+        // A printed code: its own photo challenge joins the feed's.
+        QVERIFY(scanImage(shell, codes + "/04-photo-fountain-selfie.png"));
+        QVERIFY(shell.device.alerts.last());
+        QCOMPARE(shell.device.alerts.last()->message,
+                 "New photo challenge added to the challenge list.");
+        shell.device.alerts.answer(shell.device.alerts.count() - 1, 0);
+        shell.showList();
+        QCOMPARE(shell.shownTexts().count("Fountain Selfie"), 2);
+
+        shell.tapRow(int(shell.shownTexts().indexOf("Fountain Selfie")));
+        auto* screen = shell.topAs<LWPhotoViewController>();
+        QVERIFY(screen);
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        picture.fill(Qt::darkYellow);
+        const QString path = folder.filePath("picked.png");
+        QVERIFY(picture.save(path));
+        screen->takePicture();
+        QVERIFY(screen->picker() && screen->picker()->isPresented());
+        screen->picker()->openImageFile(path);
+        shell.device.queue.advance(LWPhotoViewController::delay);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 20000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(boardState(server.url()).contains("\"name\":\"Night & Owls\""),
+                                 30000);
+        const QByteArray state = boardState(server.url());
+        QVERIFY2(state.contains("\"challenge\":\"Fountain Selfie\""), state.constData());
+        QVERIFY2(!state.contains("Challenge "), state.constData());
+    }
+};
+
+QTEST_MAIN(OrganisedHuntTest)
+#include "tst_organisedhunt.moc"
