@@ -379,6 +379,27 @@ private slots:
         QVERIFY(!again->findChild<WaitPrompt*>());
     }
 
+    // A hunt reset while a photo is on its way wipes it too: nothing of it lands in the new hunt.
+    void aResetDropsAPhotoStillOnItsWay()
+    {
+        HeldComposition composition;
+        PhotoHunt hunt;
+        QPointer<LWPhotoViewController> screen = hunt.open();
+        hunt.pick(screen, photo({800, 600}));
+        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        QVERIFY(composition.entered.tryAcquire(1, 5000));
+        hunt.shell.hunt.pending = PendingHunt{};
+        hunt.shell.hunt.alertViewDidDismissWithButtonIndex(1);
+        QVERIFY(hunt.shell.hunt.findChildren<PhotoJob*>().isEmpty());
+        QTRY_VERIFY(!screen->findChild<WaitPrompt*>()); // the wait is over
+        composition.held.release(100);
+        QThreadPool::globalInstance()->waitForDone();
+        hunt.shell.device.queue.advance(15);
+        QTest::qWait(50);
+        QVERIFY(!QFileInfo::exists(hunt.imagePath()));
+        QVERIFY(hunt.shell.device.album.saved.isEmpty());
+    }
+
     // Back before the photo is stored: the screen waits for it under the prompt, then shows it,
     // and takes no second photo meanwhile.
     void comingBackWhileThePhotoIsMadeWaitsForIt()
