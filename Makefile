@@ -17,7 +17,7 @@ DEPS := cmake ninja-build g++ pkg-config make \
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package
+.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package package-arch
 
 deps:
 	@missing=""; for p in $(DEPS); do \
@@ -60,9 +60,15 @@ fuzz: deps
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
 
 # larkway_VERSION_ARCH.deb (and one for each other package) in $(BUILD)/packages.
-package: build
+package: package-arch build
 	rm -f $(BUILD)/packages/*.deb
 	cmake --build $(BUILD) -j $(JOBS) --target package
+
+# Only for this machine's architecture: the cross build is not set up (README, "Install").
+package-arch:
+	@if [ -n "$(ARCH)" ] && [ "$(ARCH)" != "$$(dpkg --print-architecture)" ]; then \
+	  echo "make package builds for $$(dpkg --print-architecture) only; no cross build for $(ARCH) yet" >&2; \
+	  exit 2; fi
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; $$b; done

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
+#include "platform/PhoneArea.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
@@ -97,6 +98,7 @@ void LWAppDelegate::initializeStoryBoardBasedOnScreenSize()
         backdrop->setGeometry(QRect(QPoint(0, 0), whole));
         backdrop->lower();
         tabBar->setGeometry(QRect(QPoint((whole.width() - screen.width()) / 2, 0), screen));
+        setPhoneArea(mainWindow.get(), tabBar->geometry());
     } else {
         mainWindow->setFixedSize(screen);
         tabBar->setGeometry(QRect(QPoint(0, 0), screen));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/Camera.h"
+#include "platform/PhoneArea.h"
 #include "platform/PictureFiles.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
@@ -99,7 +100,7 @@ void PhotoPicker::present(QWidget* host)
     presented = true;
     capturing = false;
     showHint(QString());
-    setGeometry(window->rect());
+    setGeometry(phoneArea(window));
     show();
     raise();
     setFocus();

@@ -13,6 +13,7 @@
 
 #include "platform/Album.h"
 #include "platform/AppFonts.h"
+#include "platform/PhoneArea.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
 
@@ -169,7 +170,7 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
     column->addWidget(lblStatus);
 
     connect(btnSend, &QPushButton::clicked, this, &ComposeSheet::sendTapped);
-    setGeometry(window->rect());
+    setGeometry(phoneArea(window));
     layOut();
 }
 

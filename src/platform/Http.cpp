@@ -169,8 +169,8 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::millise
     return result;
 }
 
-void Http::fetch(const QUrl& url, qint64 maxBytes,
-                 std::function<void(const HttpReply& reply)> done, QObject* context)
+void Http::fetch(const QUrl& url, qint64 maxBytes, std::function<void(const HttpReply& reply)> done,
+                 QObject* context)
 {
     QNetworkReply* reply = manager.get(QNetworkRequest(url));
     struct State {

@@ -1,5 +1,6 @@
 #include "platform/PictureFiles.h"
 
+#include "platform/PhoneArea.h"
 #include "platform/Settings.h"
 
 #include <QFileDialog>
@@ -34,8 +35,9 @@ void openDialog(QWidget* parent, const Settings& settings,
     if (settings.fullscreen && parent && parent->window()) {
         const QWidget* window = parent->window();
         dialog->setWindowFlag(Qt::FramelessWindowHint);
-        dialog->setFixedSize(window->size());
-        dialog->move(window->geometry().topLeft());
+        const QRect area = phoneArea(window);
+        dialog->setFixedSize(area.size());
+        dialog->move(window->mapToGlobal(area.topLeft()));
         if (QWidget* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
             sidebar->hide();
     }
