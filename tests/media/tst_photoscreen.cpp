@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QTcpServer>
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
@@ -377,6 +378,32 @@ private slots:
         LWPhotoViewController* again = hunt.open();
         QVERIFY(hunt.photoShown(again));
         QVERIFY(!again->findChild<WaitPrompt*>());
+    }
+
+    // A probe host that takes the connection and never answers holds nothing but the prompt: the
+    // photo is stored at once, the window goes on, and after 10 s the wait ends without upload.
+    void aSilentProbeHostEndsTheWaitAfterTenSeconds()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        PhotoHunt hunt;
+        hunt.shell.device.settings.reachabilityHost =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+        LWPhotoViewController* screen = hunt.open();
+        hunt.pick(screen, photo({800, 600}));
+        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(hunt.imagePath()), 10000);
+        QTRY_VERIFY(silent.hasPendingConnections());
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(hunt.photoShown(screen));
+        QVERIFY(screen->findChild<WaitPrompt*>());
+        hunt.shell.device.queue.advance(9.9);
+        QTest::qWait(20);
+        QVERIFY(screen->isComposing());
+        hunt.shell.device.queue.advance(0.2);
+        QTRY_VERIFY(!screen->isComposing());
+        QTRY_VERIFY(!screen->findChild<WaitPrompt*>());
+        QVERIFY(!hunt.shell.device.networkActivity.isVisible());
     }
 
     // A hunt reset while a photo is on its way wipes it too: nothing of it lands in the new hunt.
