@@ -124,12 +124,18 @@ bool LWPhotoViewController::isComposing() const
 
 void LWPhotoViewController::follow(PhotoJob* job)
 {
+    // An earlier photo's last steps (its album report) no longer concern this screen.
+    if (followed)
+        followed->disconnect(this);
     followed = job;
     connect(job, &PhotoJob::stored, this, &LWPhotoViewController::showPhoto);
-    connect(job, &PhotoJob::settled, this, [this] {
+    auto endWait = [this] {
         if (waitPrompt)
             waitPrompt->remove();
-    });
+    };
+    connect(job, &PhotoJob::settled, this, endWait);
+    // Wiped by a hunt reset before it settled.
+    connect(job, &QObject::destroyed, this, endWait);
 }
 
 QString LWPhotoViewController::preference(const QString& key) const

@@ -1,6 +1,7 @@
 #include "scan/Hunt.h"
 
 #include "app/PreferenceKeys.h"
+#include "media/PhotoJob.h"
 #include "platform/Alerts.h"
 #include "platform/ApplicationDelegate.h"
 #include "platform/Http.h"
@@ -137,6 +138,8 @@ void Hunt::alertViewDidDismissWithButtonIndex(int buttonIndex)
         return;
     if (platform.delegate)
         platform.delegate->stopTimer();
+    // A photo of the wiped hunt still on its way would land in the new one.
+    qDeleteAll(findChildren<PhotoJob*>(QString(), Qt::FindDirectChildrenOnly));
     store.delPictures();
 
     Preferences& preferences = platform.preferences;

@@ -361,11 +361,12 @@ private slots:
         CheckInRig rig;
         rig.shell.device.platform.location = &location;
         auto* screen = rig.open();
-        rig.tapCheckIn(screen);
         QElapsedTimer elapsed;
         elapsed.start();
+        rig.tapCheckIn(screen);
         QTRY_VERIFY_WITH_TIMEOUT(rig.alertTitles().contains("No location data available."), 20000);
-        QVERIFY2(elapsed.elapsed() >= LWCheckInViewController::timeoutSeconds * 1000,
+        // A coarse timer ends it up to 5 % early; a precise one within its millisecond.
+        QVERIFY2(elapsed.elapsed() >= LWCheckInViewController::timeoutSeconds * 1000 - 10,
                  qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(loggedMessages(rig.shell),
                  QStringList({"Started updating location",

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QTcpServer>
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
@@ -379,6 +380,53 @@ private slots:
         LWPhotoViewController* again = hunt.open();
         QVERIFY(hunt.photoShown(again));
         QVERIFY(!again->findChild<WaitPrompt*>());
+    }
+
+    // A probe host that takes the connection and never answers holds nothing but the prompt: the
+    // photo is stored at once, the window goes on, and after 10 s the wait ends without upload.
+    void aSilentProbeHostEndsTheWaitAfterTenSeconds()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        PhotoHunt hunt;
+        hunt.shell.device.settings.reachabilityHost =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+        LWPhotoViewController* screen = hunt.open();
+        hunt.pick(screen, photo({800, 600}));
+        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(hunt.imagePath()), 10000);
+        QTRY_VERIFY(silent.hasPendingConnections());
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(hunt.photoShown(screen));
+        QVERIFY(screen->findChild<WaitPrompt*>());
+        hunt.shell.device.queue.advance(9.9);
+        QTest::qWait(20);
+        QVERIFY(screen->isComposing());
+        hunt.shell.device.queue.advance(0.2);
+        QTRY_VERIFY(!screen->isComposing());
+        QTRY_VERIFY(!screen->findChild<WaitPrompt*>());
+        QVERIFY(!hunt.shell.device.networkActivity.isVisible());
+    }
+
+    // A hunt reset while a photo is on its way wipes it too: nothing of it lands in the new hunt.
+    void aResetDropsAPhotoStillOnItsWay()
+    {
+        HeldComposition composition;
+        PhotoHunt hunt;
+        QPointer<LWPhotoViewController> screen = hunt.open();
+        hunt.pick(screen, photo({800, 600}));
+        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        QVERIFY(composition.entered.tryAcquire(1, 5000));
+        hunt.shell.hunt.pending = PendingHunt{};
+        hunt.shell.hunt.alertViewDidDismissWithButtonIndex(1);
+        QVERIFY(hunt.shell.hunt.findChildren<PhotoJob*>().isEmpty());
+        QTRY_VERIFY(!screen->findChild<WaitPrompt*>()); // the wait is over
+        composition.held.release(100);
+        QThreadPool::globalInstance()->waitForDone();
+        hunt.shell.device.queue.advance(15);
+        QTest::qWait(50);
+        QVERIFY(!QFileInfo::exists(hunt.imagePath()));
+        QVERIFY(hunt.shell.device.album.saved.isEmpty());
     }
 
     // Back before the photo is stored: the screen waits for it under the prompt, then shows it,
