@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QImageReader>
 #include <QVBoxLayout>
 
 #include "platform/Alerts.h"
@@ -18,6 +20,7 @@
 #include "platform/Storyboard.h"
 #include "platform/WaitPrompt.h"
 #include "scoring/ApprovalCell.h"
+#include "scoring/ApprovalPictures.h"
 
 namespace {
 
@@ -89,6 +92,11 @@ LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* 
     rowLayout->setSpacing(0);
     rowLayout->addStretch();
     tblApprovals->setWidget(rows);
+
+    pictures = new ApprovalPictures(pictureSize, this);
+    connect(pictures, &ApprovalPictures::finished, this, &LWApprovalViewController::pictureRead);
+    connect(tblApprovals->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &LWApprovalViewController::showNearbyPictures);
 
     layOut();
     viewDidLoad();
@@ -169,19 +177,64 @@ void LWApprovalViewController::queueImages()
         const QString name = row.value(At::id) + QStringLiteral(".png");
         Console::log(QStringLiteral("Image name: ") + name);
         const QString path = platform.documents.filePath(name);
-        QImage picture;
-        if (QFileInfo::exists(path))
-            picture = QImage(path);
-        // A file that is there but no picture is shown like a missing one.
-        if (!picture.isNull()) {
+        // Only picture rows show their picture, so only theirs is read, on a worker; the rest
+        // need to know whether there is one. A file that is there but no picture is shown like
+        // a missing one.
+        const bool found =
+            ApprovalCell::isPictureCategory(row.value(At::category))
+                ? pictures->request(path) != ApprovalPictures::State::Missing
+                : QFileInfo(path).isFile() && QImageReader(path).canRead();
+        if (found) {
             Console::log(QStringLiteral("Adding image to array"));
-            arrayImages << picture.scaled(pictureSize, Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation);
+            arrayImages << QImage(); // shown from `pictures` once read
             arrayImageNames << name;
         } else {
             arrayImages << imageNamed(logoImageName).toImage();
             arrayImageNames << logoImageName;
         }
+    }
+}
+
+void LWApprovalViewController::pictureRead(const QString& path, bool ok)
+{
+    bool lost = false;
+    for (int index = 0; index < arrayImageNames.size(); ++index) {
+        if (arrayImageNames[index] == logoImageName ||
+            platform.documents.filePath(arrayImageNames[index]) != path)
+            continue;
+        if (!ok) {
+            // Junk past its header after all: the logo, in a shorter row.
+            arrayImages[index] = imageNamed(logoImageName).toImage();
+            arrayImageNames[index] = logoImageName;
+            lost = true;
+        }
+    }
+    if (lost)
+        reloadData();
+    else
+        showNearbyPictures();
+}
+
+void LWApprovalViewController::showNearbyPictures()
+{
+    // Rows within a screenful of the visible ones hold their picture; the others let it go.
+    const int viewport = tblApprovals->viewport()->height();
+    const int top = tblApprovals->verticalScrollBar()->value();
+    const int nearFrom = top - viewport;
+    const int nearTo = top + 2 * viewport;
+    int y = 0;
+    for (int index = 0; index < cells.size(); ++index) {
+        const int height = heightForRow(index);
+        ApprovalCell* cell = cells[index];
+        if (cell->imageView() && arrayImageNames.value(index, logoImageName) != logoImageName) {
+            const bool near = y < nearTo && y + height > nearFrom;
+            if (near && !cell->hasPicture())
+                cell->setPicture(
+                    pictures->picture(platform.documents.filePath(arrayImageNames[index])));
+            else if (!near && cell->hasPicture())
+                cell->setPicture(QImage());
+        }
+        y += height;
     }
 }
 
@@ -225,6 +278,7 @@ void LWApprovalViewController::reloadData()
         cell->show();
         cells << cell;
     }
+    showNearbyPictures();
 }
 
 ApprovalCell* LWApprovalViewController::cellForRow(int row) const
@@ -289,6 +343,7 @@ void LWApprovalViewController::resizeEvent(QResizeEvent* event)
 {
     DetailViewController::resizeEvent(event);
     layOut();
+    showNearbyPictures();
 }
 
 void LWApprovalViewController::layOut()
@@ -298,4 +353,9 @@ void LWApprovalViewController::layOut()
     btnSave->setGeometry(w - 120, 70, 100, 30);
     // Clear of the countdown along the bottom edge.
     tblApprovals->setGeometry(0, 106, w, qMax(0, height() - 106 - 60));
+}
+
+int LWApprovalViewController::picturesReading() const
+{
+    return pictures->reading();
 }

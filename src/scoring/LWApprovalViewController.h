@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class ApprovalCell;
+class ApprovalPictures;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -33,6 +34,8 @@ public:
 
     // The table.
     int numberOfRows() const { return int(arrayApprovals.size()); }
+    // Pictures still being read for the rows.
+    int picturesReading() const;
     int heightForRow(int row) const;
     void didSelectRow(int row);
     ApprovalCell* cellForRow(int row) const;
@@ -52,6 +55,8 @@ private:
     void reloadData();
     void layOut();
     int screenWidth() const;
+    void pictureRead(const QString& path, bool ok);
+    void showNearbyPictures();
 
     QuestStore store;
     QList<QStringList> arrayApprovals;
@@ -64,6 +69,7 @@ private:
     QWidget* rows;
     QVBoxLayout* rowLayout;
     QList<ApprovalCell*> cells;
+    ApprovalPictures* pictures;
 
     // Shared by every approval screen: the prompt the last showing put up.
     static QPointer<WaitPrompt> waitPrompt;
