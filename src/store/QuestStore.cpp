@@ -291,6 +291,12 @@ bool QuestStore::checkQrScanned(const QString& code)
 
 QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& values) const
 {
+    return readRows(sql, values, RowFilter());
+}
+
+QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& values,
+                                      const RowFilter& keep) const
+{
     Rows result;
     Database db(databasePath());
     if (!db.isOpen()) {
@@ -312,7 +318,8 @@ QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& value
     }
     Step step;
     while ((step = query.step()) == Step::Row)
-        result.rows.append(query.row());
+        if (!keep || keep(query))
+            result.rows.append(query.row());
     if (step == Step::Error) {
         logFailure(db, "read");
         result.status = Rows::Status::Failed;

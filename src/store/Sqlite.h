@@ -46,7 +46,7 @@ public:
     enum class Type { Null, Integer, Text };
 
     SqlValue() = default;
-    SqlValue(qint64 value) : kind(Type::Integer), number(value), string(QString::number(value)) {}
+    SqlValue(qint64 value) : kind(Type::Integer), number(value) {}
     SqlValue(int value) : SqlValue(qint64(value)) {}
     SqlValue(long value) : SqlValue(qint64(value)) {} // qsizetype
     SqlValue(const QString& value);
@@ -58,7 +58,8 @@ public:
     Type type() const { return kind; }
     bool isNull() const { return kind == Type::Null; }
     qint64 integer() const { return number; }
-    QString text() const { return string; }
+    // An integer's text is written when asked for: most are only ever read as numbers.
+    QString text() const { return kind == Type::Integer ? QString::number(number) : string; }
 
     bool operator==(const SqlValue& other) const
     {
