@@ -57,13 +57,13 @@ public:
 
     Type type() const { return kind; }
     bool isNull() const { return kind == Type::Null; }
-    qint64 integer() const { return number; }
+    qint64 integer() const { return numberFromText ? leadingNumber() : number; }
     // An integer's text is written when asked for: most are only ever read as numbers.
     QString text() const { return kind == Type::Integer ? QString::number(number) : string; }
 
     bool operator==(const SqlValue& other) const
     {
-        return kind == other.kind && number == other.number && string == other.string;
+        return kind == other.kind && integer() == other.integer() && string == other.string;
     }
 
 private:
@@ -73,7 +73,11 @@ private:
     {
     }
 
+    // Text given by the caller is read as a number only when asked: most is only ever bound.
+    qint64 leadingNumber() const;
+
     Type kind = Type::Null;
+    bool numberFromText = false;
     qint64 number = 0;
     QString string;
 };
