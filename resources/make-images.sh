@@ -41,3 +41,10 @@ for pair in all:ALL complete:COMPLETE incomplete:INCOMPLETE; do
     filter "${name}1" "$label" "#fbf6e9" "#c9b48a" "#6b4226"
     filter "${name}2" "$label" "#e8772e" "#b24f17" "#ffffff"
 done
+
+# The launcher icon, from the logo: the sizes the hicolor theme has folders for.
+mkdir -p icons
+for size in 48 64 128 256 512; do
+    rsvg-convert --format png --width "$size" --height "$size" -o "icons/larkway-$size.png" \
+        svg/lw_logo.svg
+done

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -9,12 +10,14 @@
 
 #include "app/FileLogger.h"
 #include "app/LWAppDelegate.h"
+#include "app/ScreenFit.h"
 #include "platform/Alerts.h"
 #include "platform/Animations.h"
 #include "platform/Clock.h"
 #include "platform/DesktopShare.h"
 #include "platform/Documents.h"
 #include "platform/Http.h"
+#include "platform/PagePictures.h"
 #include "platform/NavigationController.h"
 #include "platform/NetworkActivity.h"
 #include "platform/OnScreenKeyboard.h"
@@ -32,6 +35,7 @@
 #include "scan/Hunt.h"
 #include "scoring/HostPin.h"
 #include "screens/AppScreens.h"
+#include "store/LogoName.h"
 
 namespace {
 
@@ -99,8 +103,8 @@ int main(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     QString error;
     QString help;
-    const Settings settings =
-        Settings::load(arguments, QProcessEnvironment::systemEnvironment(), &error, &help);
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    Settings settings = Settings::load(arguments, environment, &error, &help);
     if (!help.isEmpty()) {
         std::fputs(qUtf8Printable(help), stdout);
         return 0;
@@ -128,6 +132,18 @@ int main(int argc, char* argv[])
                    stderr);
 
     QApplication app(argc, argv);
+    // Before the first window, which takes the scale it is made with.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const ScreenFit fit = ScreenFit::choose(
+            settings.fullscreen, ScreenFit::isPhoneShell(environment), screen->size());
+        if (fit.fill) {
+            ScreenFit::apply(fit.scale, environment);
+            settings.fullscreen = true;
+            settings.screenHeight = screen->size().height();
+        }
+    } else {
+        settings.fullscreen = false;
+    }
     QtMainQueue queue;
     SystemClock clock;
     Alerts alerts;
@@ -153,6 +169,8 @@ int main(int argc, char* argv[])
     platform.logger = &logger;
     Http http(&queue);
     platform.http = &http;
+    PagePictures pagePictures(documents.path(), isLogoFileName, &http);
+    platform.pagePictures = &pagePictures;
     platform.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     DesktopShare share(settings, &http, &album, platform.openURL);
     platform.share = &share;

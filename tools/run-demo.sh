@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Local play: serves the demo event from the quest server on loopback, writes printable code
 # images, and opens the app pointed at the server. The server stops when the app closes.
+# LARKWAY_APP names another app to open: LARKWAY_APP=larkway plays against the installed one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -28,4 +29,4 @@ nmea=${LARKWAY_NMEA_LOG:-tools/nmea/bandstand.nmea}
 [[ $nmea == serial:* || $nmea == /* ]] || nmea="$PWD/$nmea"
 export LARKWAY_NMEA_LOG="$nmea"
 echo "Position: $LARKWAY_NMEA_LOG"
-"$build/larkway" "$@"
+"${LARKWAY_APP:-$build/larkway}" "$@"

@@ -23,3 +23,7 @@ shot times-up-568 568 "$tmp/expired.ini"
 # A hunt with an hour and a half to go, counting down.
 printf '[General]\ntimerDate=%s\n' "$(date -u -d '+90 min' +%Y-%m-%dT%H:%M:%S.000Z)" >"$tmp/running.ini"
 shot countdown-480 480 "$tmp/running.ini"
+# Full screen on a phone-sized X screen.
+mkdir -p "$tmp/full-docs"
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 360x720x24" "$app" --fullscreen \
+    --documents "$tmp/full-docs" --preferences "$tmp/full.ini" --screenshot "$out/fullscreen-360x720.png"

@@ -51,6 +51,8 @@ DetailViewController::DetailViewController(Platform& platform, const QString& ti
     descriptionView->setTransparentBackground(true);
     descriptionView->setOpaque(false);
     descriptionView->setClipsToBounds(true);
+    descriptionView->setPictures(platform.pagePictures);
+    descriptionView->setOpenOutside(platform.openURL);
     descriptionView->hide(); // until a page goes in
 
     liftAnimation = new QPropertyAnimation(this, "pos", this);
@@ -84,7 +86,12 @@ void DetailViewController::showDescription(const QString& description)
 
 void DetailViewController::showPage(const QString& html, const QUrl& baseUrl)
 {
-    descriptionView->loadHTMLString(html, baseUrl);
+    // A screen fills its page before it first shows and again as it appears: the same page is
+    // laid out once.
+    const bool same = descriptionView->loadedHTML() == html &&
+                      descriptionView->loadedBaseUrl() == baseUrl && !html.isEmpty();
+    if (!same)
+        descriptionView->loadHTMLString(html, baseUrl);
     descriptionView->show();
 }
 

@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QPropertyAnimation>
 #include <QWidget>
 
@@ -81,9 +82,25 @@ void LWAppDelegate::initializeStoryBoardBasedOnScreenSize()
     mainWindow = std::make_unique<QWidget>();
     mainWindow->setObjectName(layout);
     mainWindow->setWindowTitle(QStringLiteral("Larkway"));
-    mainWindow->setFixedSize(screen);
     tabBar = new TabBarController(mainWindow.get());
-    tabBar->setGeometry(QRect(QPoint(0, 0), screen));
+    const QScreen* display = QGuiApplication::primaryScreen();
+    if (platform.settings.fullscreen && display) {
+        // The screen is 320 points wide once scaled; a wider one shows the layout in the middle.
+        const QSize whole = display->size();
+        mainWindow->setFixedSize(whole);
+        // Black behind it, on a sibling: a palette set on the window would reach every screen.
+        auto* backdrop = new QWidget(mainWindow.get());
+        QPalette black = backdrop->palette();
+        black.setColor(QPalette::Window, Qt::black);
+        backdrop->setPalette(black);
+        backdrop->setAutoFillBackground(true);
+        backdrop->setGeometry(QRect(QPoint(0, 0), whole));
+        backdrop->lower();
+        tabBar->setGeometry(QRect(QPoint((whole.width() - screen.width()) / 2, 0), screen));
+    } else {
+        mainWindow->setFixedSize(screen);
+        tabBar->setGeometry(QRect(QPoint(0, 0), screen));
+    }
     buildTabs();
 }
 
@@ -151,7 +168,14 @@ bool LWAppDelegate::applicationDidFinishLaunchingWithOptions()
 
     lblCountdown->raise();
     lblCountdown->show();
-    mainWindow->show();
+    if (platform.settings.fullscreen) {
+        // Without a window manager (a bare X server) the state alone moves nothing.
+        if (const QScreen* display = QGuiApplication::primaryScreen())
+            mainWindow->move(display->geometry().topLeft());
+        mainWindow->showFullScreen();
+    } else {
+        mainWindow->show();
+    }
     return true;
 }
 

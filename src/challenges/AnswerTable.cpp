@@ -1,5 +1,6 @@
 #include "challenges/AnswerTable.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,6 +42,12 @@ QVariant AnswerTableModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+AnswerCellDelegate::AnswerCellDelegate(QAbstractItemView* view, PagePictures* pictures)
+    : QStyledItemDelegate(view), pictures(pictures)
+{
+    HtmlCell::repaintOnArrival(view, pictures);
+}
+
 void AnswerCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const
 {
@@ -52,7 +59,7 @@ void AnswerCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // The answers' pages name no font; they show in the app's body face.
     static const QFont pageFont = AppFonts::font(AppFonts::body, 16);
     HtmlCell::paint(*painter, cell.html, AnswerCell::webFrame.translated(bounds.topLeft()), true,
-                    pageFont);
+                    pageFont, pictures);
     if (cell.checked) {
         // The table's check-mark accessory.
         const QPointF at(bounds.right() - 30, bounds.top() + bounds.height() / 2.0);

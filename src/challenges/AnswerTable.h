@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+class PagePictures;
+class QAbstractItemView;
+
 // What one row of the multiple-choice answers shows, in the cell's own coordinates.
 struct AnswerCell {
     static constexpr QRect webFrame{10, 0, 250, 30}; // the answer as its own page; clipped
@@ -38,9 +41,13 @@ class AnswerCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // Repaints `view` as web pictures arrive; `pictures` none: only the app's own show.
+    AnswerCellDelegate(QAbstractItemView* view, PagePictures* pictures);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    PagePictures* pictures;
 };

@@ -1,5 +1,6 @@
 #include "challenges/ChallengeTable.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 #include "challenges/HtmlCell.h"
@@ -80,6 +81,12 @@ QVariant ChallengeTableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+ChallengeCellDelegate::ChallengeCellDelegate(QAbstractItemView* view, PagePictures* pictures)
+    : QStyledItemDelegate(view), pictures(pictures)
+{
+    HtmlCell::repaintOnArrival(view, pictures);
+}
+
 void ChallengeCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const
 {
@@ -91,7 +98,7 @@ void ChallengeCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (cell.yellow)
         painter->fillRect(bounds, ruleYellow);
     HtmlCell::paint(*painter, cell.html, ChallengeCell::webFrame.translated(bounds.topLeft()),
-                    false, AppFonts::font(AppFonts::body, 14));
+                    false, AppFonts::font(AppFonts::body, 14), pictures);
     if (!cell.icon.isEmpty())
         painter->drawPixmap(ChallengeCell::iconFrame.translated(bounds.topLeft()),
                             imageNamed(cell.icon));

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
+class PagePictures;
+class QAbstractItemView;
+
 #include "challenges/ChallengeRow.h"
 
 // What one cell of the challenge list shows, in the cell's own coordinates.
@@ -47,9 +50,13 @@ class ChallengeCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // Repaints `view` as web pictures arrive; `pictures` none: only the app's own show.
+    ChallengeCellDelegate(QAbstractItemView* view, PagePictures* pictures);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    PagePictures* pictures;
 };

@@ -1,25 +1,44 @@
 #include "challenges/HtmlCell.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
 
+#include "platform/PagePictures.h"
 #include "platform/WebView.h"
 
 namespace {
 
-// A page with no base address: image names and style sheets resolve to nothing.
+// A page with no base address: relative names resolve to nothing, and pictures follow the rule.
+// Whatever is refused answers too, or the engine would open the name by itself.
 class DetachedDocument : public QTextDocument {
+public:
+    PagePictures* pictures = nullptr;
+
 protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return QByteArray(" ");
+        const QImage image = pictures ? pictures->picture(name) : PagePictures::bundled(name);
+        return image.isNull() ? PagePictures::blank() : image;
+    }
 };
 
 // One document, laid out again for each cell that is painted; the main thread is the only user.
-QTextDocument& layOut(const QString& html, int width, const QFont& font)
+QTextDocument& layOut(const QString& html, int width, const QFont& font, PagePictures* pictures)
 {
     static DetachedDocument document;
     static QString current;
-    if (current != html || document.defaultFont() != font || document.isEmpty()) {
+    static PagePictures* currentPictures = nullptr;
+    static int generation = 0;
+    const int arrived = pictures ? pictures->generation() : 0;
+    if (current != html || document.defaultFont() != font || document.isEmpty() ||
+        currentPictures != pictures || generation != arrived) {
+        document.pictures = pictures;
+        currentPictures = pictures;
+        generation = arrived;
         document.setDocumentMargin(HtmlCell::margin);
         document.setDefaultFont(font);
         document.setHtml(WebView::asRichText(html));
@@ -33,9 +52,10 @@ QTextDocument& layOut(const QString& html, int width, const QFont& font)
 
 namespace HtmlCell {
 
-void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip, const QFont& font)
+void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip, const QFont& font,
+           PagePictures* pictures)
 {
-    QTextDocument& document = layOut(html, frame.width(), font);
+    QTextDocument& document = layOut(html, frame.width(), font, pictures);
     painter.save();
     painter.translate(frame.topLeft());
     QAbstractTextDocumentLayout::PaintContext context;
@@ -45,6 +65,13 @@ void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip
     }
     document.documentLayout()->draw(&painter, context);
     painter.restore();
+}
+
+void repaintOnArrival(QAbstractItemView* view, PagePictures* pictures)
+{
+    if (pictures)
+        QObject::connect(pictures, &PagePictures::arrived, view->viewport(),
+                         [viewport = view->viewport()] { viewport->update(); });
 }
 
 } // namespace HtmlCell

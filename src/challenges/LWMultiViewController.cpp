@@ -54,7 +54,7 @@ void LWMultiViewController::buildViews()
     ChallengeControls::makeTable(tblAnswers);
     model = new AnswerTableModel(this);
     tblAnswers->setModel(model);
-    tblAnswers->setItemDelegate(new AnswerCellDelegate(tblAnswers));
+    tblAnswers->setItemDelegate(new AnswerCellDelegate(tblAnswers, platform.pagePictures));
 
     btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
                                                 QRect(70, tableY + tableHeight + 14, 180, 40));

@@ -103,7 +103,7 @@ void LWSecondViewController::buildViews()
     ChallengeControls::makeTable(tableView);
     model = new ChallengeTableModel(this);
     tableView->setModel(model);
-    tableView->setItemDelegate(new ChallengeCellDelegate(tableView));
+    tableView->setItemDelegate(new ChallengeCellDelegate(tableView, platform.pagePictures));
 
     connect(btnAll, &QPushButton::clicked, this, &LWSecondViewController::allButtonTapped);
     connect(btnComplete, &QPushButton::clicked, this,

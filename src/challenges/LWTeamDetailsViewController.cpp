@@ -97,6 +97,7 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
 
     lblErrors = new QLabel(this);
     lblErrors->setObjectName(QStringLiteral("lblErrors"));
+    lblErrors->setTextFormat(Qt::PlainText);
     lblErrors->setFont(AppFonts::font(AppFonts::body, 11));
     lblErrors->setAlignment(Qt::AlignCenter);
     lblErrors->setWordWrap(true);

@@ -13,9 +13,11 @@
 #include "platform/Alerts.h"
 #include "platform/Documents.h"
 #include "platform/Platform.h"
+#include "platform/PngEncoding.h"
 #include "platform/Preferences.h"
 #include "platform/Storyboard.h"
 #include "platform/WebView.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -178,17 +180,19 @@ void LWDrawViewController::saveAnswer()
     if (timeIsUp())
         return;
     const QImage drawing = picture();
+    // The stored drawing first, whole or not at all. When it cannot be written the earlier one
+    // stays, the player hears the save error, and nothing reports success: no album entry to
+    // close the screen, no answer that would show the challenge as done.
+    if (!platform.documents.path().isEmpty() &&
+        !WholeFile::replace(imageFilePath(), PngEncoding::pngRepresentation(drawing)).isEmpty()) {
+        imageDidFinishSavingWithError(QStringLiteral("The drawing could not be stored"));
+        return;
+    }
     if (platform.album)
         platform.album->save(
             drawing, [this](const QString& error) { imageDidFinishSavingWithError(error); }, this);
     else
         imageDidFinishSavingWithError(QStringLiteral("No photo album on this device"));
-    if (!platform.documents.path().isEmpty()) {
-        // A failed write is ignored: the album holds the drawing and the answer is still written.
-        QFile file(imageFilePath());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            drawing.save(&file, "PNG");
-    }
     updateAnswer();
 }
 

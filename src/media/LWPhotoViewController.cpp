@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/PreferenceKeys.h"
@@ -29,6 +28,7 @@
 #include "platform/Storyboard.h"
 #include "platform/WaitPrompt.h"
 #include "platform/WebView.h"
+#include "platform/WholeFile.h"
 #include "store/QuestStore.h"
 
 namespace {
@@ -249,13 +249,14 @@ void LWPhotoViewController::composed(const QImage& photo, const Composed& result
         else
             imageFinishedSavingWithError(QStringLiteral("No photo album on this device"));
         showPhoto(photo);
-        updateAnswer();
+        // The challenge picture whole or not at all. One that cannot be stored is said with the
+        // save error and leaves the challenge unanswered (the host would have nothing to see);
+        // the album copy and the upload still keep the photo.
         const QString path = imagePath(preference(Key::chlgID));
-        // A failed write is ignored, but never leaves half a picture over the last one.
-        QSaveFile file(path);
-        if (!path.isEmpty() && !result.png.isEmpty() && file.open(QIODevice::WriteOnly) &&
-            file.write(result.png) == result.png.size())
-            file.commit();
+        if (path.isEmpty() || WholeFile::replace(path, result.png).isEmpty())
+            updateAnswer();
+        else
+            imageFinishedSavingWithError(QStringLiteral("The photo could not be stored"));
     }
     uploadStep();
 }

@@ -57,6 +57,7 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent),
     connect(btnCancel, &QPushButton::clicked, this, &PhotoPicker::didCancel);
     lblHint = new QLabel(this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setTextFormat(Qt::PlainText); // may name a picked file
     lblHint->setAlignment(Qt::AlignCenter);
     lblHint->setStyleSheet(QStringLiteral("color: #ffd98a; font-size: 13px;"));
     lblHint->hide();

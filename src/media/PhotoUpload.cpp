@@ -32,11 +32,20 @@ public:
 
     HttpDelegate delegate()
     {
-        return {[this](int) { responseData.clear(); },
+        return {[this](int code) {
+                    status = code;
+                    responseData.clear();
+                },
                 [this](const QByteArray& data) { responseData += data; },
                 [this] {
-                    // The reply is data, never a format.
-                    Console::log(QString::fromUtf8(responseData));
+                    // The reply is data, never a format. A refusal says so, or the organiser
+                    // would never learn that this team's photo did not arrive.
+                    const QString reply = QString::fromUtf8(responseData);
+                    Console::log(status >= 200 && status < 300
+                                     ? reply
+                                     : QStringLiteral("Photo upload refused (HTTP %1): %2")
+                                           .arg(status)
+                                           .arg(reply));
                     deleteLater();
                 },
                 [this](const QString&) { deleteLater(); }};
@@ -45,6 +54,7 @@ public:
 private:
     QPointer<NetworkActivity> activity; // the device may be torn down first (tests)
     QByteArray responseData;
+    int status = 0;
 };
 
 } // namespace

@@ -11,7 +11,7 @@ struct Settings;
 // The photo upload to the quest server: one multipart POST of a reduced JPEG copy, the hunt,
 // challenge and team named in the query. It is fire-and-forget: each upload lives on its own until
 // its reply or failure, whatever happens to the screen that started it, and the reply is only
-// logged.
+// logged (with its status when the server refused the photo).
 namespace PhotoUpload {
 
 inline const QByteArray boundary = "---------------------------14737809831466499882746641449";

@@ -161,6 +161,7 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
             .arg(network),
         card);
     lblStatus->setWordWrap(true);
+    lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setFont(AppFonts::font(AppFonts::body, 11));
     lblStatus->setStyleSheet(QStringLiteral("color: #4a2f1b;"));
     column->addWidget(lblStatus);

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -166,6 +167,69 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::millise
         result.body = std::move(body);
     }
     return result;
+}
+
+void Http::fetch(const QUrl& url, qint64 maxBytes,
+                 std::function<void(const HttpReply& reply)> done, QObject* context)
+{
+    QNetworkReply* reply = manager.get(QNetworkRequest(url));
+    struct State {
+        QByteArray body;
+        bool tooLarge = false;
+        bool timedOut = false;
+    };
+    auto state = std::make_shared<State>();
+    auto overCap = [reply, state, maxBytes](qint64 size) {
+        if (size <= maxBytes)
+            return false;
+        state->tooLarge = true;
+        reply->abort();
+        return true;
+    };
+    auto take = [reply, state, overCap] {
+        if (state->tooLarge || overCap(state->body.size() + reply->bytesAvailable()))
+            return;
+        state->body += reply->readAll();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, overCap] {
+        bool known = false;
+        const qint64 length =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            overCap(length);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, state] {
+        state->timedOut = true;
+        reply->abort();
+    });
+    deadline->start(timeout);
+    const std::chrono::milliseconds limit = timeout;
+    QPointer<QObject> owner(context);
+    const bool owned = context != nullptr;
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, state, take, limit, maxBytes, owner, owned, done = std::move(done)] {
+                         reply->deleteLater();
+                         if (!state->tooLarge && !state->timedOut)
+                             take();
+                         if (owned && !owner)
+                             return;
+                         HttpReply result;
+                         result.status = statusOf(reply);
+                         if (state->tooLarge) {
+                             result.error = tooLargeText(maxBytes);
+                         } else if (state->timedOut) {
+                             result.error = timedOutText(limit);
+                         } else if (!responseArrived(reply)) {
+                             result.error = reply->errorString();
+                         } else {
+                             result.completed = true;
+                             result.body = std::move(state->body);
+                         }
+                         done(result);
+                     });
 }
 
 void Http::post(const QUrl& url, const QByteArray& contentType, const QByteArray& body,

@@ -56,6 +56,12 @@ public:
 
     static QDeadlineTimer noDeadline() { return QDeadlineTimer(QDeadlineTimer::Forever); }
 
+    // Starts a GET and returns at once; `done` hears how it ended, on the main thread, unless
+    // `context` is destroyed first. The time-out is the whole transfer's deadline, and a body
+    // longer than `maxBytes` fails it as soon as that is known.
+    void fetch(const QUrl& url, qint64 maxBytes, std::function<void(const HttpReply& reply)> done,
+               QObject* context);
+
     // Starts a POST and returns at once; `delegate` hears of it on the main thread until
     // `context` is destroyed, which releases it (the transfer itself goes on). The time-out
     // counts from the last data that moved. A reply longer than replyMaxBytes fails.

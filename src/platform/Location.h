@@ -32,8 +32,8 @@ public:
 
     // The device-wide switch: false when there is no position source at all.
     virtual bool servicesEnabled() const = 0;
-    // Whether this app may ask for the position. NotDetermined until the first request has
-    // been answered, when the platform may still ask the user.
+    // Whether this app may ask for the position. NotDetermined only where the platform will
+    // ask the user at the next request; that request may wait on the answer.
     virtual Authorisation authorisation() const = 0;
 
     // Asks for one fix as close as `desiredAccuracy` metres; `timeoutMs` 0 waits until a fix

@@ -22,6 +22,7 @@ class Share;
 class FileLogger;
 class Album;
 class NetworkActivity;
+class PagePictures;
 
 // The phone platform as screens see it. main.cpp builds it from the Qt services; each test builds
 // its own (temp folders, virtual time, recorded alerts). The services outlive every screen.
@@ -41,6 +42,7 @@ struct Platform {
     FileLogger* logger = nullptr; // the one field log of the app
     Album* album = nullptr;       // the photo album; none: pictures cannot be saved there
     NetworkActivity* networkActivity = nullptr; // the status area's network indicator
+    PagePictures* pagePictures = nullptr; // what pages may show; none: only the app's own pictures
 
     // The screens by identifier, in the layout the app delegate chose.
     Storyboard* storyboard = nullptr;

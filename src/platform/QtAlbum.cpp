@@ -2,45 +2,37 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "platform/PngEncoding.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
-// Writes `image` under a name no other picture in `folder` has; the error text, or empty.
+// Writes `image` whole under a name no other picture in `folder` has; the error text, or empty.
 QString writePicture(const QString& folder, const QImage& image)
 {
     if (image.isNull())
         return QStringLiteral("There is no picture to save");
     if (!QDir().mkpath(folder))
         return QStringLiteral("Cannot create the folder %1").arg(folder);
+    const QByteArray png = PngEncoding::pngRepresentation(image);
+    if (png.isEmpty())
+        return QStringLiteral("Cannot encode the picture");
     const QString stem = QStringLiteral("Larkway ") + QDateTime::currentDateTime().toString(
                                                           QStringLiteral("yyyy-MM-dd hh.mm.ss"));
     const QDir dir(folder);
-    for (int n = 1; n < 10000; ++n) {
-        const QString name =
-            n == 1 ? stem + QStringLiteral(".png") : QStringLiteral("%1 (%2).png").arg(stem).arg(n);
-        const QString path = dir.filePath(name);
-        // Claims the name first, so two saves in the same second never share a file.
-        QFile claim(path);
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            continue;
-        const QByteArray png = PngEncoding::pngRepresentation(image);
-        const bool written = !png.isEmpty() && claim.write(png) == png.size() && claim.flush();
-        const QString error = claim.errorString();
-        claim.close();
-        if (!written) {
-            claim.remove();
-            return error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error;
-        }
-        return QString();
-    }
-    return QStringLiteral("No free file name in %1").arg(folder);
+    // Two saves in the same second take the next free name; neither replaces the other.
+    return WholeFile::create(
+        folder,
+        [&](int n) {
+            return dir.filePath(n == 1 ? stem + QStringLiteral(".png")
+                                       : QStringLiteral("%1 (%2).png").arg(stem).arg(n));
+        },
+        9999, png);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #include "platform/Album.h"
 
 // The album as a folder of PNG files, by default "Larkway" in the user's Pictures folder. Each
-// picture gets a new file named after the moment it was saved; nothing is ever overwritten.
+// picture gets a new file named after the moment it was saved, written whole or not at all;
+// nothing is ever overwritten.
 // Encoding and writing run on a worker thread, so a large photo does not hold up the screen.
 class QtAlbum : public Album {
 public:

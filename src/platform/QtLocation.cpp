@@ -15,11 +15,17 @@ const QString serialScheme = QStringLiteral("serial:");
 
 } // namespace
 
-QtLocation::QtLocation(const QString& positionSource, QObject* parent)
-    : Location(parent), setting(positionSource)
+QtLocation::QtLocation(const QString& positionSource, QObject* parent, SourceFactory systemSource)
+    : Location(parent), setting(positionSource), systemSource(std::move(systemSource))
 {
+    if (!this->systemSource)
+        this->systemSource = [](QObject* owner) {
+            return QGeoPositionInfoSource::createDefaultSource(owner);
+        };
     timeout = new QTimer(this);
     timeout->setSingleShot(true);
+    // A coarse timer may end the attempt most of a second early.
+    timeout->setTimerType(Qt::PreciseTimer);
     connect(timeout, &QTimer::timeout, this, [this] {
         end();
         emit timedOut();
@@ -31,32 +37,25 @@ QtLocation::~QtLocation()
     end();
 }
 
-// Looked for on first use: loading the position plugins costs start-up time that a hunt
-// without check-ins never needs back.
+// The position plugins load on first use: start-up time that a hunt without check-ins never
+// needs back.
 bool QtLocation::servicesEnabled() const
 {
-    if (!available) {
-        if (setting.startsWith(serialScheme)) {
-            available = QGeoPositionInfoSource::availableSources().contains(QStringLiteral("nmea"));
-        } else if (!setting.isEmpty()) {
-            QFile file(setting);
-            available = file.open(QIODevice::ReadOnly);
-            if (!*available)
-                qWarning("NMEA log %s: %s", qUtf8Printable(setting),
-                         qUtf8Printable(file.errorString()));
-        } else {
-            std::unique_ptr<QGeoPositionInfoSource> probe(
-                QGeoPositionInfoSource::createDefaultSource(nullptr));
-            available = probe != nullptr;
-        }
+    if (setting.startsWith(serialScheme))
+        return QGeoPositionInfoSource::availableSources().contains(QStringLiteral("nmea"));
+    if (!setting.isEmpty()) {
+        QFile file(setting);
+        if (file.open(QIODevice::ReadOnly))
+            return true;
+        qWarning("NMEA log %s: %s", qUtf8Printable(setting), qUtf8Printable(file.errorString()));
+        return false;
     }
-    return *available;
+    const std::unique_ptr<QGeoPositionInfoSource> probe(systemSource(nullptr));
+    return probe != nullptr;
 }
 
 QGeoPositionInfoSource* QtLocation::createSource()
 {
-    if (!servicesEnabled())
-        return nullptr;
     if (setting.startsWith(serialScheme)) {
         const QVariantMap parameters{{QStringLiteral("nmea.source"), setting}};
         return QGeoPositionInfoSource::createSource(QStringLiteral("nmea"), parameters, this);
@@ -71,7 +70,7 @@ QGeoPositionInfoSource* QtLocation::createSource()
         nmea->setDevice(file);
         return nmea;
     }
-    return QGeoPositionInfoSource::createDefaultSource(this);
+    return systemSource(this);
 }
 
 void QtLocation::sourceFailed(int error)
@@ -80,7 +79,6 @@ void QtLocation::sourceFailed(int error)
         return;
     switch (error) {
     case QGeoPositionInfoSource::AccessError:
-        status = Authorisation::Denied;
         fail({LocationError::AccessDenied,
               QStringLiteral("Access to the position source was denied.")});
         break;
@@ -113,25 +111,30 @@ void QtLocation::requestFix(double desiredAccuracy, int timeoutMs)
 
 void QtLocation::begin(double desiredAccuracy)
 {
-    source = createSource();
-    if (!source) {
+    const quint64 request = requestCount;
+    QGeoPositionInfoSource* created = createSource();
+    if (!created) {
         fail({LocationError::SourceFailed, QStringLiteral("No position source on this device.")});
         return;
     }
-    connect(source, &QGeoPositionInfoSource::positionUpdated, this, &QtLocation::positionUpdated);
-    connect(source, &QGeoPositionInfoSource::errorOccurred, this,
+    source = created;
+    connect(created, &QGeoPositionInfoSource::positionUpdated, this, &QtLocation::positionUpdated);
+    connect(created, &QGeoPositionInfoSource::errorOccurred, this,
             [this](QGeoPositionInfoSource::Error error) { sourceFailed(error); });
+    // Any call may fail (or answer) at once and end this request; the source is then on its
+    // way out and hears nothing more from us.
+    auto ended = [&] { return !requesting || request != requestCount || source != created; };
     // Metre-level accuracy needs satellites where the source has them.
     const auto satellites = QGeoPositionInfoSource::SatellitePositioningMethods;
-    source->setPreferredPositioningMethods(
-        desiredAccuracy <= 100 && (source->supportedPositioningMethods() & satellites)
-            ? satellites
-            : QGeoPositionInfoSource::AllPositioningMethods);
-    source->startUpdates();
-    // Qt has no permission prompt; a source that started without refusing counts as allowed
-    // from the next request on.
-    if (requesting && source && status == Authorisation::NotDetermined)
-        status = Authorisation::Authorised;
+    const bool hasSatellites = created->supportedPositioningMethods() & satellites;
+    if (ended())
+        return;
+    created->setPreferredPositioningMethods(desiredAccuracy <= 100 && hasSatellites
+                                                ? satellites
+                                                : QGeoPositionInfoSource::AllPositioningMethods);
+    if (ended())
+        return;
+    created->startUpdates();
 }
 
 void QtLocation::cancel()
@@ -144,11 +147,12 @@ void QtLocation::end()
 {
     requesting = false;
     timeout->stop();
-    if (source) {
-        source->stopUpdates();
-        source->disconnect(this);
-        source->deleteLater();
+    if (QGeoPositionInfoSource* ending = source) {
         source = nullptr;
+        // Deaf first: a source may report an error from inside stopUpdates.
+        ending->disconnect(this);
+        ending->stopUpdates();
+        ending->deleteLater();
     }
 }
 
@@ -172,7 +176,6 @@ void QtLocation::positionUpdated(const QGeoPositionInfo& info)
     if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
         fix.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
     fix.timestamp = info.timestamp();
-    status = Authorisation::Authorised;
     end();
     emit fixReceived(fix);
 }

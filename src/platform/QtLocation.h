@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include <optional>
+#include <functional>
 
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
@@ -16,16 +16,25 @@ class QTimer;
 //    a serial port, through Qt's "nmea" position plugin;
 //  - anything else: an NMEA log file, replayed at its own pace (desktops without GPS, tests).
 // Every request gets a source of its own, so a replayed log starts again from its first fix and
-// nothing a finished request started can answer a later one.
+// nothing a finished request started can answer a later one. A source may fail inside any call
+// made to it; that ends the request there.
+//
+// Qt asks the user nothing before a source starts, so the app is never "not yet decided": every
+// request runs under its time-out, and a refusal comes back as that request's error.
 class QtLocation : public Location {
     Q_OBJECT
 
 public:
-    explicit QtLocation(const QString& positionSource = {}, QObject* parent = nullptr);
+    // Makes the system's source (the empty setting); tests hand in their own.
+    using SourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
+
+    explicit QtLocation(const QString& positionSource = {}, QObject* parent = nullptr,
+                        SourceFactory systemSource = {});
     ~QtLocation() override;
 
+    // Looked at anew on each call: a receiver plugged in or a log written later counts.
     bool servicesEnabled() const override;
-    Authorisation authorisation() const override { return status; }
+    Authorisation authorisation() const override { return Authorisation::Authorised; }
     void requestFix(double desiredAccuracy, int timeoutMs) override;
     void cancel() override;
     bool isRequesting() const override { return requesting; }
@@ -41,10 +50,9 @@ private:
     void fail(const LocationError& error);
 
     QString setting;
-    mutable std::optional<bool> available;
+    SourceFactory systemSource;
     QPointer<QGeoPositionInfoSource> source;
     QTimer* timeout = nullptr;
     quint64 requestCount = 0;
     bool requesting = false;
-    Authorisation status = Authorisation::NotDetermined;
 };

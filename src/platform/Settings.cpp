@@ -51,6 +51,8 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         "The hunt reset deletes everything in the documents folder, so --documents and\n"
         "LARKWAY_DOCUMENTS must name a folder that belongs to Larkway alone."));
     parser.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Print the version and quit."));
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Settings file (INI)."), QStringLiteral("file"));
     const QCommandLineOption server(QLatin1String(questServerSource.option),
@@ -81,6 +83,11 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QStringLiteral("dir"));
     const QCommandLineOption prefs(QLatin1String(preferencesSource.option),
                                    QStringLiteral("Preference file."), QStringLiteral("file"));
+    const QCommandLineOption fullscreen(
+        QStringLiteral("fullscreen"),
+        QStringLiteral("Fill the screen, the layout scaled to its width (the default on a phone "
+                       "or a screen no wider than 480); the screen's height replaces "
+                       "--screen-height."));
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
                                       QStringLiteral("Start, show the first screen and quit."));
     const QCommandLineOption screenshot(
@@ -104,8 +111,9 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QStringLiteral("NMEA log replayed as the device's position, or serial:PORT for a GPS "
                        "receiver on a serial port (default: the system's position source)."),
         QStringLiteral("file"));
-    parser.addOptions({config, server, site, probe, twitterShare, facebookShare, height, docs,
-                       pictures, prefs, nmeaLog, selfTest, screenshot, hostPin, hashHostPin});
+    parser.addOptions({version, config, server, site, probe, twitterShare, facebookShare, height,
+                       fullscreen, docs, pictures, prefs, nmeaLog, selfTest, screenshot, hostPin,
+                       hashHostPin});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -119,6 +127,8 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
                                           arguments.isEmpty()
                                               ? QStringLiteral("larkway")
                                               : QFileInfo(arguments.first()).fileName());
+    else if (parser.isSet(version) && help)
+        *help = QStringLiteral("larkway %1\n").arg(QLatin1String(LARKWAY_VERSION));
 
     QString configFile = environment.value(QStringLiteral("LARKWAY_CONFIG"), defaultConfigFile());
     if (parser.isSet(config))
@@ -187,6 +197,7 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.picturesFolder = value(picturesSource, pictures);
     settings.preferencesFile = value(preferencesSource, prefs);
     settings.nmeaLog = value(nmeaLogSource, nmeaLog);
+    settings.fullscreen = parser.isSet(fullscreen);
     settings.selfTest = parser.isSet(selfTest);
     settings.screenshotFile = parser.value(screenshot);
     settings.hostPin = value(hostPinSource, hostPin).trimmed();

@@ -17,6 +17,9 @@ struct Settings {
     QString facebookShare =
         QStringLiteral("https://www.facebook.com/sharer/sharer.php?u={url}&quote={text}");
     int screenHeight = 568;
+    // Fill the screen, the layouts scaled to its width (a phone screen does so unasked); the
+    // screen then gives the height.
+    bool fullscreen = false;
     QString documentsFolder; // empty: the app-private default
     QString picturesFolder;  // where Open Image starts; empty: the Pictures folder
     QString preferencesFile; // empty: the default preference file
@@ -29,7 +32,7 @@ struct Settings {
     bool hashHostPin = false; // read a PIN from standard input, print its digest, quit
 
     // Parses `arguments` (argv, program name first). On a bad option, fills `error` and returns
-    // defaults; `--help` fills `help` with the usage text.
+    // defaults; `--help` and `--version` fill `help` with the text to print.
     static Settings load(const QStringList& arguments, const QProcessEnvironment& environment,
                          QString* error = nullptr, QString* help = nullptr);
 

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "platform/PageNesting.h"
+#include "platform/PagePictures.h"
 #include "platform/RichTextLayout.h"
 
 // What browsers read more loosely than the rich-text engine: a font size without unit
@@ -17,7 +19,7 @@ QString WebView::asRichText(const QString& html)
     static const QRegularExpression pixelAttribute(
         QStringLiteral("(\\b(?:width|height)\\s*=\\s*['\"]?)(\\d+(?:\\.\\d+)?)px"),
         QRegularExpression::CaseInsensitiveOption);
-    QString rendered = html;
+    QString rendered = PageNesting::flatten(html);
     rendered.replace(bareSize, QStringLiteral("\\1\\2px\\3"));
     rendered.replace(pixelAttribute, QStringLiteral("\\1\\2"));
     return richTextLayout(rendered);
@@ -41,10 +43,41 @@ void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl)
     if (!allows(baseUrl.isEmpty() ? QUrl(QStringLiteral("about:blank")) : baseUrl,
                 NavigationType::Other))
         return;
+    display(html, baseUrl);
+}
+
+void WebView::display(const QString& html, const QUrl& baseUrl)
+{
     pageHTML = html;
     pageBaseUrl = baseUrl;
+    waitingForPictures = false;
     document()->setBaseUrl(baseUrl);
     setHtml(asRichText(html));
+}
+
+void WebView::setPictures(PagePictures* service)
+{
+    if (pictures)
+        disconnect(pictures, nullptr, this, nullptr);
+    pictures = service;
+    if (pictures)
+        connect(pictures, &PagePictures::arrived, this, &WebView::pictureArrived);
+}
+
+void WebView::pictureArrived(const QUrl&)
+{
+    // Laid out again from the same text, so the picture takes its place and size; once for
+    // pictures that arrive together.
+    if (!waitingForPictures || relayoutQueued)
+        return;
+    relayoutQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            relayoutQueued = false;
+            display(pageHTML, pageBaseUrl);
+        },
+        Qt::QueuedConnection);
 }
 
 void WebView::linkClicked(const QUrl& url)
@@ -57,31 +90,35 @@ void WebView::linkClicked(const QUrl& url)
         scrollToAnchor(target.fragment());
         return;
     }
-    // Only pages we can read ourselves open here; there is no browser engine behind this view.
-    const QVariant page = loadResource(QTextDocument::HtmlResource, target);
-    if (!page.isValid())
+    const QString scheme = target.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto")) {
+        if (openOutside && target.isValid())
+            openOutside(target);
         return;
-    pageHTML = QString::fromUtf8(page.toByteArray());
-    pageBaseUrl = target;
-    document()->setBaseUrl(target);
-    setHtml(asRichText(pageHTML));
+    }
+    // The app's own pages open here; there is no browser engine behind this view.
+    if (scheme != QLatin1String("qrc"))
+        return;
+    QFile file(QLatin1Char(':') + target.path());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > PagePictures::fileMaxBytes)
+        return;
+    display(QString::fromUtf8(file.readAll()), target);
 }
 
 QVariant WebView::loadResource(int type, const QUrl& name)
 {
-    Q_UNUSED(type);
+    // Whatever is refused still answers, or the engine would open the name by itself.
+    if (type != QTextDocument::ImageResource)
+        return QByteArray(" ");
     const QUrl url = name.isRelative() ? pageBaseUrl.resolved(name) : name;
-    QString path;
-    if (url.scheme() == QLatin1String("qrc"))
-        path = QLatin1Char(':') + url.path();
-    else if (url.isLocalFile())
-        path = url.toLocalFile();
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    if (!pictures) {
+        const QImage own = PagePictures::bundled(url);
+        return own.isNull() ? PagePictures::blank() : own;
+    }
+    const QImage image = pictures->picture(url);
+    waitingForPictures = waitingForPictures || pictures->isPending(url);
+    return image;
 }
 
 void WebView::setTransparentBackground(bool on)

@@ -5,8 +5,12 @@
 
 #include <functional>
 
+class PagePictures;
+
 // The web view screens show their HTML pages in. It keeps what it was given (the HTML, the base
-// address and the look flags) so a test can read them back.
+// address and the look flags) so a test can read them back. Pictures load by the rule of
+// PagePictures (none set: only the app's own); a tapped link that the decision lets through opens
+// a web or mail address outside the app, an app page (qrc:) in place, and nothing else.
 class WebView : public QTextBrowser {
     Q_OBJECT
 
@@ -23,6 +27,9 @@ public:
     const QUrl& loadedBaseUrl() const { return pageBaseUrl; }
 
     void setShouldStartLoad(LinkDecision decision) { shouldStartLoad = std::move(decision); }
+    // Where web and mail links go; none: nowhere.
+    void setOpenOutside(std::function<void(const QUrl& url)> open) { openOutside = std::move(open); }
+    void setPictures(PagePictures* pictures);
     // A tapped link. Where the decision allows it, the link's page replaces this one.
     void linkClicked(const QUrl& url);
 
@@ -49,10 +56,16 @@ protected:
 
 private:
     bool allows(const QUrl& url, NavigationType type) const;
+    void display(const QString& html, const QUrl& baseUrl);
+    void pictureArrived(const QUrl& url);
 
     QString pageHTML;
     QUrl pageBaseUrl;
     LinkDecision shouldStartLoad;
+    std::function<void(const QUrl& url)> openOutside;
+    PagePictures* pictures = nullptr;
+    bool waitingForPictures = false; // a web picture of this page was still on its way
+    bool relayoutQueued = false;
     bool transparent = false;
     bool opaque = true;
     bool clips_ = false;

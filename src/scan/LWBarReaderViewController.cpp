@@ -91,6 +91,7 @@ void LWBarReaderViewController::buildNoCameraView()
 
     lblHint = new QLabel(this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setTextFormat(Qt::PlainText); // may name a picked file
     lblHint->setAlignment(Qt::AlignCenter);
     lblHint->setWordWrap(true);
     lblHint->setStyleSheet(QStringLiteral("color: #ffd98a; background: rgba(255, 190, 60, 45);"

@@ -16,10 +16,26 @@ namespace {
 
 enum Position { title, description, id, points, answer, category, codeId };
 
-WebView* rowPage(QWidget* cell, const QString& body, int x, int width)
+// The organiser's description is markup, with \' shown as '.
+QString descriptionText(const QString& description)
 {
-    const QString html = DescriptionPage::html(DescriptionPage::replaceEscapedQuotes(body));
+    return QStringLiteral("<p>") + DescriptionPage::replaceEscapedQuotes(description) +
+           QStringLiteral("</p>");
+}
+
+// A team's answer is text: every character shows as it was typed, line breaks and runs of
+// spaces too.
+QString answerText(const QString& answer)
+{
+    return QStringLiteral("<p style=\"white-space: pre-wrap;\">") + answer.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+WebView* rowPage(QWidget* cell, const QString& body, int x, int width, PagePictures* pictures)
+{
+    const QString html = DescriptionPage::html(body);
     auto* view = new WebView(cell);
+    view->setPictures(pictures);
     view->setTransparentBackground(true);
     view->setOpaque(false);
     view->setClipsToBounds(true);
@@ -60,16 +76,13 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
     if (!placeholder && content.row.size() > codeId) {
         const QStringList& row = content.row;
         if (isTextCategory(row[category])) {
-            page = rowPage(this,
-                           QStringLiteral("<p>") + row[description] + QStringLiteral("</p><p>") +
-                               row[answer] + QStringLiteral("</p>"),
-                           10, 290);
+            page = rowPage(this, descriptionText(row[description]) + answerText(row[answer]), 10,
+                           290, content.pictures);
         } else if (isPictureCategory(row[category])) {
-            const QString body = QStringLiteral("<p>") + row[description] + QStringLiteral("</p>");
             const int h = content.descriptionHeight;
             // As wide as a text row's page: a wider one runs past the screen's edge and cuts
             // the description off.
-            page = rowPage(this, body, 10, 290);
+            page = rowPage(this, descriptionText(row[description]), 10, 290, content.pictures);
             image = new QLabel(this);
             image->setAutoFillBackground(true);
             image->setStyleSheet(QStringLiteral("background: white;"));

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class PagePictures;
 class QLabel;
 class WebView;
 
@@ -24,6 +25,7 @@ public:
         bool firstRow = false;
         bool placeholder = false;
         int descriptionHeight = 0; // measured height of a picture row's page body
+        PagePictures* pictures = nullptr; // what the row's page may show
     };
 
     ApprovalCell(const Content& content, int width, int height, QWidget* parent = nullptr);

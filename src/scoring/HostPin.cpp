@@ -11,7 +11,9 @@ namespace {
 
 const QString scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int keyLength = 32;
-constexpr int maxIterations = 10'000'000;
+// A check runs on the main thread: this many take about a tenth of a second here, so a setting
+// can never hold the window for long.
+constexpr int maxIterations = 100'000;
 
 struct Parsed {
     int iterations = 0;

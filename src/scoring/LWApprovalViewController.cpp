@@ -266,6 +266,7 @@ void LWApprovalViewController::reloadData()
         content.image = arrayImages.value(index);
         content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
         content.firstRow = index == 0;
+        content.pictures = platform.pagePictures;
         if (row.size() > At::description)
             content.descriptionHeight = measuredHeight(
                 DescriptionPage::replaceEscapedQuotes(QStringLiteral("<p>") + row[At::description] +

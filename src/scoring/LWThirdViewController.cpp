@@ -22,6 +22,7 @@
 #include "platform/Settings.h"
 #include "platform/TabBarController.h"
 #include "scoring/HostPin.h"
+#include "scoring/HostPinGate.h"
 #include "scoring/HostPinPrompt.h"
 #include "scoring/OutsideLinks.h"
 
@@ -41,6 +42,12 @@ const QString noPointsMessage = QStringLiteral("Please close/reopen the app.");
 const QString wrongPinTitle = QStringLiteral("Wrong PIN");
 const QString wrongPinMessage =
     QStringLiteral("That is not the host PIN, so the approval screen stays closed.");
+const QString lockedTitle = QStringLiteral("Too Many Wrong PINs");
+const QString lockedMessage = QStringLiteral("Try the host PIN again in %1.");
+const QString badSettingTitle = QStringLiteral("Host PIN Setting");
+const QString badSettingMessage = QStringLiteral(
+    "The host PIN setting (hostPin, --host-pin or LARKWAY_HOST_PIN) is not a digest, so no PIN "
+    "opens the approval screen. Make one with: larkway --hash-host-pin");
 
 constexpr int rowHeight = 30;
 
@@ -48,6 +55,7 @@ QLabel* label(QWidget* parent, const QString& text, const QString& family, int s
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto* made = new QLabel(text, parent);
+    made->setTextFormat(Qt::PlainText); // the team name is whatever the team typed
     made->setFont(AppFonts::font(family, size));
     made->setAlignment(alignment);
     made->setStyleSheet(QStringLiteral("color: #4a2f1b; background: transparent;"));
@@ -85,7 +93,8 @@ void setBackgroundView(QListWidget* list)
 
 LWThirdViewController::LWThirdViewController(Platform& platform, QWidget* parent)
     : QWidget(parent), platform(platform), store(platform.alerts, platform.documents),
-      flipPlayer(platform.sounds, PageSound::pageflip)
+      flipPlayer(platform.sounds, PageSound::pageflip),
+      pinGate(platform.preferences, platform.clock)
 {
     lblHeader = label(this, QStringLiteral("POINTS"), AppFonts::header, 24, Qt::AlignCenter);
     lblTeamName = label(this, QString(), AppFonts::body, 13);
@@ -286,15 +295,34 @@ void LWThirdViewController::singleTapRecognized()
     }
     if (pinPrompt)
         return;
+    if (!HostPin::isDigest(platform.settings.hostPin)) {
+        platform.alerts.show(badSettingTitle, badSettingMessage);
+        return;
+    }
+    if (const int wait = pinGate.secondsLeft(); wait > 0) {
+        platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
+        return;
+    }
     pinPrompt = HostPinPrompt::ask(this, [this](const QString& pin) { hostPinEntered(pin); });
 }
 
 void LWThirdViewController::hostPinEntered(const QString& pin)
 {
-    if (HostPin::matches(platform.settings.hostPin, pin))
+    // A PIN typed into a prompt opened before a lock began waits for it too.
+    if (const int wait = pinGate.secondsLeft(); wait > 0) {
+        platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
+        return;
+    }
+    if (HostPin::matches(platform.settings.hostPin, pin)) {
+        pinGate.recordMatch();
         openApproval();
-    else
-        platform.alerts.show(wrongPinTitle, wrongPinMessage);
+        return;
+    }
+    const int lock = pinGate.recordMiss();
+    platform.alerts.show(wrongPinTitle,
+                         lock > 0 ? wrongPinMessage + QLatin1Char(' ') +
+                                        lockedMessage.arg(HostPinGate::waitText(lock))
+                                  : wrongPinMessage);
 }
 
 void LWThirdViewController::openApproval()

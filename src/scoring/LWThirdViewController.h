@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/PageSound.h"
+#include "scoring/HostPinGate.h"
 #include "store/CachedRows.h"
 #include "store/QuestStore.h"
 
@@ -76,6 +77,7 @@ private:
     QStringList shownPtsScanned, shownPrizes;
     qint32 intTapped = 0;
     PageSound flipPlayer;
+    HostPinGate pinGate;
     QPointer<HostPinPrompt> pinPrompt;
     bool loaded = false;
 };

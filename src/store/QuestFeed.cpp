@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/ServerAddress.h"
+#include "platform/WholeFile.h"
 #include "store/FeedHost.h"
 #include "store/HexRecord.h"
 #include "store/LogoName.h"
@@ -225,11 +225,9 @@ void QuestFeed::fetchLogo(const QString& name)
                      (reply.completed ? QString::number(reply.status) : reply.error));
         return;
     }
-    QSaveFile file(platform.documents.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() ||
-        !file.commit())
-        Console::log(QStringLiteral("Logo not written: ") + name + QStringLiteral(" ") +
-                     file.errorString());
+    const QString error = WholeFile::replace(platform.documents.filePath(name), reply.body);
+    if (!error.isEmpty())
+        Console::log(QStringLiteral("Logo not written: ") + name + QStringLiteral(" ") + error);
 }
 
 QImage QuestFeed::hostedByImage(const QString& name) const

@@ -15,6 +15,8 @@ public:
     bool start();
     void stop() { server.stop(); }
     bool isRunning() const { return server.isRunning(); }
+    qint64 processId() const { return server.processId(); }
+    void limitFileSize(qint64 bytes) { server.limitFileSize(bytes); }
 
     int port() const { return server.port(); }
     QUrl baseUrl() const { return server.url(); } // http://127.0.0.1:PORT/

@@ -6,6 +6,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
+#include <sys/resource.h>
+
 ServerProcess::~ServerProcess()
 {
     stop();
@@ -16,6 +19,16 @@ bool ServerProcess::fail(const QString& why)
     failure = why;
     stop();
     return false;
+}
+
+void ServerProcess::limitFileSize(qint64 bytes)
+{
+    process.setChildProcessModifier([bytes] {
+        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // A write past the limit fails with EFBIG instead of killing the program.
+        std::signal(SIGXFSZ, SIG_IGN);
+    });
 }
 
 bool ServerProcess::start(const QString& program, const QStringList& arguments)

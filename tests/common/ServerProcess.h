@@ -17,6 +17,9 @@ public:
     bool start(const QString& program, const QStringList& arguments);
     void stop();
     bool isRunning() const { return process.state() == QProcess::Running; }
+    qint64 processId() const { return process.processId(); }
+    // Files the program writes stop growing at `bytes` (as on a full disk); set before start().
+    void limitFileSize(qint64 bytes);
 
     int port() const { return serverPort; }
     QUrl url(const QString& path = QStringLiteral("/")) const;

@@ -1,8 +1,11 @@
 #include "common/TestDevice.h"
 
+#include "store/LogoName.h"
+
 TestDevice::TestDevice()
     : documents(root.filePath(QStringLiteral("Documents"))),
       preferences(root.filePath(QStringLiteral("preferences.ini"))),
+      pagePictures(documents.path(), isLogoFileName, &http),
       platform{alerts, queue, clock, documents, preferences, settings, animations, &http}
 {
     platform.sounds = &sounds;
@@ -14,6 +17,7 @@ TestDevice::TestDevice()
     platform.share = &share;
     platform.album = &album;
     platform.networkActivity = &networkActivity;
+    platform.pagePictures = &pagePictures;
 }
 
 QStringList TestDevice::alertTitles() const

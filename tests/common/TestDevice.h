@@ -9,6 +9,7 @@
 #include "platform/Documents.h"
 #include "platform/Http.h"
 #include "platform/NetworkActivity.h"
+#include "platform/PagePictures.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
@@ -56,6 +57,7 @@ public:
     RecordingShare share;
     RecordingAlbum album;
     NetworkActivity networkActivity;
+    PagePictures pagePictures;
     Platform platform;
     Storyboard storyboard{platform};
 };

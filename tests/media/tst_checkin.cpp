@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGeoCoordinate>
 #include <QLabel>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 
+#include "FailingPositionSource.h"
 #include "app/PreferenceKeys.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
@@ -159,8 +161,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.alertTitles().contains(outcome), 10000);
         QVERIFY(!LWCheckInViewController::checkInBusy());
 
-        const QStringList expected{"First time running. Started location check to prompt user.",
-                                   "Location received", outcomeLine};
+        // Qt asks the user nothing, so even the first attempt runs under the time-out.
+        const QStringList expected{"Started updating location", "Location received", outcomeLine};
         QCOMPARE(loggedMessages(rig.shell), expected);
         if (accepted) {
             QCOMPARE(rig.shell.device.alerts.last()->message, "25 points gained!");
@@ -173,8 +175,7 @@ private slots:
         QCOMPARE(rowState(rig.shell, rig.id), rig.untouched);
         QVERIFY(rig.shell.top() == screen);
 
-        // The players may try again at once; the log is replayed from its start, and this
-        // time the source is known to answer, so the attempt has a time-out.
+        // The players may try again at once; the log is replayed from its start.
         rig.shell.device.alerts.answer(rig.shell.device.alerts.count() - 1, 0);
         rig.tapCheckIn(screen);
         QTRY_COMPARE_WITH_TIMEOUT(rig.shell.device.alerts.count(), 2, 10000);
@@ -298,6 +299,77 @@ private slots:
         QVERIFY(LWCheckInViewController::checkInBusy());
         QVERIFY(rig.alertTitles().isEmpty());
         QVERIFY(rig.location.deliver(bandstand.latitude(), bandstand.longitude()));
+        QVERIFY(!LWCheckInViewController::checkInBusy());
+    }
+
+    // The system's source refused access from inside a call (GeoClue does so while asked what
+    // it supports): the attempt ends with the no-data alert, the app goes on, and the next tap
+    // tries again.
+    void aSourceFailingInsideACallEndsTheAttempt_data()
+    {
+        using S = FailingPositionSource;
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("alerts");
+        const QString noData = "No location data available.";
+        QTest::newRow("refused while asked what it supports")
+            << int(S::SupportedMethods) << int(S::AccessError) << QStringList{noData};
+        QTest::newRow("refused while told the methods")
+            << int(S::PreferredMethods) << int(S::AccessError) << QStringList{noData};
+        QTest::newRow("refused at start")
+            << int(S::StartUpdates) << int(S::AccessError) << QStringList{noData};
+        QTest::newRow("closed at start") << int(S::StartUpdates) << int(S::ClosedError)
+                                         << QStringList{noData, "Error retrieving location"};
+        QTest::newRow("unknown error while asked")
+            << int(S::SupportedMethods) << int(S::UnknownSourceError)
+            << QStringList{noData, "Error retrieving location"};
+    }
+    void aSourceFailingInsideACallEndsTheAttempt()
+    {
+        QFETCH(int, call);
+        QFETCH(int, error);
+        QFETCH(QStringList, alerts);
+        int made = 0;
+        QtLocation location({}, nullptr, [&](QObject* parent) {
+            ++made;
+            return new FailingPositionSource(FailingPositionSource::Call(call),
+                                             QGeoPositionInfoSource::Error(error), parent);
+        });
+        CheckInRig rig;
+        rig.shell.device.platform.location = &location;
+        auto* screen = rig.open();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            rig.tapCheckIn(screen);
+            QTRY_COMPARE(rig.alertTitles().size(), alerts.size() * attempt);
+            QCOMPARE(rig.alertTitles().mid(alerts.size() * (attempt - 1)), alerts);
+            QVERIFY(!LWCheckInViewController::checkInBusy());
+            QVERIFY(!location.isRequesting());
+            QVERIFY(rig.shell.top() == screen);
+            for (int id = 0; id < rig.shell.device.alerts.count(); ++id)
+                rig.shell.device.alerts.answer(id, 0);
+        }
+        // Availability was read at each tap, and each attempt had a source of its own.
+        QCOMPARE(made, 4);
+        QCOMPARE(rowState(rig.shell, rig.id), rig.untouched);
+    }
+
+    // A log that never gives a fix, replayed by the real source: the attempt ends at the time-out,
+    // never before the 15 s have passed.
+    void aLogWithoutAFixEndsAtTheTimeOut()
+    {
+        QtLocation location(QStringLiteral(LARKWAY_FIXTURES "/no-fix.nmea"));
+        CheckInRig rig;
+        rig.shell.device.platform.location = &location;
+        auto* screen = rig.open();
+        rig.tapCheckIn(screen);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.alertTitles().contains("No location data available."), 20000);
+        QVERIFY2(elapsed.elapsed() >= LWCheckInViewController::timeoutSeconds * 1000,
+                 qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(loggedMessages(rig.shell),
+                 QStringList({"Started updating location",
+                              "No location data available. Permission may be denied"}));
         QVERIFY(!LWCheckInViewController::checkInBusy());
     }
 

@@ -10,6 +10,7 @@
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
 #include "common/ChallengeShell.h"
+#include "common/FileSizeLimit.h"
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
 #include "media/LWDrawViewController.h"
@@ -306,6 +307,43 @@ private slots:
         QTest::mouseClick(screen->btnReset, Qt::LeftButton);
         back(shell, screen);
         QCOMPARE(shell.top(), shell.list());
+    }
+
+    // A full disk: no cut-off drawing, no album entry, no answer, and the player is told.
+    void aDrawingThatCannotBeStoredKeepsTheLastAndSaysSo()
+    {
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge("draw", "Sketch");
+        const QString unanswered = storedAnswer(shell, id);
+        LWDrawViewController* screen = openDrawing(shell);
+        tap(screen->mainImage, {60, 60});
+        const auto saveWhileFull = [&] {
+            const FileSizeLimit full(64);
+            QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+        };
+        saveWhileFull();
+        QCOMPARE(shell.device.alertTitles(), QStringList{"Error"});
+        QCOMPARE(shell.device.alerts.last()->message, "Image could not be saved.Please try again");
+        QVERIFY(!closesToList(shell));
+        QVERIFY(!QFile::exists(imageFile(shell, id)));
+        QCOMPARE(shell.device.album.saved.size(), 0);
+        QCOMPARE(storedAnswer(shell, id), unanswered);
+        shell.device.alerts.answer(0, 0);
+
+        // Saved once room is made; a later failed save leaves that drawing as it was.
+        QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+        QVERIFY(closesToList(shell));
+        QFile stored(imageFile(shell, id));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray first = stored.readAll();
+        stored.close();
+        screen = openDrawing(shell);
+        stroke(screen->mainImage, {{10, 10}, {250, 200}, {20, 220}});
+        saveWhileFull();
+        QVERIFY(!closesToList(shell));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), first);
+        QCOMPARE(shell.device.album.saved.size(), 1);
     }
 
     void savingAnEmptyCanvasStoresATransparentPicture()

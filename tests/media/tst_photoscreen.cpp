@@ -5,6 +5,7 @@
 #include "app/PreferenceKeys.h"
 #include "common/ChallengeShell.h"
 #include "common/QuestRows.h"
+#include "common/FileSizeLimit.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/LWPhotoViewController.h"
@@ -194,6 +195,23 @@ private slots:
         QVERIFY(server.waitForRequest("POST /QuestPics/PicUpload.php"));
     }
 
+    // A server that cannot store the photo (here: its disk is full) is heard in the log.
+    void aRefusedUploadIsLoggedWithItsStatus()
+    {
+        PhotoHunt hunt;
+        QuestServerProcess server;
+        server.limitFileSize(1000);
+        hunt.serve(server);
+        LWPhotoViewController* screen = hunt.open();
+        QTest::ignoreMessage(QtInfoMsg,
+                             "Photo upload refused (HTTP 500): Cannot store the photo\n");
+        hunt.pick(screen, photo({900, 600}));
+        hunt.settle(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(hunt.shell.device.alerts.records().isEmpty());
+    }
+
     void aFailedUploadHidesTheIndicatorAndTellsNobody()
     {
         PhotoHunt hunt;
@@ -222,6 +240,26 @@ private slots:
         QCOMPARE(alert.buttons, QStringList{"OK"});
         QVERIFY(QFileInfo(hunt.imagePath()).isFile());
         QCOMPARE(hunt.answer(), hunt.chlgId);
+    }
+
+    // A full disk: no cut-off challenge picture and no answer, said with the save error; the
+    // album still gets the photo.
+    void aPhotoThatCannotBeStoredIsSaidAndLeftUnanswered()
+    {
+        PhotoHunt hunt;
+        const QString unanswered = hunt.answer();
+        LWPhotoViewController* screen = hunt.open();
+        hunt.pick(screen, photo({640, 480}));
+        {
+            const FileSizeLimit full(64);
+            hunt.settle(screen);
+        }
+        QTRY_COMPARE(hunt.shell.device.alertTitles(), QStringList{"Save failed"});
+        QCOMPARE(hunt.shell.device.alerts.records().first().message,
+                 QStringLiteral("Failed to save image"));
+        QVERIFY(!QFile::exists(hunt.imagePath()));
+        QCOMPARE(hunt.answer(), unanswered);
+        QTRY_COMPARE(hunt.shell.device.album.saved.size(), 1);
     }
 
     // A row that cannot be written tells the player; the picture is kept all the same.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/FileSizeLimit.h"
 #include "platform/QtAlbum.h"
 
 namespace {
@@ -64,6 +65,26 @@ private slots:
         // Saved within the same second: the second name gets a number rather than replacing it.
         QVERIFY(read.contains(red));
         QVERIFY(read.contains(blue));
+    }
+
+    // A full disk: the save is an error and leaves no file at all, not even a cut-off one.
+    void aPictureThatDoesNotFitLeavesNothing()
+    {
+        QTemporaryDir root;
+        QtAlbum album(root.path());
+        QObject context;
+        QImage noise(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 37) ^ y, (y * 91) ^ x, x * y));
+        {
+            const FileSizeLimit full(4096);
+            QVERIFY(!saveAndWait(album, noise, &context).isEmpty());
+        }
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(saveAndWait(album, noise, &context), QStringLiteral(""));
+        QCOMPARE(pictureFiles(root.path()).size(), 1);
     }
 
     void aFolderThatCannotBeMadeIsReportedAsAnError()

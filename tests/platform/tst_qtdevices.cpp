@@ -214,8 +214,8 @@ private slots:
     {
         QtLocation location(fixture("fix.nmea"));
         QVERIFY(location.servicesEnabled());
-        // Not yet decided until a source has answered.
-        QCOMPARE(location.authorisation(), Location::Authorisation::NotDetermined);
+        // Nothing asks the user first, so there is nothing to decide.
+        QCOMPARE(location.authorisation(), Location::Authorisation::Authorised);
         QSignalSpy fixes(&location, &Location::fixReceived);
         QSignalSpy failures(&location, &Location::failed);
         QSignalSpy timeouts(&location, &Location::timedOut);

@@ -133,8 +133,10 @@ private slots:
         WebView view;
         view.loadHTMLString(QStringLiteral("<img src='check.png'>"));
         QVERIFY(view.loadedBaseUrl().isEmpty());
-        QVERIFY(
-            !view.document()->resource(QTextDocument::ImageResource, QUrl("check.png")).isValid());
+        // Left out: a blank pixel, as a browser leaves out a picture it cannot find.
+        const QVariant image =
+            view.document()->resource(QTextDocument::ImageResource, QUrl("check.png"));
+        QCOMPARE(qvariant_cast<QImage>(image).size(), QSize(1, 1));
     }
 
     void theLinkDecisionIsAskedBeforeEveryLoad()
@@ -155,15 +157,6 @@ private slots:
         QCOMPARE(asked[1].first, QUrl("mailto:hello@larkway.example"));
         QCOMPARE(asked[1].second, WebView::NavigationType::LinkClicked);
         QCOMPARE(view.loadedHTML(), page); // the page stays
-    }
-
-    void anAllowedLinkOpensInTheSameView()
-    {
-        WebView view;
-        view.loadHTMLString(QStringLiteral("<a href='page.html'>next</a>"),
-                            QUrl::fromLocalFile(QStringLiteral(LARKWAY_FIXTURES "/")));
-        view.linkClicked(QUrl(QStringLiteral("description_page.html")));
-        QVERIFY(view.loadedHTML().contains(QStringLiteral("old oak")));
     }
 
     void aPageFlipForwardPushesAfterTheCurlAndPlaysTheFlip()

@@ -103,7 +103,8 @@ struct Approvals {
 
 QString textPage(const QString& description, const QString& answer)
 {
-    return DescriptionPage::html(QStringLiteral("<p>") + description + QStringLiteral("</p><p>") +
+    return DescriptionPage::html(QStringLiteral("<p>") + description +
+                                 QStringLiteral("</p><p style=\"white-space: pre-wrap;\">") +
                                  answer + QStringLiteral("</p>"));
 }
 
@@ -152,6 +153,33 @@ private slots:
         QCOMPARE(screen->cellForRow(0)->isChecked(), false);
         for (int row = 0; row < screen->numberOfRows(); ++row)
             QVERIFY(!screen->cellForRow(row)->webView()->userInteractionEnabled());
+    }
+
+    void aTeamsAnswerShowsExactlyAsTyped_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("a comparison") << "3<5 so the left one";
+        QTest::newRow("a forged verdict")
+            << "x</p><p><font size='7' color='red'>ACCEPTED 100 pts</font>";
+        QTest::newRow("an endless picture") << "<img src='file:///dev/zero'>";
+        QTest::newRow("quotes, entities, spaces and lines") << "it\\'s &amp;  two\nlines";
+    }
+
+    void aTeamsAnswerShowsExactlyAsTyped()
+    {
+        QFETCH(QString, answer);
+        Approvals app;
+        app.add({"trivia", 10, "<b>Which</b> is more?", "", "No"});
+        app.store.updateRows("UPDATE LARKWAY SET ANSWER = ?", {answer});
+        QVERIFY(app.open());
+        app.device.queue.advance(0.75);
+        QCOMPARE(app.screen->numberOfRows(), 1);
+        QTextDocument* page = app.screen->cellForRow(0)->webView()->document();
+        // The organiser's description stays markup; the answer is its own text, every character.
+        // (The frame's own space after the body ends the text.)
+        QCOMPARE(page->toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')).trimmed(),
+                 QStringLiteral("Which is more?\n") + answer);
+        QCOMPARE(page->toHtml().contains(QStringLiteral("<img")), false);
     }
 
     void saveWritesTheCheckedRowsInTheOrderTheyWereChecked()

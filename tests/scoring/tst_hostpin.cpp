@@ -30,6 +30,9 @@ private slots:
         QTest::newRow("tampered key") << tampered << "2468" << false;
         QTest::newRow("no iterations")
             << parts[0] + "$0$" + parts[2] + "$" + parts[3] << "2468" << false;
+        // More than a check may spend on the main thread.
+        QTest::newRow("ten million iterations")
+            << parts[0] + "$10000000$" + parts[2] + "$" + parts[3] << "2468" << false;
     }
 
     void onlyTheRightPinMatchesItsDigest()

@@ -16,6 +16,7 @@
 #include "scan/Hunt.h"
 #include "scan/LWFirstViewController.h"
 #include "scoring/HostPin.h"
+#include "scoring/HostPinGate.h"
 #include "scoring/HostPinPrompt.h"
 #include "scoring/LWApprovalViewController.h"
 #include "scoring/LWThirdViewController.h"
@@ -312,6 +313,69 @@ private slots:
         app.pinPrompt()->btnOkay->click();
         app.device.queue.advance(0);
         QCOMPARE(app.stack()->viewControllers().size(), 2);
+    }
+
+    void wrongPinsInARowCloseThePromptForLongerAndLonger()
+    {
+        App app;
+        app.device.settings.hostPin = HostPin::digest(QStringLiteral("2468"));
+        app.showPoints();
+        auto tryPin = [&app](const char* pin) {
+            app.tapTimes(5);
+            HostPinPrompt* prompt = nullptr;
+            for (HostPinPrompt* open : app.delegate->window()->findChildren<HostPinPrompt*>())
+                prompt = open->isVisible() ? open : prompt;
+            if (!prompt)
+                return false;
+            prompt->txtPin->setText(QString::fromLatin1(pin));
+            prompt->btnOkay->click();
+            app.device.queue.advance(0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed prompt
+            return true;
+        };
+        const auto lastMessage = [&app] { return app.device.alerts.last()->message; };
+
+        QVERIFY(tryPin("1111") && tryPin("2222"));
+        QCOMPARE(lastMessage(), QStringLiteral("That is not the host PIN, so the approval screen "
+                                               "stays closed."));
+        QVERIFY(tryPin("3333"));
+        QVERIFY(lastMessage().endsWith(QStringLiteral("Try the host PIN again in 30 seconds.")));
+        // Closed: no prompt, only how long.
+        app.device.clock.advance(20);
+        QVERIFY(!tryPin("2468"));
+        QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Too Many Wrong PINs"));
+        QCOMPARE(lastMessage(), QStringLiteral("Try the host PIN again in 10 seconds."));
+        QCOMPARE(app.stack()->viewControllers().size(), 1);
+
+        // Each further miss doubles the wait, and leaving the app forgets none of it.
+        app.device.clock.advance(10);
+        QVERIFY(tryPin("4444"));
+        QVERIFY(lastMessage().endsWith(QStringLiteral("again in 60 seconds.")));
+        app.device.clock.advance(60);
+        QVERIFY(tryPin("5555"));
+        QVERIFY(lastMessage().endsWith(QStringLiteral("again in 2 minutes.")));
+        Preferences nextRun = app.device.reopenPreferences();
+        QCOMPARE(HostPinGate(nextRun, app.device.clock).secondsLeft(), 120);
+
+        // The right PIN once the wait is over opens the screen and starts the count again.
+        app.device.clock.advance(120);
+        QVERIFY(tryPin("2468"));
+        QCOMPARE(app.stack()->viewControllers().size(), 2);
+        QCOMPARE(HostPinGate(app.device.preferences, app.device.clock).secondsLeft(), 0);
+        QCOMPARE(HostPinGate(app.device.preferences, app.device.clock).recordMiss(), 0);
+    }
+
+    void aPinSettingThatIsNoDigestSaysSo()
+    {
+        App app;
+        app.device.settings.hostPin = QStringLiteral("2468"); // the PIN itself, not its digest
+        app.showPoints();
+        app.tapTimes(5);
+        QVERIFY(!app.pinPrompt());
+        QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Host PIN Setting"));
+        QVERIFY(app.device.alerts.last()->message.contains(QStringLiteral("--host-pin")));
+        QVERIFY(app.device.alerts.last()->message.contains(QStringLiteral("--hash-host-pin")));
+        QCOMPARE(app.stack()->viewControllers().size(), 1);
     }
 
     void playingTheDemoHuntRaisesTheApprovedTotal()

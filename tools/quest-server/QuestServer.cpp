@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -58,23 +63,53 @@ void refuse(httplib::Response& response, int status, const std::string& why)
     response.set_content(why + "\n", "text/plain");
 }
 
-// Written beside its place and renamed, so a reader never sees half a photo.
+// Written beside its place and renamed, so a reader never sees half a file.
 bool writeAtomically(const fs::path& file, const std::string& content)
 {
     static std::atomic<unsigned> serial{0};
     const fs::path temporary = file.string() + "." + std::to_string(++serial) + ".part";
+    bool written = false;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));
-        if (!out)
-            return false;
+        out.close();
+        written = bool(out);
     }
     std::error_code error;
-    fs::rename(temporary, file, error);
-    if (error)
+    if (written)
+        fs::rename(temporary, file, error);
+    if (!written || error)
         fs::remove(temporary, error);
-    return !error;
+    return written && !error;
 }
+
+// Where an upload is written while it arrives: beside the event folders (so a rename puts it
+// in place) but never listed as one of them.
+fs::path incomingFile(const fs::path& uploads)
+{
+    static std::atomic<unsigned> serial{0};
+    return uploads / (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) +
+                      ".part");
+}
+
+// What a killed server left half-written: uploads untouched for ten minutes (a live one is
+// written to at least every few seconds, or dropped).
+void removeStaleIncoming(const fs::path& uploads)
+{
+    std::error_code error;
+    const auto before = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    for (fs::directory_iterator it(uploads, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code timeError;
+        if (name.rfind(".upload-", 0) == 0 && lowerExtension(it->path()) == ".part" &&
+            fs::last_write_time(it->path(), timeError) < before && !timeError)
+            fs::remove(it->path(), timeError);
+    }
+}
+
+// The real name of an event or team folder whose name was shortened.
+const char realNameFile[] = ".name";
 
 // The value a safe name stands for.
 std::string unsafeName(const std::string& name)
@@ -93,6 +128,21 @@ std::string unsafeName(const std::string& name)
         }
     }
     return value;
+}
+
+// The name a folder stands for: the one kept beside it when it had to be shortened.
+std::string folderValue(const fs::path& folder)
+{
+    std::ifstream in(folder / realNameFile, std::ios::binary);
+    std::string value;
+    if (in) {
+        char text[256];
+        in.read(text, sizeof text);
+        value.assign(text, size_t(in.gcount()));
+        if (!value.empty())
+            return value;
+    }
+    return unsafeName(folder.filename().string());
 }
 
 std::string htmlEscaped(const std::string& text)
@@ -148,7 +198,7 @@ std::vector<fs::path> sortedEntries(const fs::path& folder, bool folders)
 
 QuestServer::QuestServer(fs::path folder) : root(fs::weakly_canonical(fs::absolute(folder)))
 {
-    server.set_payload_max_length(maxUploadBytes);
+    removeStaleIncoming(root / "uploads");
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("Larkway quest server\n", "text/plain");
     });
@@ -159,9 +209,21 @@ QuestServer::QuestServer(fs::path folder) : root(fs::weakly_canonical(fs::absolu
                    logo(request, response);
                });
     server.Post("/QuestPics/PicUpload.php",
-                [this](const httplib::Request& request, httplib::Response& response) {
-                    upload(request, response);
-                });
+                [this](const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& reader) { upload(request, response, reader); });
+    // Only an upload has a body; any other is refused unread rather than held in memory.
+    server.set_pre_routing_handler([](const httplib::Request& request,
+                                      httplib::Response& response) {
+        const bool upload = request.method == "POST" && request.path == "/QuestPics/PicUpload.php";
+        const std::string length = request.get_header_value("Content-Length");
+        const bool body = (!length.empty() && length != "0") ||
+                          request.has_header("Transfer-Encoding");
+        if (upload || !body)
+            return httplib::Server::HandlerResponse::Unhandled;
+        GuardedServer::closeAfterAnswer();
+        refuse(response, 413, "No body expected");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server.Get("/uploads", [this](const httplib::Request&, httplib::Response& response) {
         uploadsPage(response);
     });
@@ -186,9 +248,7 @@ QuestServer::QuestServer(fs::path folder) : root(fs::weakly_canonical(fs::absolu
 
 int QuestServer::bind(const std::string& host, int port)
 {
-    if (port == 0)
-        return server.bind_to_any_port(host);
-    return server.bind_to_port(host, port) ? port : -1;
+    return server.bindTo(host, port);
 }
 
 bool QuestServer::listen()
@@ -218,6 +278,28 @@ std::string QuestServer::safeName(const std::string& value)
         }
     }
     return name;
+}
+
+std::string QuestServer::storedName(const std::string& value)
+{
+    std::string name = safeName(value);
+    if (name.size() <= maxStoredName)
+        return name;
+    // FNV-1a over the whole value: 16 hex digits.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : value) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char tail[18];
+    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+    size_t keep = maxStoredName - (sizeof tail - 1);
+    // Never half of a %XX.
+    for (size_t back = 1; back <= 2; ++back)
+        if (name[keep - back] == '%')
+            keep -= back;
+    name.resize(keep);
+    return name + tail;
 }
 
 bool QuestServer::inside(const fs::path& path) const
@@ -282,26 +364,82 @@ void QuestServer::logo(const httplib::Request& request, httplib::Response& respo
     serveFile(file, imageType(file), response);
 }
 
-void QuestServer::upload(const httplib::Request& request, httplib::Response& response)
+void QuestServer::upload(const httplib::Request& request, httplib::Response& response,
+                         const httplib::ContentReader& reader)
 {
-    if (!request.has_file("userfile")) {
+    // A stated length over the cap is refused before a byte of it is read.
+    const std::string length = request.get_header_value("Content-Length");
+    if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > maxUploadBytes) {
+        GuardedServer::closeAfterAnswer();
+        refuse(response, 413, "Photo too large");
+        return;
+    }
+    if (!request.is_multipart_form_data()) {
+        GuardedServer::closeAfterAnswer();
         refuse(response, 400, "No userfile");
         return;
     }
-    const std::string event = safeName(request.get_param_value("eventID"));
-    const std::string challenge = safeName(request.get_param_value("chlgID"));
-    const std::string team = safeName(request.get_param_value("teamName"));
-    if (std::max({event.size(), challenge.size(), team.size()}) > 200) {
-        refuse(response, 400, "Name too long");
-        return;
-    }
-    const fs::path folder = root / "uploads" / event / team;
+    const fs::path uploads = root / "uploads";
     std::error_code error;
-    fs::create_directories(folder, error);
+    fs::create_directories(uploads, error);
+    const fs::path incoming = incomingFile(uploads);
+    std::ofstream out(incoming, std::ios::binary | std::ios::trunc);
+    bool inPhoto = false;
+    bool hasPhoto = false;
+    bool writeFailed = !out;
+    // The photo goes straight to disk as it arrives; other parts are passed over.
+    const bool received = !writeFailed &&
+        reader(
+            [&](const httplib::MultipartFormData& part) {
+                inPhoto = part.name == "userfile" && !hasPhoto;
+                hasPhoto = hasPhoto || inPhoto;
+                return true;
+            },
+            [&](const char* data, size_t size) {
+                if (!inPhoto)
+                    return true;
+                out.write(data, std::streamsize(size));
+                writeFailed = !out;
+                return !writeFailed;
+            });
+    out.close();
+    writeFailed = writeFailed || !out;
+
+    const std::string event = storedName(request.get_param_value("eventID"));
+    const std::string challenge = storedName(request.get_param_value("chlgID"));
+    const std::string team = storedName(request.get_param_value("teamName"));
+    const fs::path eventFolder = uploads / event;
+    const fs::path folder = eventFolder / team;
     const fs::path file = folder / (challenge + ".jpg");
-    if (error || !inside(file) ||
-        !writeAtomically(file, request.get_file_value("userfile").content)) {
-        refuse(response, 500, "Cannot store the photo");
+    int status = 0;
+    if (!received && GuardedServer::bodyWasCut())
+        status = 413;
+    else if (writeFailed)
+        status = 500;
+    else if (!received || !hasPhoto)
+        status = 400;
+    else if (!inside(file))
+        status = 404;
+    if (status == 0) {
+        fs::create_directories(folder, error);
+        if (!error && event != safeName(request.get_param_value("eventID")))
+            writeAtomically(eventFolder / realNameFile, request.get_param_value("eventID"));
+        if (!error && team != safeName(request.get_param_value("teamName")))
+            writeAtomically(folder / realNameFile, request.get_param_value("teamName"));
+        if (!error)
+            fs::rename(incoming, file, error);
+        if (error)
+            status = 500;
+    }
+    if (status != 0) {
+        fs::remove(incoming, error);
+        if (!received)
+            GuardedServer::closeAfterAnswer();
+        refuse(response, status,
+               status == 413   ? "Photo too large"
+               : status == 400 ? "No userfile"
+               : status == 404 ? "No such place"
+                               : "Cannot store the photo");
         return;
     }
     response.set_content("Stored " + fs::relative(file, root).string() + "\n", "text/plain");
@@ -319,10 +457,10 @@ void QuestServer::uploadsPage(httplib::Response& response)
     int photos = 0;
     for (const fs::path& event : sortedEntries(root / "uploads", true)) {
         const std::string eventName = event.filename().string();
-        page += "<h2>Event " + htmlEscaped(unsafeName(eventName)) + "</h2>\n";
+        page += "<h2>Event " + htmlEscaped(folderValue(event)) + "</h2>\n";
         for (const fs::path& team : sortedEntries(event, true)) {
             const std::string teamName = team.filename().string();
-            page += "<h3>Team " + htmlEscaped(unsafeName(teamName)) + "</h3>\n";
+            page += "<h3>Team " + htmlEscaped(folderValue(team)) + "</h3>\n";
             for (const fs::path& photo : sortedEntries(team, false)) {
                 const std::string photoName = photo.filename().string();
                 const std::string link = "/uploads/" + linkSegment(eventName) + "/" +

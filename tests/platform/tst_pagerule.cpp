@@ -1,0 +1,228 @@
+// What a page may load and where its links go, through the real web view: hostile addresses
+// from codes and feeds are left out without being opened, web pictures arrive later without
+// holding the window, tapped links leave the app only for the web and mail.
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include "common/QuestServerProcess.h"
+#include "common/ServerProcess.h"
+#include "common/TestDevice.h"
+#include "platform/DescriptionPage.h"
+#include "platform/PagePictures.h"
+#include "platform/WebView.h"
+
+namespace {
+
+QByteArray png(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The picture the view's page holds for `url` now.
+QImage shown(WebView& view, const QUrl& url)
+{
+    return qvariant_cast<QImage>(view.document()->resource(QTextDocument::ImageResource, url));
+}
+
+QString imagePage(const QString& address)
+{
+    return DescriptionPage::html(QStringLiteral("<p>before</p><img src='") + address +
+                                 QStringLiteral("'><p>after</p>"));
+}
+
+} // namespace
+
+class PageRuleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        fifo = scratch.filePath(QStringLiteral("fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    }
+
+    void refusedPicturesAreLeftOutUnopened_data()
+    {
+        QTest::addColumn<QString>("address");
+        // Set up in the device's documents folder before the page loads.
+        QTest::addColumn<QString>("prepare");
+        QTest::newRow("endless device") << "file:///dev/zero" << "";
+        QTest::newRow("FIFO") << QUrl::fromLocalFile(fifo).toString() << "";
+        QTest::newRow("system file") << "file:///etc/passwd" << "";
+        QTest::newRow("bare path") << "/dev/zero" << "";
+        QTest::newRow("relative, no base") << "logo.png" << "logo";
+        QTest::newRow("unknown scheme") << "ftp://127.0.0.1/logo.png" << "";
+        QTest::newRow("inline data") << "data:image/png;base64,iVBORw0KGgo=" << "";
+        QTest::newRow("documents: refused name") << "DOC/sh.db" << "sh.db";
+        QTest::newRow("documents: a FIFO") << "DOC/logo.png" << "fifo";
+        QTest::newRow("documents: link to a device") << "DOC/logo.png" << "link";
+        QTest::newRow("documents: below a folder") << "DOC/sub/logo.png" << "sub";
+        QTest::newRow("documents: over the cap") << "DOC/logo.png" << "huge";
+    }
+
+    void refusedPicturesAreLeftOutUnopened()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, prepare);
+        TestDevice device;
+        const QString documents = device.documentsPath();
+        const QByteArray picture = png(QSize(40, 30), Qt::red);
+        if (prepare == QLatin1String("logo") || prepare == QLatin1String("sh.db"))
+            QVERIFY(writeFile(documents + '/' + (prepare == "logo" ? "logo.png" : "sh.db"),
+                              picture));
+        else if (prepare == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(documents + "/logo.png").constData(), 0600) == 0);
+        else if (prepare == QLatin1String("link"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), documents + "/logo.png"));
+        else if (prepare == QLatin1String("sub"))
+            QVERIFY(QDir(documents).mkdir("sub") && writeFile(documents + "/sub/logo.png", picture));
+        else if (prepare == QLatin1String("huge"))
+            QVERIFY(QFile(documents + "/logo.png").open(QIODevice::WriteOnly) &&
+                    QFile::resize(documents + "/logo.png", PagePictures::fileMaxBytes + 1));
+        address.replace(QLatin1String("DOC"), QUrl::fromLocalFile(documents).toString());
+
+        WebView view;
+        view.setPictures(&device.pagePictures);
+        view.resize(280, 200);
+        view.loadHTMLString(imagePage(address));
+        view.grab(); // laid out and drawn: every picture of the page was asked for
+
+        QCOMPARE(shown(view, QUrl(address)).size(), QSize(1, 1)); // a blank pixel
+        QVERIFY(view.toPlainText().contains(QStringLiteral("after")));
+    }
+
+    void allowedPicturesShow_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QUrl>("base");
+        QTest::newRow("documents, logo name") << "DOC/logo.png" << QUrl();
+        QTest::newRow("the app's own, relative") << "check.png" << WebView::resourceBaseUrl();
+        QTest::newRow("the app's own") << "qrc:/images/check.png" << QUrl();
+    }
+
+    void allowedPicturesShow()
+    {
+        QFETCH(QString, address);
+        QFETCH(QUrl, base);
+        TestDevice device;
+        QVERIFY(writeFile(device.documentsPath() + "/logo.png", png(QSize(40, 30), Qt::red)));
+        address.replace(QLatin1String("DOC"),
+                        QUrl::fromLocalFile(device.documentsPath()).toString());
+        WebView view;
+        view.setPictures(&device.pagePictures);
+        view.loadHTMLString(imagePage(address), base);
+        view.grab();
+        const QUrl url = base.isEmpty() ? QUrl(address) : base.resolved(QUrl(address));
+        QVERIFY(shown(view, url).width() > 1);
+    }
+
+    void webPicturesArriveWithoutHoldingTheWindow()
+    {
+        TestDevice device;
+        QuestServerProcess questServer;
+        QVERIFY(questServer.writeLogo(QStringLiteral("sign.png"), png(QSize(40, 30), Qt::blue)));
+        QVERIFY2(questServer.start(), qPrintable(questServer.error()));
+        OddHttpServer odd;
+        QVERIFY2(odd.start(), qPrintable(odd.error()));
+        device.http.setTimeout(std::chrono::milliseconds(500));
+
+        const QUrl arrives = questServer.baseUrl().resolved(QUrl("QuestLogos/sign.png"));
+        const QUrl tooLarge = odd.url(QStringLiteral("/bytes/%1").arg(PagePictures::webMaxBytes + 1));
+        const QUrl endless = odd.url(QStringLiteral("/endless"));
+        const QUrl silent = odd.url(QStringLiteral("/slow"));
+        const QUrl missing = odd.url(QStringLiteral("/status/404"));
+        QString body;
+        for (const QUrl& url : {arrives, tooLarge, endless, silent, missing})
+            body += QStringLiteral("<img src='%1'> ").arg(url.toString());
+        WebView view;
+        view.setPictures(&device.pagePictures);
+        view.resize(280, 300);
+        view.show();
+
+        QElapsedTimer clock;
+        clock.start();
+        view.loadHTMLString(DescriptionPage::html(body + QStringLiteral("<p>text first</p>")));
+        view.grab();
+        QVERIFY(clock.elapsed() < 400); // nothing waited on the network
+        QVERIFY(view.toPlainText().contains(QStringLiteral("text first")));
+        QCOMPARE(shown(view, arrives).size(), QSize(1, 1));
+
+        QTRY_COMPARE(shown(view, arrives).size(), QSize(40, 30));
+        QCOMPARE(view.grab().toImage().pixelColor(HtmlMargin + 20, HtmlMargin + 15),
+                 QColor(Qt::blue));
+        // The others end (too large, cut off by the deadline, no picture) and stay left out.
+        QTRY_VERIFY_WITH_TIMEOUT(!device.pagePictures.isPending(silent), 5000);
+        for (const QUrl& url : {tooLarge, endless, silent, missing}) {
+            QVERIFY(!device.pagePictures.isPending(url));
+            QCOMPARE(shown(view, url).size(), QSize(1, 1));
+        }
+        // Asked again by a later page, a picture that came is shown at once, and one that failed
+        // is not fetched again.
+        const int requests = questServer.requests().size();
+        WebView later;
+        later.setPictures(&device.pagePictures);
+        later.loadHTMLString(imagePage(arrives.toString()) + imagePage(missing.toString()));
+        later.grab();
+        QCOMPARE(shown(later, arrives).size(), QSize(40, 30));
+        QTest::qWait(100);
+        QCOMPARE(questServer.requests().size(), requests);
+        QVERIFY(!QDir(device.documentsPath()).entryList(QDir::Files).contains("sign.png"));
+    }
+
+    void tappedLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("opensOutside"); // empty: nothing leaves the app
+        QTest::addColumn<QString>("pageAfter");    // a text the page shows afterwards
+        QTest::newRow("web") << "https://larkway.example/" << "https://larkway.example/"
+                             << "start";
+        QTest::newRow("mail") << "mailto:host@larkway.example" << "mailto:host@larkway.example"
+                              << "start";
+        QTest::newRow("system file") << "file:///etc/passwd" << "" << "start";
+        QTest::newRow("endless device") << "file:///dev/zero" << "" << "start";
+        QTest::newRow("unknown scheme") << "javascript:alert(1)" << "" << "start";
+        QTest::newRow("relative, no base") << "next.html" << "" << "start";
+        QTest::newRow("the app's page") << "qrc:/pages/next.html" << "" << "next page of the app";
+    }
+
+    void tappedLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, opensOutside);
+        QFETCH(QString, pageAfter);
+        WebView view;
+        QList<QUrl> opened;
+        view.setOpenOutside([&](const QUrl& url) { opened << url; });
+        view.loadHTMLString(QStringLiteral("<p>start</p><a href='%1'>go</a>").arg(link));
+        view.linkClicked(QUrl(link));
+        QCOMPARE(opened, opensOutside.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opensOutside)});
+        QVERIFY2(view.toPlainText().contains(pageAfter), qPrintable(view.toPlainText()));
+    }
+
+private:
+    static constexpr int HtmlMargin = 4; // the view's document margin
+    QTemporaryDir scratch;
+    QString fifo;
+};
+
+QTEST_MAIN(PageRuleTest)
+#include "tst_pagerule.moc"

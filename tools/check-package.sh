@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Checks the packages `make package` built as a user would meet them: lintian finds no error,
+# apt installs them, the launcher entry and the AppStream metainfo validate where they were
+# installed, and the installed app starts from the PATH with the source tree out of its reach.
+# Needs root (it installs the packages).
+set -euo pipefail
+tree=$(cd "$(dirname "$0")/.." && pwd)
+packages=${1:-$tree/build/packages}
+shopt -s nullglob
+debs=("$packages"/*.deb)
+[ ${#debs[@]} -gt 0 ] || { echo "no package in $packages: run make package" >&2; exit 1; }
+
+for deb in "${debs[@]}"; do
+    echo "== lintian $(basename "$deb")"
+    lintian --fail-on error "$deb"
+done
+
+echo "== apt-get install"
+# The Recommends (Wayland, GeoClue) are for phones; the CI machine needs neither.
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --reinstall \
+    "${debs[@]}" >/dev/null
+
+echo "== installed files"
+desktop=(/usr/share/applications/example.larkway.Larkway.desktop)
+metainfo=(/usr/share/metainfo/example.larkway.Larkway.metainfo.xml)
+desktop-file-validate "${desktop[@]}"
+appstreamcli validate --no-net "${metainfo[@]}"
+for size in 48x48 64x64 128x128 256x256 512x512 scalable; do
+    ls /usr/share/icons/hicolor/$size/apps/example.larkway.Larkway.* >/dev/null
+done
+
+echo "== larkway --version"
+version=$(dpkg-query -W -f='${Version}' larkway)
+[ "$(command -v larkway)" = /usr/bin/larkway ]
+[ "$(larkway --version)" = "larkway $version" ] || {
+    echo "larkway --version says '$(larkway --version)', the package $version" >&2
+    exit 1
+}
+if strings /usr/bin/larkway | grep -qF "$tree"; then
+    echo "/usr/bin/larkway names the source tree $tree" >&2
+    exit 1
+fi
+
+echo "== larkway --self-test, the source tree hidden"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+# A mount namespace of its own, with an empty folder over the tree: nothing else sees it gone.
+unshare --mount --propagation private sh -c '
+    mount -t tmpfs none "$1" && cd / &&
+    HOME="$2" XDG_RUNTIME_DIR="$2" QT_LOGGING_RULES="*.debug=false" \
+        timeout 120 xvfb-run -a larkway --self-test' sh "$tree" "$home"
+# Preferences and documents went to the user's standard places.
+[ -f "$home/.config/Larkway/Larkway/preferences.ini" ]
+[ -d "$home/.local/share/Larkway/Larkway/Documents" ]
+echo "package checks passed"
