@@ -107,8 +107,13 @@ int openApprovals(int photos, const QString& photo)
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(points->lblHeader, Qt::LeftButton);
+    const double tapped = double(timer.nsecsElapsed()) / 1e6;
     device.queue.advance(0);
+    const double advanced = double(timer.nsecsElapsed()) / 1e6;
     QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("LARKWAY_BENCH_STEPS"))
+        std::fprintf(stderr, "tap %.1f advance %.1f events %.1f\n", tapped, advanced,
+                     double(timer.nsecsElapsed()) / 1e6);
     window->repaint();
     const double firstFrame = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%.3f\n", firstFrame);

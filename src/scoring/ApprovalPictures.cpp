@@ -1,6 +1,8 @@
 #include "scoring/ApprovalPictures.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -10,15 +12,16 @@
 
 namespace {
 
+// Owned by the application, so a reading still running at exit ends before Qt's own globals
+// (the image plugins) go.
 QThreadPool& readers()
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(ApprovalPictures::threads);
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(ApprovalPictures::threads);
+    }
+    return *pool;
 }
 
 // Read at `size` (PNG is then scaled as it is read, a row at a time) and kept as JPEG;

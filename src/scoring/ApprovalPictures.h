@@ -35,7 +35,7 @@ public:
     int reading() const { return readingCount; }
 
     // How many threads read pictures at once, for all screens together.
-    static constexpr int threads = 4;
+    static constexpr int threads = 2;
 
 signals:
     void finished(const QString& path, bool ok);

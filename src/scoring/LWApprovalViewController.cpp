@@ -238,16 +238,27 @@ void LWApprovalViewController::showNearbyPictures()
     }
 }
 
+int LWApprovalViewController::measured(const QString& text) const
+{
+    // Every opening lays the rows out three times, and scrolling asks again: each text is
+    // word-wrapped once (the width and the font never change).
+    auto known = measuredHeights.constFind(text);
+    if (known != measuredHeights.constEnd())
+        return *known;
+    const int height = measuredHeight(text, screenWidth());
+    measuredHeights.insert(text, height);
+    return height;
+}
+
 int LWApprovalViewController::heightForRow(int row) const
 {
     const QStringList& approval = arrayApprovals.value(row);
     if (approval.size() <= At::category)
         return 50;
     if (ApprovalCell::isPictureCategory(approval[At::category]))
-        return measuredHeight(approval[At::description], screenWidth()) +
+        return measured(approval[At::description]) +
                (arrayImageNames.value(row) == logoImageName ? 50 : 240);
-    return measuredHeight(approval[At::description] + QLatin1Char('\n') + approval[At::answer],
-                          screenWidth()) +
+    return measured(approval[At::description] + QLatin1Char('\n') + approval[At::answer]) +
            50;
 }
 
@@ -268,12 +279,11 @@ void LWApprovalViewController::reloadData()
         content.firstRow = index == 0;
         content.pictures = platform.pagePictures;
         if (row.size() > At::description)
-            content.descriptionHeight = measuredHeight(
-                DescriptionPage::replaceEscapedQuotes(QStringLiteral("<p>") + row[At::description] +
-                                                      QStringLiteral("</p>")),
-                screenWidth());
-        auto* cell = new ApprovalCell(content, width, heightForRow(index), rows);
-        cell->setFixedHeight(heightForRow(index));
+            content.descriptionHeight = measured(DescriptionPage::replaceEscapedQuotes(
+                QStringLiteral("<p>") + row[At::description] + QStringLiteral("</p>")));
+        const int height = heightForRow(index);
+        auto* cell = new ApprovalCell(content, width, height, rows);
+        cell->setFixedHeight(height);
         cell->tapped = [this, index] { didSelectRow(index); };
         rowLayout->insertWidget(index, cell);
         cell->show();

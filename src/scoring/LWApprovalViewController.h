@@ -3,6 +3,7 @@
 #include "app/DetailViewController.h"
 #include "store/QuestStore.h"
 #include <QImage>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -55,6 +56,7 @@ private:
     void reloadData();
     void layOut();
     int screenWidth() const;
+    int measured(const QString& text) const;
     void pictureRead(const QString& path, bool ok);
     void showNearbyPictures();
 
@@ -70,6 +72,7 @@ private:
     QVBoxLayout* rowLayout;
     QList<ApprovalCell*> cells;
     ApprovalPictures* pictures;
+    mutable QHash<QString, int> measuredHeights;
 
     // Shared by every approval screen: the prompt the last showing put up.
     static QPointer<WaitPrompt> waitPrompt;
