@@ -102,6 +102,11 @@ LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* 
     viewDidLoad();
 }
 
+int LWApprovalViewController::screenHeight() const
+{
+    return platform.storyboard ? platform.storyboard->screenSize().height() : height();
+}
+
 int LWApprovalViewController::screenWidth() const
 {
     return platform.storyboard ? platform.storyboard->screenSize().width() : width();
@@ -217,24 +222,28 @@ void LWApprovalViewController::pictureRead(const QString& path, bool ok)
 
 void LWApprovalViewController::showNearbyPictures()
 {
-    // Rows within a screenful of the visible ones hold their picture; the others let it go.
-    const int viewport = tblApprovals->viewport()->height();
+    // Rows within a screenful of the visible ones are built and hold their picture; the
+    // others keep a plain stand-in of their height, and let their picture go.
+    const int viewport = qMax(tblApprovals->viewport()->height(), screenHeight());
     const int top = tblApprovals->verticalScrollBar()->value();
     const int nearFrom = top - viewport;
     const int nearTo = top + 2 * viewport;
     int y = 0;
     for (int index = 0; index < cells.size(); ++index) {
         const int height = heightForRow(index);
-        ApprovalCell* cell = cells[index];
-        if (cell->imageView() && arrayImageNames.value(index, logoImageName) != logoImageName) {
-            const bool near = y < nearTo && y + height > nearFrom;
-            if (near && !cell->hasPicture())
-                cell->setPicture(
-                    pictures->picture(platform.documents.filePath(arrayImageNames[index])));
-            else if (!near && cell->hasPicture())
-                cell->setPicture(QImage());
-        }
+        const bool near = y < nearTo && y + height > nearFrom;
         y += height;
+        if (near && !cells[index])
+            buildCell(index);
+        ApprovalCell* cell = cells[index];
+        if (!cell || !cell->imageView() ||
+            arrayImageNames.value(index, logoImageName) == logoImageName)
+            continue;
+        if (near && !cell->hasPicture())
+            cell->setPicture(
+                pictures->picture(platform.documents.filePath(arrayImageNames[index])));
+        else if (!near && cell->hasPicture())
+            cell->setPicture(QImage());
     }
 }
 
@@ -264,37 +273,56 @@ int LWApprovalViewController::heightForRow(int row) const
 
 void LWApprovalViewController::reloadData()
 {
-    for (ApprovalCell* cell : std::as_const(cells))
-        delete cell;
+    for (QWidget* row : std::as_const(rowWidgets))
+        delete row;
+    rowWidgets.clear();
     cells.clear();
-    const int width = screenWidth();
+    // A row's cell (a page view and its pictures) is built when it comes near the view or is
+    // asked for; until then an empty widget of its height holds its place.
     for (int index = 0; index < numberOfRows(); ++index) {
-        const QStringList& row = arrayApprovals[index];
-        ApprovalCell::Content content;
-        content.row = row;
-        content.placeholder = isPlaceholder(row);
-        content.checked = arrayChecked.value(index) == yes;
-        content.image = arrayImages.value(index);
-        content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
-        content.firstRow = index == 0;
-        content.pictures = platform.pagePictures;
-        if (row.size() > At::description)
-            content.descriptionHeight = measured(DescriptionPage::replaceEscapedQuotes(
-                QStringLiteral("<p>") + row[At::description] + QStringLiteral("</p>")));
-        const int height = heightForRow(index);
-        auto* cell = new ApprovalCell(content, width, height, rows);
-        cell->setFixedHeight(height);
-        cell->tapped = [this, index] { didSelectRow(index); };
-        rowLayout->insertWidget(index, cell);
-        cell->show();
-        cells << cell;
+        auto* standIn = new QWidget(rows);
+        standIn->setFixedHeight(heightForRow(index));
+        rowLayout->insertWidget(index, standIn);
+        standIn->show();
+        rowWidgets << standIn;
+        cells << nullptr;
     }
     showNearbyPictures();
 }
 
+ApprovalCell* LWApprovalViewController::buildCell(int index)
+{
+    const QStringList& row = arrayApprovals[index];
+    ApprovalCell::Content content;
+    content.row = row;
+    content.placeholder = isPlaceholder(row);
+    content.checked = arrayChecked.value(index) == yes;
+    content.image = arrayImages.value(index);
+    content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
+    content.firstRow = index == 0;
+    content.pictures = platform.pagePictures;
+    if (row.size() > At::description)
+        content.descriptionHeight = measured(DescriptionPage::replaceEscapedQuotes(
+            QStringLiteral("<p>") + row[At::description] + QStringLiteral("</p>")));
+    const int height = heightForRow(index);
+    auto* cell = new ApprovalCell(content, screenWidth(), height, rows);
+    cell->setFixedHeight(height);
+    cell->tapped = [this, index] { didSelectRow(index); };
+    QWidget* standIn = rowWidgets[index];
+    delete rowLayout->replaceWidget(standIn, cell);
+    delete standIn;
+    cell->show();
+    rowWidgets[index] = cell;
+    cells[index] = cell;
+    return cell;
+}
+
 ApprovalCell* LWApprovalViewController::cellForRow(int row) const
 {
-    return cells.value(row);
+    if (row < 0 || row >= cells.size())
+        return nullptr;
+    // Asked for before it came near the view: built now, as a table makes a cell on request.
+    return cells[row] ? cells[row] : const_cast<LWApprovalViewController*>(this)->buildCell(row);
 }
 
 void LWApprovalViewController::didSelectRow(int row)

@@ -56,6 +56,8 @@ private:
     void reloadData();
     void layOut();
     int screenWidth() const;
+    int screenHeight() const;
+    ApprovalCell* buildCell(int index);
     int measured(const QString& text) const;
     void pictureRead(const QString& path, bool ok);
     void showNearbyPictures();
@@ -70,7 +72,8 @@ private:
     QString ptsStr;
     QWidget* rows;
     QVBoxLayout* rowLayout;
-    QList<ApprovalCell*> cells;
+    QList<ApprovalCell*> cells;     // null until built
+    QList<QWidget*> rowWidgets;     // each row's cell or its stand-in, in the layout
     ApprovalPictures* pictures;
     mutable QHash<QString, int> measuredHeights;
 
