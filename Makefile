@@ -7,17 +7,17 @@ JOBS ?= $(shell nproc)
 
 # Exactly the Debian packages that build, run and test need.
 DEPS := cmake ninja-build g++ pkg-config make \
-	qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
+	qt6-base-dev qt6-base-private-dev qt6-pdf-dev qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-	libsqlite3-dev libpugixml-dev zlib1g-dev libzbar-dev libqrencode-dev qrencode \
+	libsqlite3-dev libpugixml-dev zlib1g-dev libzbar-dev libqrencode-dev qrencode libtomlplusplus-dev \
 	libcpp-httplib-dev libbenchmark-dev \
 	clang libclang-rt-14-dev \
-	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab \
+	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium unzip \
 	dpkg-dev file lintian desktop-file-utils appstream
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package
+.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package package-arch
 
 deps:
 	@missing=""; for p in $(DEPS); do \
@@ -60,8 +60,15 @@ fuzz: deps
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
 
 # larkway_VERSION_ARCH.deb (and one for each other package) in $(BUILD)/packages.
-package: build
+package: package-arch build
+	rm -f $(BUILD)/packages/*.deb
 	cmake --build $(BUILD) -j $(JOBS) --target package
+
+# Only for this machine's architecture: the cross build is not set up (README, "Install").
+package-arch:
+	@if [ -n "$(ARCH)" ] && [ "$(ARCH)" != "$$(dpkg --print-architecture)" ]; then \
+	  echo "make package builds for $$(dpkg --print-architecture) only; no cross build for $(ARCH) yet" >&2; \
+	  exit 2; fi
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; $$b; done

@@ -45,8 +45,13 @@ hands out challenges (trivia, action, multiple choice, photo, drawing and GPS
 check-in) and counts the hunt down. On a Linux phone it fills the screen.")
 # The organiser's program, where it is built, as a package of its own.
 if(TARGET larkway-organiser)
-  larkway_deb(organiser larkway-organiser larkway-organiser "the organiser's kit for Larkway hunts
-Tools for the people who set up a Larkway scavenger hunt.")
+  larkway_deb(organiser larkway-organiser larkway-organiser "organiser's kit for Larkway hunts
+larkway-organiser turns a hunt written as one TOML file into what an event
+needs: it checks the file, writes the feed and logos, prints the Quest Codes
+as a PDF, and serves the event to the phones with a live board of the teams'
+photos.")
+  # The sheet is drawn in the app's faces.
+  set(CPACK_DEBIAN_ORGANISER_PACKAGE_DEPENDS "fonts-bebas-neue, fonts-roboto-slab")
 endif()
 install(FILES ${staged}/${LARKWAY_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
   COMPONENT app)
@@ -66,8 +71,7 @@ install(FILES ${staged}/larkway.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 CO
 # What the binary does not link but needs at run time: the faces it draws with, the camera's
 # GStreamer elements, and Qt's position plugins (GeoClue, NMEA).
 set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "fonts-bebas-neue, fonts-roboto-slab, \
-gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libqt6positioning6-plugins, \
-qt6-qpa-plugins")
+gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libqt6positioning6-plugins")
 # Native Wayland on the phone shells, and the position service behind Qt's GeoClue plugin.
 set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-wayland, geoclue-2.0")
 # Debian keeps section games for programs in /usr/games; the launcher category says Game.

@@ -2,8 +2,9 @@
 # Checks the packages `make package` built as a user would meet them: lintian finds no error,
 # apt installs them, the launcher entry and the AppStream metainfo validate where they were
 # installed, and the installed app starts from the PATH with the source tree out of its reach.
-# Needs root (it installs the packages).
+# Needs root (it installs the packages and mounts over the tree): asks sudo when not.
 set -euo pipefail
+[ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
 tree=$(cd "$(dirname "$0")/.." && pwd)
 packages=${1:-$tree/build/packages}
 shopt -s nullglob
@@ -41,14 +42,25 @@ if strings /usr/bin/larkway | grep -qF "$tree"; then
     exit 1
 fi
 
-echo "== larkway --self-test, the source tree hidden"
+echo "== larkway --self-test (and the organiser's sheet), the source tree hidden"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+organiser=
+if dpkg-query -W larkway-organiser >/dev/null 2>&1; then
+    organiser=yes
+    mkdir "$home/hunt"
+    cp -r "$tree/tools/quest-server/demo/demo.toml" "$tree/tools/quest-server/demo/logos" \
+        "$home/hunt/"
+fi
 # A mount namespace of its own, with an empty folder over the tree: nothing else sees it gone.
 unshare --mount --propagation private sh -c '
     mount -t tmpfs none "$1" && cd / &&
-    HOME="$2" XDG_RUNTIME_DIR="$2" QT_LOGGING_RULES="*.debug=false" \
-        timeout 120 xvfb-run -a larkway --self-test' sh "$tree" "$home"
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$2" XDG_RUNTIME_DIR="$2" \
+        QT_LOGGING_RULES="*.debug=false" timeout 120 xvfb-run -a larkway --self-test &&
+    if [ -n "$3" ]; then
+        larkway-organiser check "$2/hunt/demo.toml" &&
+        larkway-organiser sheet "$2/hunt/demo.toml" -o "$2/codes.pdf" && [ -s "$2/codes.pdf" ]
+    fi' sh "$tree" "$home" "$organiser"
 # Preferences and documents went to the user's standard places.
 [ -f "$home/.config/Larkway/Larkway/preferences.ini" ]
 [ -d "$home/.local/share/Larkway/Larkway/Documents" ]

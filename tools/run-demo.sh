@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Local play: serves the demo event from the quest server on loopback, writes printable code
-# images, and opens the app pointed at the server. The server stops when the app closes.
+# Local play: serves the demo hunt (tools/quest-server/demo/demo.toml) on loopback with its
+# board, writes printable code images, and opens the app pointed at the server. The server
+# stops when the app closes.
 # LARKWAY_APP names another app to open: LARKWAY_APP=larkway plays against the installed one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,16 +9,19 @@ build=${BUILD:-build}
 port=${LARKWAY_DEMO_PORT:-8642}
 codes="$build/demo-codes"
 
-tools/demo-codes.sh "$codes" >/dev/null
+organiser="$build/tools/organiser/larkway-organiser"
+hunt=tools/quest-server/demo/demo.toml
+"$organiser" sheet "$hunt" --images "$codes" -o "$build/demo-codes.pdf" >/dev/null
 codes=$(cd "$codes" && pwd)
-"$build/tools/quest-server/quest-server" --root tools/quest-server/demo --port "$port" \
+# The feed and logos are written from the hunt file into the served folder at every start.
+"$organiser" serve "$hunt" --root "$build/demo-event" --port "$port" \
     >"$build/quest-server.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 
 echo "Quest server on http://127.0.0.1:$port/ (log: $build/quest-server.log)"
-echo "Uploaded photos: http://127.0.0.1:$port/uploads"
-echo "Printable Quest Codes for the demo hunt: $codes/"
+echo "The board of the teams' photos: http://127.0.0.1:$port/board"
+echo "Printable Quest Codes for the demo hunt: $build/demo-codes.pdf, one image each in $codes/"
 echo "  No camera here: tap the scan button, then \"Open Image…\" and pick a code image."
 
 export LARKWAY_QUEST_SERVER="http://127.0.0.1:$port/"

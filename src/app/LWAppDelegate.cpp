@@ -4,8 +4,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QWidget>
 
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
+#include "platform/PhoneArea.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
@@ -97,6 +98,7 @@ void LWAppDelegate::initializeStoryBoardBasedOnScreenSize()
         backdrop->setGeometry(QRect(QPoint(0, 0), whole));
         backdrop->lower();
         tabBar->setGeometry(QRect(QPoint((whole.width() - screen.width()) / 2, 0), screen));
+        setPhoneArea(mainWindow.get(), tabBar->geometry());
     } else {
         mainWindow->setFixedSize(screen);
         tabBar->setGeometry(QRect(QPoint(0, 0), screen));
@@ -294,6 +296,7 @@ void LWAppDelegate::checkTimer()
     platform.preferences.setString(Key::timerExpired, HuntState::running);
     platform.preferences.synchronize();
     startTick();
+    emit huntResumed();
 }
 
 void LWAppDelegate::setTimePopUpStatus(const QString& status)
@@ -340,12 +343,15 @@ void LWAppDelegate::closeTimePopUp()
         timePopUp->deleteLater();
         timePopUp.clear();
     }
-    stopTimer();
     setTimePopUpStatus(no);
-    // The tick stopped here may be one an activation had just restarted, with "No" written; a hunt
-    // whose end has passed must still read as over.
+    // A hunt restarted while the popup was up keeps counting; only an ended one stops. The tick
+    // stopped here may be one an activation had just restarted, with "No" written, so an ended
+    // hunt is written as over.
     const auto end = platform.preferences.date(Key::timerDate);
-    if (end && platform.clock.now().msecsTo(*end) <= 0) {
+    if (end && platform.clock.now().msecsTo(*end) > 0)
+        return;
+    stopTimer();
+    if (end) {
         platform.preferences.setString(Key::timerExpired, HuntState::expired);
         platform.preferences.synchronize();
     }

@@ -68,6 +68,12 @@ public:
     QPointer<TimePopUp> timePopUp;
 
     static inline const QString countdownPlaceholder = QStringLiteral("....");
+
+signals:
+    // checkTimer set the hunt running: after a restart that is after the home screen appeared.
+    void huntResumed();
+
+public:
     static inline const QString expiredText = QStringLiteral("Expired");
 
 protected:

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/Camera.h"
+#include "platform/PhoneArea.h"
 #include "platform/PictureFiles.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
@@ -99,7 +100,7 @@ void PhotoPicker::present(QWidget* host)
     presented = true;
     capturing = false;
     showHint(QString());
-    setGeometry(window->rect());
+    setGeometry(phoneArea(window));
     show();
     raise();
     setFocus();
@@ -133,9 +134,10 @@ void PhotoPicker::openImage()
 
 void PhotoPicker::openImageFile(const QString& path)
 {
-    const QImage image = PictureFiles::read(path);
+    const PictureFiles::Picture picture = PictureFiles::load(path);
+    const QImage& image = picture.image;
     if (image.isNull()) {
-        showHint(PictureFiles::notAPictureText);
+        showHint(picture.error);
         return;
     }
     showHint(QString());

@@ -13,6 +13,7 @@
 
 #include "platform/Album.h"
 #include "platform/AppFonts.h"
+#include "platform/PhoneArea.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
 
@@ -54,11 +55,13 @@ QUrl DesktopShare::webShareUrl(Service service, const QString& text) const
     return QUrl::fromEncoded(address.toLatin1(), QUrl::StrictMode);
 }
 
-bool DesktopShare::isAvailable(Service service) const
+void DesktopShare::checkAvailable(Service service, QObject* context, Availability done)
 {
-    if (shareAddress(service).isEmpty() || !http)
-        return false;
-    return connectedToInternet(*http, settings.reachabilityHost);
+    if (shareAddress(service).isEmpty() || !http) {
+        done(false);
+        return;
+    }
+    probeReachability(*http, settings.reachabilityHost, context, std::move(done));
 }
 
 Share::Result DesktopShare::compose(Service service, const QString& text, const QImage& image,
@@ -167,7 +170,7 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
     column->addWidget(lblStatus);
 
     connect(btnSend, &QPushButton::clicked, this, &ComposeSheet::sendTapped);
-    setGeometry(window->rect());
+    setGeometry(phoneArea(window));
     layOut();
 }
 

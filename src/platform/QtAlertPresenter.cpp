@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "platform/AppFonts.h"
+#include "platform/PhoneArea.h"
 
 namespace {
 
@@ -85,6 +86,10 @@ public:
         qApp->installEventFilter(this);
         alerts.setPresenter([this](int id, const AlertRecord&) { present(id); },
                             [this](int id) { dismissed(id); });
+        // What start-up said before there was a window to say it on (a damaged database).
+        for (int id = 0; id < alerts.count(); ++id)
+            if (!alerts.records()[id].dismissed)
+                present(id);
     }
     ~AlertStage() override { alerts.setPresenter({}, {}); }
 
@@ -93,7 +98,7 @@ protected:
     {
         if (watched == window) {
             if (event->type() == QEvent::Resize && current)
-                current->setGeometry(window->rect());
+                current->setGeometry(phoneArea(window));
             else if (event->type() == QEvent::ChildAdded && current)
                 // A popup added over the window must not hide the question.
                 QTimer::singleShot(0, current, [view = current] { view->raise(); });
@@ -224,7 +229,7 @@ AlertView::AlertView(QWidget* window, int id, const AlertRecord& alert)
     }
     column->addLayout(buttonBox);
 
-    setGeometry(window->rect());
+    setGeometry(phoneArea(window));
     layOut();
 }
 

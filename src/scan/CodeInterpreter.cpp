@@ -174,6 +174,8 @@ void CodeInterpreter::startBeforeHunt(const QString& category, const QStringList
 {
     if (fields.size() < 3)
         return show(platform.alerts, invalidCode);
+    // The player was told at start that the old hunt data cannot be read: a new hunt replaces it.
+    store.replaceUnreadable();
     setPendingTime(fields, true);
     flow.setScanButtonImage(ScanButton::inHunt);
     setQuestHoursMins(pending.hours, pending.minutes);

@@ -2,6 +2,7 @@
 
 #include "platform/Animations.h"
 #include "platform/Camera.h"
+#include "platform/PhoneArea.h"
 #include "platform/PictureFiles.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
@@ -171,8 +172,9 @@ void LWBarReaderViewController::present(QWidget* host, bool animated)
     presented = true;
     decoder.rearm();
     showHint(QString());
-    resize(window->size());
-    move(0, animated ? window->height() : 0);
+    const QRect area = phoneArea(window);
+    resize(area.size());
+    move(area.left(), animated ? area.bottom() + 1 : area.top());
     show();
     raise();
     setFocus();
@@ -183,7 +185,7 @@ void LWBarReaderViewController::present(QWidget* host, bool animated)
     if (animated) {
         slide->setDuration(platform.animations.milliseconds(slideSeconds));
         slide->setStartValue(pos());
-        slide->setEndValue(QPoint(0, 0));
+        slide->setEndValue(phoneArea(window).topLeft());
         slide->start();
     }
 }
@@ -203,7 +205,7 @@ void LWBarReaderViewController::dismiss(bool animated)
     }
     slide->setDuration(platform.animations.milliseconds(slideSeconds));
     slide->setStartValue(pos());
-    slide->setEndValue(QPoint(0, parentWidget()->height()));
+    slide->setEndValue(QPoint(pos().x(), phoneArea(parentWidget()).bottom() + 1));
     slide->start();
 }
 
@@ -215,9 +217,10 @@ void LWBarReaderViewController::openImage()
 
 void LWBarReaderViewController::openImageFile(const QString& path)
 {
-    const QImage image = PictureFiles::read(path);
+    const PictureFiles::Picture picture = PictureFiles::load(path);
+    const QImage& image = picture.image;
     if (image.isNull()) {
-        showHint(PictureFiles::notAPictureText);
+        showHint(picture.error);
         return;
     }
     showHint(QString());

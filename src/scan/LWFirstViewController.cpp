@@ -5,6 +5,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 
+#include "app/LWAppDelegate.h"
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
@@ -17,6 +18,7 @@
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
 #include "platform/PageFlip.h"
+#include "platform/PictureFiles.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
@@ -159,6 +161,9 @@ void LWFirstViewController::buildViews()
 void LWFirstViewController::viewDidLoad()
 {
     hunt.store.checkDB();
+    // After a restart the countdown resumes once the app is active, after this screen appeared.
+    if (auto* app = dynamic_cast<LWAppDelegate*>(platform.delegate))
+        connect(app, &LWAppDelegate::huntResumed, this, &LWFirstViewController::showHuntState);
     const QFont body = AppFonts::font(AppFonts::body, 13);
     for (QLabel* label : {lblDemoBlurb, lblHostedBy, lblVersion})
         label->setFont(body);
@@ -173,17 +178,14 @@ void LWFirstViewController::showEvent(QShowEvent* event)
 
 void LWFirstViewController::viewWillAppear()
 {
-    // While the team name prompt is up the hunt is starting: the state still reads "None", and
-    // the button keeps what the hunt set.
-    if (!teamNamePromptUp())
-        setScanButtonImage(getTimerExpired() == HuntState::running ? ScanButton::inHunt
-                                                                   : ScanButton::start);
+    showHuntState();
 
     const QString logoName = platform.preferences.string(Key::logoName).value_or(QString());
     if (!logoName.isEmpty() && lblHostedBy->isHidden()) {
         lblHostedBy->show();
-        const QImage image =
-            isLogoFileName(logoName) ? QImage(platform.documents.filePath(logoName)) : QImage();
+        const QImage image = isLogoFileName(logoName)
+                                 ? PictureFiles::read(platform.documents.filePath(logoName))
+                                 : QImage();
         if (!image.isNull()) {
             setHostedByImage(image);
             imgHostedBy->show();
@@ -193,6 +195,15 @@ void LWFirstViewController::viewWillAppear()
 
     lblVersion->setText(QStringLiteral("Version ") + QStringLiteral(LARKWAY_VERSION));
     flipPlayer.load();
+}
+
+void LWFirstViewController::showHuntState()
+{
+    // While the team name prompt is up the hunt is starting: the state still reads "None", and
+    // the button keeps what the hunt set.
+    if (!teamNamePromptUp())
+        setScanButtonImage(getTimerExpired() == HuntState::running ? ScanButton::inHunt
+                                                                   : ScanButton::start);
 }
 
 void LWFirstViewController::layOutHostedBy(const QImage& image)

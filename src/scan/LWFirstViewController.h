@@ -73,6 +73,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The scan button as the hunt's state says.
+    void showHuntState();
     void buildViews();
     void layOutHostedBy(const QImage& image);
     void setHostedByImage(const QImage& image);

@@ -230,7 +230,7 @@ void LWApprovalViewController::showNearbyPictures()
     const int nearTo = top + 2 * viewport;
     int y = 0;
     for (int index = 0; index < cells.size(); ++index) {
-        const int height = heightForRow(index);
+        const int height = rowWidgets[index]->height();
         const bool near = y < nearTo && y + height > nearFrom;
         y += height;
         if (near && !cells[index])
@@ -305,8 +305,8 @@ ApprovalCell* LWApprovalViewController::buildCell(int index)
         content.descriptionHeight = measured(DescriptionPage::replaceEscapedQuotes(
             QStringLiteral("<p>") + row[At::description] + QStringLiteral("</p>")));
     const int height = heightForRow(index);
+    // The cell may grow past the measured height to keep its page in view.
     auto* cell = new ApprovalCell(content, screenWidth(), height, rows);
-    cell->setFixedHeight(height);
     cell->tapped = [this, index] { didSelectRow(index); };
     QWidget* standIn = rowWidgets[index];
     delete rowLayout->replaceWidget(standIn, cell);
@@ -356,10 +356,16 @@ bool LWApprovalViewController::acceptAnswer(const QString& rowId, const QString&
 
 void LWApprovalViewController::saveApprovals()
 {
-    int written = 0;
+    // One transaction: every checked row is accepted, or none is and the host can save again.
+    QList<SqlValues> rows;
     for (int index : std::as_const(arrayApproved))
-        if (acceptAnswer(arrayApprovals[index].value(At::id), yes))
-            ++written;
+        rows << SqlValues{yes, leadingInteger(arrayApprovals[index].value(At::id))};
+    databasePath = store.databasePath();
+    const int written = store.updateAll(updateAccepted, rows);
+    if (written < 0) {
+        platform.alerts.show(uhOh, notApproved);
+        return;
+    }
     platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
     closeScreen();
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QtConcurrent>
 
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
@@ -220,16 +221,20 @@ void LWThirdViewController::updatePointsCollected()
 {
     databasePath = store.databasePath();
     // 64-bit sums: many rows near the 32-bit limits still add up.
-    if (const auto totals = totalsRow(collectedRows, selectCollected))
+    if (const auto totals = totalsRow(collectedRows, selectCollected)) {
         lblPtsCollectedNumber->setText(QString::number(totals->value(1).integer()) +
                                        QLatin1Char('/') +
                                        QString::number(totals->value(0).integer()));
+        fitNumber(lblPtsCollectedNumber, lblPtsCollectedText, 90);
+    }
 }
 
 void LWThirdViewController::updatePointsScanned()
 {
-    if (const auto scanned = totalsRow(scannedRows, selectScanned))
+    if (const auto scanned = totalsRow(scannedRows, selectScanned)) {
         lblPtsScannedNumber->setText(QString::number(scanned->value(0).integer()));
+        fitNumber(lblPtsScannedNumber, lblPtsScannedText, 118);
+    }
 }
 
 // The lines of one list: none when the database cannot be opened or the rows are those read
@@ -293,7 +298,7 @@ void LWThirdViewController::singleTapRecognized()
         openApproval();
         return;
     }
-    if (pinPrompt)
+    if (pinPrompt || pinCheck)
         return;
     if (!HostPin::isDigest(platform.settings.hostPin)) {
         platform.alerts.show(badSettingTitle, badSettingMessage);
@@ -313,16 +318,30 @@ void LWThirdViewController::hostPinEntered(const QString& pin)
         platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
         return;
     }
-    if (HostPin::matches(platform.settings.hostPin, pin)) {
+    if (pinCheck)
+        return;
+    pinCheck = new QFutureWatcher<bool>(this);
+    connect(pinCheck, &QFutureWatcherBase::finished, this, [this] {
+        const bool matches = pinCheck->result();
+        pinCheck->deleteLater();
+        pinCheck = nullptr;
+        hostPinChecked(matches);
+    });
+    pinCheck->setFuture(QtConcurrent::run(HostPin::matches, platform.settings.hostPin, pin));
+}
+
+void LWThirdViewController::hostPinChecked(bool matches)
+{
+    if (matches) {
         pinGate.recordMatch();
         openApproval();
         return;
     }
     const int lock = pinGate.recordMiss();
-    platform.alerts.show(wrongPinTitle,
-                         lock > 0 ? wrongPinMessage + QLatin1Char(' ') +
-                                        lockedMessage.arg(HostPinGate::waitText(lock))
-                                  : wrongPinMessage);
+    platform.alerts.show(wrongPinTitle, lock > 0
+                                            ? wrongPinMessage + QLatin1Char(' ') +
+                                                  lockedMessage.arg(HostPinGate::waitText(lock))
+                                            : wrongPinMessage);
 }
 
 void LWThirdViewController::openApproval()
@@ -349,6 +368,23 @@ void LWThirdViewController::resizeEvent(QResizeEvent* event)
     layOut();
 }
 
+// A total takes the row from its caption's end to the right margin, and its font shrinks until
+// the whole number fits: sums run to 64 bits, "-9223372036854775808/9223372036854775807".
+void LWThirdViewController::fitNumber(QLabel* number, QLabel* caption, int y)
+{
+    constexpr int gap = 8;
+    constexpr int largest = 20;
+    constexpr int smallest = 7;
+    const int left = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + gap;
+    const int room = qMax(1, width() - 20 - left);
+    number->setGeometry(left, y, room, 28);
+    int size = largest;
+    QFont font = AppFonts::font(AppFonts::header, size);
+    while (size > smallest && QFontMetrics(font).horizontalAdvance(number->text()) > room)
+        font = AppFonts::font(AppFonts::header, --size);
+    number->setFont(font);
+}
+
 void LWThirdViewController::layOut()
 {
     // Top to bottom, clear of the countdown that lies over the lowest 60 points.
@@ -357,9 +393,9 @@ void LWThirdViewController::layOut()
     btnLogo->setGeometry(w - 48, 26, 38, 36);
     lblTeamName->setGeometry(20, 68, w - 40, 20);
     lblPtsCollectedText->setGeometry(20, 90, 190, 28);
-    lblPtsCollectedNumber->setGeometry(170, 90, w - 190, 28);
     lblPtsScannedText->setGeometry(20, 118, 190, 28);
-    lblPtsScannedNumber->setGeometry(170, 118, w - 190, 28);
+    fitNumber(lblPtsCollectedNumber, lblPtsCollectedText, 90);
+    fitNumber(lblPtsScannedNumber, lblPtsScannedText, 118);
     const int tablesTop = 150;
     const int bottom = qMax(tablesTop + 100, height() - 62);
     const int room = bottom - tablesTop - 30;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -61,8 +62,10 @@ protected:
 private:
     void openApproval();
     void hostPinEntered(const QString& pin);
+    void hostPinChecked(bool matches);
     void reloadTables();
     void layOut();
+    void fitNumber(QLabel* number, QLabel* caption, int y);
     std::optional<SqlRow> totalsRow(CachedRows& cache, const char* sql);
     std::optional<QStringList> listLines(CachedRows& cache, const char* sql,
                                          const QString& filler, QString (*line)(const SqlRow&));
@@ -79,5 +82,7 @@ private:
     PageSound flipPlayer;
     HostPinGate pinGate;
     QPointer<HostPinPrompt> pinPrompt;
+    // The PIN check under way, on a worker: a digest's iterations never hold the window.
+    QFutureWatcher<bool>* pinCheck = nullptr;
     bool loaded = false;
 };

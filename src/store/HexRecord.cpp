@@ -60,3 +60,8 @@ std::optional<QString> stringFromHexString(const QString& hex)
         return text;
     return QString::fromLatin1(bytes);
 }
+
+QString hexStringFromString(const QString& record)
+{
+    return QString::fromLatin1(record.toUtf8().toHex());
+}

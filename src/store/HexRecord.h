@@ -8,3 +8,7 @@
 // sscanf's "%x" reads it; odd length gives nothing. Bytes above 127 are read as UTF-8 when the
 // whole payload is valid UTF-8 (accented titles), otherwise each as its Latin-1 character.
 std::optional<QString> stringFromHexString(const QString& hex);
+
+// The hex text of a record, as printed codes and the feed carry it: its UTF-8 bytes, two
+// lower-case digits each.
+QString hexStringFromString(const QString& record);

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
 #include "store/Sqlite.h"
+
+#include <sqlite3.h>
 
 #include <map>
 
@@ -63,6 +66,24 @@ const QString cannotCreate = QStringLiteral("Failed to create quest DB");
 const QString cannotReset = QStringLiteral("Failed to reset quest data");
 const QString reopenApp = QStringLiteral("Please close / reopen the app to try again!");
 const QString tryAgain = QStringLiteral("Please try again!");
+
+const QString unreadableHunt =
+    QStringLiteral("The hunt data on this device cannot be read. Scanning a quest or start code "
+                   "starts afresh.");
+
+// The files found unreadable at start in this run, until a new hunt replaces them.
+QSet<QString>& unreadableFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+// Whether every page of the file reads back (a cut-off or bit-flipped file can open).
+bool wholeDatabase(Database& db)
+{
+    Statement check(db, "PRAGMA quick_check(1)");
+    return check.step() == Step::Row && check.columnText(0) == QLatin1String("ok");
+}
 
 void logFailure(const Database& db, const char* what)
 {
@@ -166,21 +187,55 @@ QString QuestStore::databasePath() const
 
 void QuestStore::checkDB()
 {
-    if (QFileInfo::exists(databasePath()))
+    const QString path = databasePath();
+    if (!QFileInfo::exists(path)) {
+        {
+            Database db(path);
+            if (!db.isOpen()) {
+                logFailure(db, "open");
+                alerts.show(cannotOpenOrCreate, reopenApp);
+                return;
+            }
+            if (!db.exec(createQuest)) {
+                logFailure(db, "create LARKWAY");
+                alerts.show(cannotCreate, reopenApp);
+            }
+        }
+        createAnswerTable();
         return;
-    {
-        Database db(databasePath());
-        if (!db.isOpen()) {
-            logFailure(db, "open");
-            alerts.show(cannotOpenOrCreate, reopenApp);
-            return;
-        }
-        if (!db.exec(createQuest)) {
-            logFailure(db, "create LARKWAY");
-            alerts.show(cannotCreate, reopenApp);
-        }
     }
-    createAnswerTable();
+    // An existing file gains the tables it lacks (an empty file has none). One SQLite cannot
+    // read is said once, here, and kept: only a new hunt replaces it.
+    Database db(path);
+    if (db.isOpen() && db.exec(createQuest) && db.exec(createAnswer) && wholeDatabase(db))
+        return;
+    logFailure(db, "check");
+    if (db.errorCode() == SQLITE_BUSY || db.errorCode() == SQLITE_LOCKED)
+        return; // held by another program, not damaged
+    unreadableFiles().insert(path);
+    alerts.show(uhOh, unreadableHunt);
+}
+
+bool QuestStore::isUnreadable() const
+{
+    return unreadableFiles().contains(databasePath());
+}
+
+void QuestStore::replaceUnreadable()
+{
+    const QString path = databasePath();
+    if (!unreadableFiles().remove(path))
+        return;
+    // Its journal goes too, or SQLite would play it into the new file.
+    for (const QString& name : {path, path + QStringLiteral("-journal"),
+                                path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        const QFileInfo item(name);
+        if (item.isDir() && !item.isSymLink())
+            QDir(name).removeRecursively();
+        else
+            QFile::remove(name);
+    }
+    createQuestTable();
 }
 
 bool QuestStore::createTable(const char* sql, const char* what)
@@ -232,6 +287,7 @@ void QuestStore::dropAnswerTable()
 
 void QuestStore::delPictures()
 {
+    unreadableFiles().remove(databasePath()); // goes with the rest
     const QDir folder(documents.path());
     if (!folder.exists())
         return;
@@ -398,4 +454,36 @@ QuestStore::Write QuestStore::updateRows(QByteArrayView sql, const SqlValues& va
         return Write::Failed;
     }
     return db.changes() > 0 ? Write::Written : Write::NoRow;
+}
+
+int QuestStore::updateAll(QByteArrayView sql, const QList<SqlValues>& each)
+{
+    if (each.isEmpty())
+        return 0;
+    Database db(databasePath());
+    if (!db.isOpen()) {
+        logFailure(db, "open");
+        return -1;
+    }
+    if (!db.exec(beginTransaction)) {
+        logFailure(db, "begin");
+        return -1;
+    }
+    Statement update(db, sql);
+    int written = 0;
+    for (const SqlValues& values : each) {
+        if (!update.bindAll(values) || update.step() != Step::Done) {
+            logFailure(db, "update");
+            db.exec(rollbackTransaction);
+            return -1;
+        }
+        written += db.changes() > 0;
+        update.reset();
+    }
+    if (!db.exec(commitTransaction)) {
+        logFailure(db, "commit");
+        db.exec(rollbackTransaction);
+        return -1;
+    }
+    return written;
 }

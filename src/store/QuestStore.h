@@ -26,8 +26,14 @@ public:
     QuestStore(const QuestStore&) = delete;
     QuestStore& operator=(const QuestStore&) = delete;
 
-    // First start: creates the file with both tables. An existing file is left as it is.
+    // At start: creates the file with both tables; an existing file gains the ones it lacks. A
+    // file SQLite cannot read is said ("Uh Oh!") and kept until replaceUnreadable().
     void checkDB();
+    // Whether checkDB found the file unreadable in this run.
+    bool isUnreadable() const;
+    // A new hunt starting: the file checkDB found unreadable (with its journal) gives way to a
+    // new one with both tables. Nothing happens to a readable file.
+    void replaceUnreadable();
     // Creates LARKWAY, then LWANSWERS.
     void createQuestTable();
     void createAnswerTable();
@@ -97,6 +103,9 @@ public:
     //       QuestStore::Write::Failed) ...
     // Only Written and NoRow mean the statement ran.
     Write updateRows(QByteArrayView sql, const SqlValues& values);
+    // Runs one UPDATE once for each set of values, all in one transaction: every one or none.
+    // The number of runs that changed a row, or -1 when nothing was written.
+    int updateAll(QByteArrayView sql, const QList<SqlValues>& each);
 
 private:
     struct FeedConnection;

@@ -12,10 +12,14 @@ Database::Database(const QString& path)
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         db = opened;
+        // Another process holding a lock for a moment (a second instance, a backup) is waited
+        // for, rather than failing every answer at once.
+        sqlite3_busy_timeout(db, busyMilliseconds);
         return;
     }
     // SQLite hands back a handle even when opening fails; it only carries the error.
     openError = QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc));
+    openCode = rc & 0xff;
     sqlite3_close(opened);
 }
 
@@ -25,7 +29,8 @@ Database::~Database()
 }
 
 Database::Database(Database&& other) noexcept
-    : db(std::exchange(other.db, nullptr)), openError(std::move(other.openError))
+    : db(std::exchange(other.db, nullptr)), openError(std::move(other.openError)),
+      openCode(other.openCode)
 {
 }
 
@@ -35,6 +40,7 @@ Database& Database::operator=(Database&& other) noexcept
         sqlite3_close(db);
         db = std::exchange(other.db, nullptr);
         openError = std::move(other.openError);
+        openCode = other.openCode;
     }
     return *this;
 }
@@ -53,6 +59,11 @@ Statement Database::prepare(QByteArrayView sql)
 QString Database::errorMessage() const
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : openError;
+}
+
+int Database::errorCode() const
+{
+    return db ? (sqlite3_errcode(db) & 0xff) : openCode;
 }
 
 bool Database::inTransaction() const

@@ -13,6 +13,9 @@ class Statement;
 // is missing; a failed open leaves isOpen() false and every use of the connection fails quietly.
 class Database {
 public:
+    // How long a statement waits for a lock another connection holds.
+    static constexpr int busyMilliseconds = 3000;
+
     explicit Database(const QString& path);
     ~Database();
     Database(Database&& other) noexcept;
@@ -28,6 +31,8 @@ public:
     QString errorMessage() const;
     // Whether a transaction is open; SQLite may end one by itself after some errors.
     bool inTransaction() const;
+    // The result code of the last failure (SQLITE_BUSY, SQLITE_NOTADB, ...); 0 when none.
+    int errorCode() const;
     // Rows changed by the last INSERT, UPDATE or DELETE that completed.
     int changes() const;
 
@@ -36,6 +41,7 @@ public:
 private:
     sqlite3* db = nullptr;
     QString openError;
+    int openCode = 0;
 };
 
 // A value bound into a statement or read from a result column: SQL NULL, an integer or text.

@@ -1,9 +1,13 @@
+#include <QFileDialog>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/ScreenFit.h"
+#include "platform/PhoneArea.h"
+#include "platform/PictureFiles.h"
+#include "platform/Settings.h"
 
 // The real app filling a phone-sized X screen, against the same layout drawn unscaled.
 class FullscreenTest : public QObject {
@@ -25,6 +29,11 @@ class FullscreenTest : public QObject {
         QString program = QStringLiteral(LARKWAY_BINARY_DIR "/larkway");
         if (!screen.isEmpty()) {
             environment.remove("QT_QPA_PLATFORM");
+            // libxkbcommon-x11 strndup()s names that have no terminator, which strndup allows
+            // and the strict string check does not.
+            if (environment.contains("ASAN_OPTIONS"))
+                environment.insert("ASAN_OPTIONS",
+                                   environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
             if (!screenScale.isEmpty())
                 environment.insert("QT_SCREEN_SCALE_FACTORS", screenScale);
             arguments.prepend(program);
@@ -102,27 +111,71 @@ private slots:
         QVERIFY(!with("PLASMA_PLATFORM", "desktop"));
     }
 
-    // Both screens are 320 × 640 points once scaled: the 568 layout, taller.
-    void aPhoneScreenShowsTheLayoutScaledWhole_data()
+    // A dialog window of its own would stand out past a phone's edges; on a landscape screen
+    // the layout stands in the middle, and so does the dialog.
+    void theOpenImageDialogCoversTheLayout_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("portrait") << QSize(320, 640) << QRect();
+        QTest::newRow("landscape") << QSize(853, 480) << QRect(266, 0, 320, 480);
+    }
+
+    void theOpenImageDialogCoversTheLayout()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QRect, area);
+        Settings settings;
+        settings.fullscreen = true;
+        QWidget top;
+        top.setFixedSize(window);
+        if (area.isValid())
+            setPhoneArea(&top, area);
+        top.show();
+        PictureFiles::openDialog(&top, settings, [](const QString&) {});
+        auto* dialog = top.findChild<QFileDialog*>("openImageDialog");
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        const QRect covered = area.isValid() ? area : top.rect();
+        QCOMPARE(dialog->geometry(), QRect(top.mapToGlobal(covered.topLeft()), covered.size()));
+        QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+        dialog->reject();
+    }
+
+    // The full-screen picture, scaled back down, against the layout drawn unscaled: a 360 × 720
+    // phone (and 720 × 1440 at scale 2) is 320 × 640 points; a landscape screen shows the
+    // 480-point layout in the middle, on black.
+    void aScreenShowsTheLayoutScaledWhole_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("screenScale");
         QTest::addColumn<QSize>("pixels");
-        QTest::newRow("360 x 720") << "360x720" << "" << QSize(360, 720);
-        QTest::newRow("720 x 1440, scale 2") << "720x1440" << "2" << QSize(720, 1440);
+        QTest::addColumn<int>("points");
+        QTest::newRow("360 x 720") << "360x720" << "" << QSize(360, 720) << 640;
+        QTest::newRow("720 x 1440, scale 2") << "720x1440" << "2" << QSize(720, 1440) << 640;
+        QTest::newRow("1280 x 720, landscape") << "1280x720" << "" << QSize(1280, 720) << 480;
     }
 
-    void aPhoneScreenShowsTheLayoutScaledWhole()
+    void aScreenShowsTheLayoutScaledWhole()
     {
         QFETCH(QString, screen);
         QFETCH(QString, screenScale);
         QFETCH(QSize, pixels);
-        const QImage reference = shot("reference", {"--screen-height", "640"});
-        QCOMPARE(reference.size(), QSize(320, 640));
+        QFETCH(int, points);
+        const QImage reference =
+            shot(QString("reference-%1").arg(points), {"--screen-height", QString::number(points)});
+        QCOMPARE(reference.size(), QSize(320, points));
         const QImage full = shot(screen, {"--fullscreen"}, screen, screenScale);
         QCOMPARE(full.size(), pixels);
-        const QImage scaledDown =
-            full.scaled(reference.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int width = qRound(320.0 * pixels.height() / points);
+        const int left = (pixels.width() - width) / 2;
+        if (left > 0) {
+            QCOMPARE(full.pixel(left / 2, pixels.height() / 2), qRgb(0, 0, 0));
+            QCOMPARE(full.pixel(pixels.width() - left / 2, pixels.height() / 2), qRgb(0, 0, 0));
+        }
+        const QImage scaledDown = full.copy(left, 0, width, pixels.height())
+                                      .scaled(reference.size(), Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation);
         // Text is hinted for its own size, so the two never match pixel for pixel.
         const double worst = worstBand(scaledDown, reference);
         QVERIFY2(worst < 12, qPrintable(QString::number(worst)));

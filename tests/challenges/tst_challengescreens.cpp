@@ -175,6 +175,40 @@ private slots:
         QVERIFY(screen->chlgView->clipsToBounds());
     }
 
+    void aHostileDescriptionOpensNothingOfTheDevice()
+    {
+        ChallengeShell shell;
+        QList<QUrl> opened;
+        shell.device.platform.openURL = [&opened](const QUrl& url) { opened << url; };
+        shell.addChallenge("trivia", "Oak",
+                           "<img src='file:///dev/zero'><b>Find</b> the oak. <a "
+                           "href='file:///etc/passwd'>more</a> <a href='https://larkway.example/'>"
+                           "web</a>");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        screen->grab(); // drawn, pictures and all
+        const QString page = screen->chlgView->loadedHTML();
+        screen->chlgView->linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        QCOMPARE(screen->chlgView->loadedHTML(), page);
+        QVERIFY(!screen->chlgView->toPlainText().contains(QStringLiteral("root:")));
+        screen->chlgView->linkClicked(QUrl(QStringLiteral("https://larkway.example/")));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://larkway.example/"))});
+    }
+
+    // The screen fills its page before it shows, so the page curl pictures it; showing it then
+    // lays out nothing again.
+    void thePageIsLaidOutOncePerOpening()
+    {
+        ChallengeShell shell;
+        shell.addChallenge("trivia", "Oak", "<b>Find</b> the oak.");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        QVERIFY(screen->isVisible());
+        QSignalSpy loads(screen->chlgView->document(), &QTextDocument::contentsChanged);
+        screen->hide();
+        screen->show(); // appears again, as when a screen above it closes
+        QCOMPARE(loads.count(), 0);
+        QVERIFY(screen->chlgView->toPlainText().contains(QStringLiteral("Find the oak.")));
+    }
+
     // Mark Complete toggles what the row held when it was selected; back never toggles.
     void anActionTogglesAcrossSelections()
     {

@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
+
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
@@ -42,8 +44,11 @@ const QByteArray demoFeed = R"(<?xml version="1.0"?>
 
 // The whole app on a fresh device: the shell with its tabs, the home screen in the first one.
 struct App {
-    explicit App(int height = 568)
+    // `before` readies the device as an earlier run left it.
+    explicit App(int height = 568, const std::function<void(TestDevice&)>& before = {})
     {
+        if (before)
+            before(device);
         device.settings.screenHeight = height;
         registerAppScreens(device.storyboard, hunt);
         delegate = std::make_unique<LWAppDelegate>(device.platform);
@@ -332,6 +337,32 @@ private slots:
 
         QVERIFY(app.scan(CodeImages::ean13("400638133393")));
         QCOMPARE(app.device.alertTitles(), QStringList{"Invalid Hunt Code"});
+    }
+
+    // Restarted with a hunt running: the countdown resumes after the screen appeared.
+    void aRunningHuntShowsOnTheScanButtonAfterARestart()
+    {
+        App app(568, [](TestDevice& device) {
+            device.preferences.setDate(Key::timerDate, device.clock.now().addSecs(3600));
+            device.preferences.setString(Key::timerExpired, HuntState::running);
+        });
+        QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
+        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+    }
+
+    // Hunt data that cannot be read is said at start; a start code begins afresh in a new file.
+    void anUnreadableDatabaseIsSaidAndAStartCodeReplacesIt()
+    {
+        App app(568, [](TestDevice& device) {
+            QFile file(device.documents.filePath(QStringLiteral("sh.db")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a database " + QByteArray(2000, 'x'));
+        });
+        QCOMPARE(app.device.alertTitles(), QStringList{"Uh Oh!"});
+        QVERIFY(app.device.alerts.last()->message.contains("cannot be read"));
+        app.device.alerts.answer(0, 0);
+        app.startHunt();
+        QCOMPARE(app.device.alertTitles().count(QStringLiteral("Uh Oh!")), 1);
     }
 
     void theScanButtonShowsTheHuntState_data()

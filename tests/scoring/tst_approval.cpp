@@ -1,9 +1,11 @@
+#include <QBuffer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 
 #include "app/LWAppDelegate.h"
+#include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "platform/DescriptionPage.h"
@@ -182,6 +184,31 @@ private slots:
         QCOMPARE(page->toHtml().contains(QStringLiteral("<img")), false);
     }
 
+    void aRowGrowsForAPictureThatArrives()
+    {
+        QuestServerProcess server;
+        QImage sign(200, 150, QImage::Format_RGB32);
+        sign.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        sign.save(&buffer, "PNG");
+        QVERIFY(server.writeLogo(QStringLiteral("sign.png"), bytes));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const QString picture = server.baseUrl().resolved(QUrl("QuestLogos/sign.png")).toString();
+        Approvals app;
+        app.add({"trivia", 10, "", "The answer", "No"});
+        app.store.updateRows("UPDATE LARKWAY SET DESCRIPTION = ?",
+                             {QStringLiteral("<img src='%1'> Which sign?").arg(picture)});
+        QVERIFY(app.open());
+        app.device.queue.advance(0.75);
+        ApprovalCell* cell = app.screen->cellForRow(0);
+        QTRY_VERIFY(cell->height() > 150);
+        // The whole page, the answer at its end included, lies inside the row.
+        QVERIFY(cell->webView()->document()->size().height() <= cell->height());
+        QCOMPARE(cell->webView()->height() >= cell->webView()->document()->size().height(), true);
+    }
+
     void saveWritesTheCheckedRowsInTheOrderTheyWereChecked()
     {
         Approvals app({{"trivia", 10, "First", "a", "No"},
@@ -218,9 +245,14 @@ private slots:
         QVERIFY(app.screenClosed());
     }
 
-    void saveCountsOnlyTheRowsWritten()
+    // Save is all or none: a row that cannot be written leaves every checked row unaccepted,
+    // the screen open with its checks, and no success said.
+    void aSaveThatFailsOnItsThirdRowAcceptsNone()
     {
-        Approvals app({{"trivia", 10, "Fine", "a", "No"}, {"trivia", 20, "Locked", "b", "No"}});
+        Approvals app({{"trivia", 10, "One", "a", "No"},
+                       {"trivia", 20, "Two", "b", "No"},
+                       {"trivia", 30, "Three", "c", "No"},
+                       {"trivia", 40, "Four", "d", "No"}});
         {
             Database db(app.store.databasePath());
             QVERIFY(db.exec("CREATE TRIGGER LOCK BEFORE UPDATE ON LARKWAY WHEN OLD.ID = 2 BEGIN "
@@ -228,15 +260,26 @@ private slots:
         }
         LWApprovalViewController* screen = app.open();
         app.device.queue.advance(0.75);
-        screen->didSelectRow(0);
-        screen->didSelectRow(1);
+        // Newest first: rows 3, 1, 2, 0 are IDs 1, 3, 2, 4, so ID 2 is the third written.
+        for (int row : {3, 1, 2, 0})
+            screen->didSelectRow(row);
         screen->saveApprovals();
-        QCOMPARE(app.device.alertTitles(), (QStringList{"Uh Oh!", "Success!"}));
-        QCOMPARE(app.device.alerts.records()[0].message,
-                 QStringLiteral("Unable to approve points. Please try again."));
+        QCOMPARE(app.device.alertTitles(), QStringList{"Uh Oh!"});
         QCOMPARE(app.device.alerts.last()->message,
-                 QStringLiteral("1 records approved successfully!"));
-        QCOMPARE(app.accepted(), (QStringList{"Yes", "No"}));
+                 QStringLiteral("Unable to approve points. Please try again."));
+        QCOMPARE(app.accepted(), (QStringList{"No", "No", "No", "No"}));
+        QVERIFY(!app.screenClosed());
+
+        {
+            Database db(app.store.databasePath());
+            QVERIFY(db.exec("DROP TRIGGER LOCK"));
+        }
+        app.device.alerts.answer(0, 0);
+        screen->saveApprovals();
+        QCOMPARE(app.device.alerts.last()->message,
+                 QStringLiteral("4 records approved successfully!"));
+        QCOMPARE(app.accepted(), (QStringList{"Yes", "Yes", "Yes", "Yes"}));
+        QVERIFY(app.screenClosed());
     }
 
     void resetUnacceptsEveryRowAndForgetsThePendingChecks()

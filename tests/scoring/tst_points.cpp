@@ -1,8 +1,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
+
+#include <limits>
 
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
@@ -55,6 +58,19 @@ struct App {
         device.queue.advance(0);
     }
     HostPinPrompt* pinPrompt() const { return delegate->window()->findChild<HostPinPrompt*>(); }
+    // The PIN is checked on a worker: waits for its verdict, an alert or the approval screen.
+    bool awaitPinVerdict(int alertsBefore)
+    {
+        const bool came = QTest::qWaitFor([&] {
+            device.queue.advance(0); // the prompt's answer runs on the queue
+            return device.alerts.count() > alertsBefore || stack()->viewControllers().size() > 1;
+        });
+        if (device.alerts.count() > alertsBefore)
+            device.alerts.answer(device.alerts.count() - 1, 0); // the host reads it and taps Okay
+        device.queue.advance(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed prompt
+        return came;
+    }
 
     void addPoints(qint64 value)
     {
@@ -94,6 +110,22 @@ struct App {
     QList<QUrl> opened;
     int codes = 0;
 };
+
+// How many columns, from the first to the last, hold any drawn pixel.
+int inkWidth(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QColor first = argb.pixelColor(0, 0);
+    int left = argb.width(), right = -1;
+    for (int x = 0; x < argb.width(); ++x)
+        for (int y = 0; y < argb.height(); ++y)
+            if (argb.pixelColor(x, y) != first) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                break;
+            }
+    return right < left ? 0 : right - left + 1;
+}
 
 } // namespace
 
@@ -211,6 +243,69 @@ private slots:
                  QString::number(values.first()) + QStringLiteral(" points"));
     }
 
+    void aTeamNameShowsAsTyped()
+    {
+        App app;
+        app.device.preferences.setString(Key::teamName,
+                                         QStringLiteral("<img src='file:///dev/zero'><b>Owls</b>"));
+        app.showPoints();
+        QLabel* name = app.points()->lblTeamName;
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        name->grab(); // drawn as text: nothing is opened
+        QCOMPARE(name->text(),
+                 QStringLiteral("Team Name: <img src='file:///dev/zero'><b>Owls</b>"));
+    }
+
+    void sixtyFourBitTotalsAreDrawnWhole_data()
+    {
+        QTest::addColumn<QList<qint64>>("values");
+        QTest::addColumn<QString>("collected");
+        QTest::newRow("three at the 32-bit top")
+            << QList<qint64>{2147483647, 2147483647, 2147483637} << "6442450931/6442450931";
+        QTest::newRow("the 64-bit bottom") << QList<qint64>{std::numeric_limits<qint64>::min()}
+                                           << "-9223372036854775808/-9223372036854775808";
+        QTest::newRow("the 64-bit top") << QList<qint64>{std::numeric_limits<qint64>::max()}
+                                        << "9223372036854775807/9223372036854775807";
+    }
+
+    void sixtyFourBitTotalsAreDrawnWhole()
+    {
+        QFETCH(QList<qint64>, values);
+        QFETCH(QString, collected);
+        App app;
+        for (qint64 value : values)
+            app.addPoints(value);
+        app.delegate->window()->show();
+        app.showPoints();
+        LWThirdViewController* screen = app.points();
+        QCOMPARE(screen->lblPtsCollectedNumber->text(), collected);
+        saveScreenshot(
+            app.delegate->window(),
+            QStringLiteral("points-64bit-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QRect window = app.delegate->window()->rect();
+        for (QLabel* label : {screen->lblPtsCollectedNumber, screen->lblPtsScannedNumber}) {
+            // The label's ink is as wide as the same text drawn with room to spare.
+            const QImage drawn = label->grab().toImage();
+            QImage free(QFontMetrics(label->font()).horizontalAdvance(label->text()) + 40,
+                        drawn.height(), QImage::Format_ARGB32);
+            free.fill(Qt::transparent);
+            QPainter painter(&free);
+            painter.setFont(label->font());
+            painter.setPen(Qt::black);
+            painter.drawText(free.rect().adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             label->text());
+            painter.end();
+            QVERIFY2(qAbs(inkWidth(drawn) - inkWidth(free)) <= 1, qPrintable(label->text()));
+            const QRect onScreen(label->mapTo(app.delegate->window(), QPoint()), label->size());
+            QVERIFY(window.contains(onScreen));
+            // Clear of its caption.
+            QLabel* caption = label == screen->lblPtsCollectedNumber ? screen->lblPtsCollectedText
+                                                                     : screen->lblPtsScannedText;
+            QVERIFY(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) <
+                    label->x());
+        }
+    }
+
     void aMissingTableKeepsTheTotalsQuietlyAndShowsTheFillers()
     {
         App app;
@@ -296,7 +391,7 @@ private slots:
 
         prompt->txtPin->setText(QStringLiteral("1357"));
         QTest::keyClick(prompt->txtPin, Qt::Key_Return);
-        app.device.queue.advance(1);
+        QVERIFY(app.awaitPinVerdict(0));
         QCOMPARE(app.stack()->viewControllers().size(), 1);
         QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Wrong PIN"));
 
@@ -311,7 +406,7 @@ private slots:
         app.tapTimes(5);
         app.pinPrompt()->txtPin->setText(QStringLiteral("2468"));
         app.pinPrompt()->btnOkay->click();
-        app.device.queue.advance(0);
+        QVERIFY(app.awaitPinVerdict(app.device.alerts.count()));
         QCOMPARE(app.stack()->viewControllers().size(), 2);
     }
 
@@ -329,9 +424,7 @@ private slots:
                 return false;
             prompt->txtPin->setText(QString::fromLatin1(pin));
             prompt->btnOkay->click();
-            app.device.queue.advance(0);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed prompt
-            return true;
+            return app.awaitPinVerdict(app.device.alerts.count());
         };
         const auto lastMessage = [&app] { return app.device.alerts.last()->message; };
 

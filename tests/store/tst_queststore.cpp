@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 #include "common/QuestRows.h"
 #include "common/TestDevice.h"
 #include "store/QuestStore.h"
@@ -13,6 +16,8 @@ const QString unsaved = QStringLiteral("Unable to save Hunt data. Please try aga
 const QString cannotReset = QStringLiteral("Failed to reset quest data");
 const QString cannotCreate = QStringLiteral("Failed to create quest DB");
 const QString tryAgain = QStringLiteral("Please try again!");
+const QString unreadableHunt = QStringLiteral(
+    "The hunt data on this device cannot be read. Scanning a quest or start code starts afresh.");
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -42,7 +47,9 @@ private slots:
         QCOMPARE(questRows(store.databasePath()).size(), 1);
     }
 
-    void checkDBLeavesAnExistingFileAsItIs()
+    // An existing file keeps what it holds and gains the tables it lacks; an empty file (SQLite
+    // reads it as an empty database) becomes a usable one.
+    void checkDBGivesAnExistingFileTheTablesItLacks()
     {
         TestDevice device;
         QuestStore store(device.alerts, device.documents);
@@ -51,8 +58,97 @@ private slots:
             QVERIFY(db.exec("CREATE TABLE OTHER (A TEXT)"));
         }
         store.checkDB();
-        QCOMPARE(tableNames(store.databasePath()), QStringList{"OTHER"});
+        QCOMPARE(tableNames(store.databasePath()), (QStringList{"LARKWAY", "LWANSWERS", "OTHER"}));
+
+        TestDevice fresh;
+        QuestStore empty(fresh.alerts, fresh.documents);
+        writeFile(empty.databasePath(), QByteArray());
+        empty.checkDB();
+        QVERIFY(empty.saveChallengeData("trivia|x|5|5|T|D|1", "trivia", 5, "T", "D", 1, "Scan"));
+        QCOMPARE(device.alerts.count() + fresh.alerts.count(), 0);
+        QVERIFY(!empty.isUnreadable());
+    }
+
+    // A file SQLite cannot read is said once at start and left as it is; a new hunt replaces it.
+    void checkDBSaysAnUnreadableFileAndKeepsItForANewHunt_data()
+    {
+        QTest::addColumn<QString>("damage");
+        for (const char* damage : {"garbage", "cut in half", "bits flipped", "a folder"})
+            QTest::newRow(damage) << damage;
+    }
+
+    void checkDBSaysAnUnreadableFileAndKeepsItForANewHunt()
+    {
+        QFETCH(QString, damage);
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        const QString path = store.databasePath();
+        store.checkDB();
+        store.beginFeed();
+        for (int i = 1; i <= 300; ++i)
+            QVERIFY(store.saveChallengeData(QStringLiteral("trivia|x|5|5|T|%1|1").arg(i), "trivia",
+                                            5, "T", QString(200, QChar('d')), i, "Scan"));
+        QVERIFY(store.endFeed());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        if (damage == "garbage") {
+            bytes = QByteArray("plain text, nothing SQLite can read ") + QByteArray(4096, 'x');
+        } else if (damage == "cut in half") {
+            bytes.truncate(bytes.size() / 2);
+        } else if (damage == "bits flipped") {
+            for (qsizetype at = 4096; at < bytes.size(); at += 509)
+                bytes[at] = char(bytes[at] ^ 0x5a);
+        }
+        QVERIFY(QFile::remove(path));
+        if (damage == "a folder")
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        else
+            writeFile(path, bytes);
+
+        store.checkDB();
+        QCOMPARE(device.alertTitles(), QStringList{uhOh});
+        QCOMPARE(device.alerts.last()->message,
+                 QStringLiteral("The hunt data on this device cannot be read. Scanning a quest or "
+                                "start code starts afresh."));
+        QVERIFY(store.isUnreadable());
+        if (damage == "a folder") {
+            QVERIFY(QFileInfo(path + "/inside").isDir());
+        } else {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+            file.close();
+        }
+
+        store.replaceUnreadable();
+        QVERIFY(!store.isUnreadable());
+        QCOMPARE(tableNames(path), (QStringList{"LARKWAY", "LWANSWERS"}));
+        QVERIFY(questRows(path).isEmpty());
+        QVERIFY(store.saveChallengeData("trivia|x|5|5|T|D|1", "trivia", 5, "T", "D", 1, "Scan"));
+        store.replaceUnreadable(); // a readable file stays
+        QCOMPARE(questRows(path).size(), 1);
+        QCOMPARE(device.alerts.count(), 1);
+    }
+
+    // Another program holding the write lock for a moment is waited for.
+    void aLockHeldForAMomentIsWaitedFor()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        Database other(store.databasePath());
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        std::thread holder([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            other.exec("COMMIT");
+        });
+        const bool written =
+            store.saveChallengeData("trivia|x|5|5|T|D|1", "trivia", 5, "T", "D", 1, "Scan");
+        holder.join();
+        QVERIFY(written);
         QCOMPARE(device.alerts.count(), 0);
+        QCOMPARE(questRows(store.databasePath()).size(), 1);
     }
 
     void checkDBReportsAFileItCannotCreate()
@@ -204,7 +300,7 @@ private slots:
             row("createAnswerTable", createTitle, tryAgain);
             row("dropQuestTable", cannotReset, tryAgain);
             row("dropAnswerTable", cannotReset, tryAgain);
-            row("checkDB", QString(), QString());
+            row("checkDB", uhOh, unreadableHunt);
         }
     }
     void unusableDatabase()
@@ -244,7 +340,7 @@ private slots:
         else if (operation == "dropAnswerTable")
             store.dropAnswerTable();
         else
-            store.checkDB(); // the file is there, so nothing is checked or reported
+            store.checkDB();
 
         if (operation.startsWith("save"))
             QVERIFY(!written);

@@ -36,6 +36,13 @@ public:
     // in '~' and a hash of the whole value, so distinct values stay distinct.
     static std::string storedName(const std::string& value);
     static constexpr size_t maxStoredName = 200;
+    // The value a safe name stands for, and the value a stored folder stands for (kept beside
+    // it when its name had to be shortened).
+    static std::string unsafeName(const std::string& name);
+    static std::string folderValue(const std::filesystem::path& folder);
+
+    // For programs that serve more beside the quest (the organiser's board).
+    httplib::Server& http() { return server; }
 
 private:
     void feed(const httplib::Request& request, httplib::Response& response);

@@ -1,0 +1,281 @@
+#include "Sheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <qrencode.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Hunt.h"
+#include "platform/AppFonts.h"
+
+namespace {
+
+constexpr int resolution = 600;   // dots per inch of the PDF's drawing
+constexpr double margin = 10;     // mm around the cards
+constexpr double padding = 5;     // mm inside a card
+constexpr double textHeight = 21; // mm under a card's code: title, category
+constexpr int quietModules = 4;   // white modules around a QR code, as the standard asks
+
+QString slug(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.toLower()) {
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            out += c;
+        else if (!out.isEmpty() && !out.endsWith(u'-'))
+            out += u'-';
+        if (out.size() >= 40)
+            break;
+    }
+    while (out.endsWith(u'-'))
+        out.chop(1);
+    return out;
+}
+
+QString pointsLabel(const HuntCode& code)
+{
+    const auto signedNumber = [](qint64 value) {
+        return (value > 0 ? QStringLiteral("+") : QString()) + QString::number(value);
+    };
+    QString label = signedNumber(code.lowest);
+    if (code.highest != code.lowest)
+        label += QStringLiteral(" to ") + signedNumber(code.highest);
+    return label + QStringLiteral(" points");
+}
+
+SheetCode cardOf(const HuntCode& code)
+{
+    SheetCode card;
+    card.record = code.record();
+    card.category = code.categoryName();
+    if (code.category == QLatin1String("points"))
+        card.label = pointsLabel(code);
+    else if (code.category == QLatin1String("prize"))
+        card.label = code.prize;
+    else
+        card.label = code.title;
+    QString words = card.label;
+    if (code.category == QLatin1String("points"))
+        words = (code.lowest < 0 ? QStringLiteral("minus ") : QStringLiteral("plus ")) +
+                QString::number(qAbs(code.lowest));
+    card.fileName = slug(card.category + u' ' + words);
+    return card;
+}
+
+double dots(double mm)
+{
+    return mm * resolution / 25.4;
+}
+
+// Draws the QR code of `record` with its quiet zone into the square at `x`, `y` of side `side`
+// (dots). Returns false when it does not fit one code.
+bool drawCode(QPainter& painter, const QString& record, double x, double y, double side)
+{
+    QRcode* code = encodePrintedCode(record);
+    if (!code)
+        return false;
+    const int width = code->width;
+    const double module = side / (width + 2 * quietModules);
+    painter.fillRect(QRectF(x, y, side, side), Qt::white);
+    for (int row = 0; row < width; ++row)
+        for (int column = 0; column < width; ++column)
+            if (code->data[row * width + column] & 1)
+                // A hair wider than a module, so neighbours meet without seams when rendered.
+                painter.fillRect(QRectF(x + (column + quietModules) * module,
+                                        y + (row + quietModules) * module, module + 0.5,
+                                        module + 0.5),
+                                 Qt::black);
+    QRcode_free(code);
+    return true;
+}
+
+// `text` in `family`, as large as fits `box` up to `points`, word-wrapped and centred.
+void drawFitted(QPainter& painter, const QString& text, const QString& family, double points,
+                const QRectF& box)
+{
+    QFont font = AppFonts::font(family, 12);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    for (double size = points; size >= 5; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QRectF needed = QFontMetricsF(font, painter.device()).boundingRect(box, flags, text);
+        if (needed.height() <= box.height() && needed.width() <= box.width())
+            break;
+    }
+    painter.setFont(font);
+    painter.drawText(box, flags, text);
+}
+
+void drawCard(QPainter& painter, const SheetCode& card, const QRectF& cell)
+{
+    const double pad = dots(padding);
+    const double side =
+        std::min(cell.width() - 2 * pad, cell.height() - 2 * pad - dots(textHeight));
+    const double x = cell.left() + (cell.width() - side) / 2;
+    drawCode(painter, card.record, x, cell.top() + pad, side);
+    const double textTop = cell.top() + pad + side;
+    painter.setPen(Qt::black);
+    drawFitted(painter, card.label, AppFonts::header, 20,
+               QRectF(cell.left() + pad, textTop, cell.width() - 2 * pad, dots(13)));
+    painter.setPen(QColor(0x55, 0x44, 0x33));
+    drawFitted(painter, card.category, AppFonts::body, 10,
+               QRectF(cell.left() + pad, textTop + dots(14), cell.width() - 2 * pad, dots(6)));
+}
+
+// Short crosses where the cut lines meet, outside the codes.
+void drawCutMarks(QPainter& painter, const QRectF& area, int columns, int rows)
+{
+    QPen pen(QColor(0x99, 0x99, 0x99));
+    pen.setWidthF(dots(0.2));
+    painter.setPen(pen);
+    const double arm = dots(3);
+    for (int c = 0; c <= columns; ++c) {
+        for (int r = 0; r <= rows; ++r) {
+            const QPointF at(area.left() + area.width() * c / columns,
+                             area.top() + area.height() * r / rows);
+            painter.drawLine(at - QPointF(arm, 0), at + QPointF(arm, 0));
+            painter.drawLine(at - QPointF(0, arm), at + QPointF(0, arm));
+        }
+    }
+}
+
+void drawCover(QPainter& painter, const Hunt& hunt, const QList<SheetCode>& cover,
+               const QSizeF& page, int cards)
+{
+    const double width = page.width();
+    painter.setPen(Qt::black);
+    drawFitted(painter, QStringLiteral("Larkway hunt: ") + hunt.event, AppFonts::header, 34,
+               QRectF(dots(margin), dots(margin), width - 2 * dots(margin), dots(18)));
+    const QString length = QStringLiteral("%1 minutes · %2 printed codes · %3 codes in the feed")
+                               .arg(hunt.minutes)
+                               .arg(cards)
+                               .arg(hunt.feedCodes().size());
+    drawFitted(painter, length, AppFonts::body, 12,
+               QRectF(dots(margin), dots(margin + 20), width - 2 * dots(margin), dots(8)));
+    if (cover.isEmpty()) {
+        drawFitted(painter, QStringLiteral("This hunt has no start or quest code."), AppFonts::body,
+                   14, QRectF(dots(margin), dots(80), width - 2 * dots(margin), dots(10)));
+        return;
+    }
+    // Stacked, each as large as half the page allows.
+    const double slot = (page.height() - dots(margin + 32) - dots(margin)) / cover.size();
+    for (qsizetype i = 0; i < cover.size(); ++i) {
+        const QRectF cell(dots(margin), dots(margin + 32) + i * slot, width - 2 * dots(margin),
+                          slot);
+        const double side = std::min(cell.width(), cell.height() - dots(textHeight + 4));
+        drawCode(painter, cover[i].record, cell.left() + (cell.width() - side) / 2, cell.top(),
+                 side);
+        painter.setPen(Qt::black);
+        drawFitted(painter, cover[i].label, AppFonts::header, 26,
+                   QRectF(cell.left(), cell.top() + side, cell.width(), dots(13)));
+        painter.setPen(QColor(0x55, 0x44, 0x33));
+        drawFitted(painter, cover[i].category, AppFonts::body, 12,
+                   QRectF(cell.left(), cell.top() + side + dots(13), cell.width(), dots(8)));
+    }
+}
+
+} // namespace
+
+QList<SheetCode> coverCodes(const Hunt& hunt)
+{
+    QList<SheetCode> codes;
+    if (hunt.startCode)
+        codes.append(
+            {QStringLiteral("Start code"),
+             QStringLiteral("starts a %1-minute hunt on the phone alone").arg(hunt.minutes),
+             hunt.startRecord(),
+             {}});
+    if (hunt.questCode)
+        codes.append({QStringLiteral("Quest code"),
+                      QStringLiteral("starts the hunt and downloads the event's codes"),
+                      hunt.questRecord(),
+                      {}});
+    return codes;
+}
+
+QList<SheetCode> cardCodes(const Hunt& hunt)
+{
+    QList<SheetCode> cards;
+    for (const HuntCode& code : hunt.printedCodes())
+        cards << cardOf(code);
+    return cards;
+}
+
+QString writeSheet(const Hunt& hunt, const QString& path, const SheetLayout& layout)
+{
+    AppFonts::registerFonts();
+    const QList<SheetCode> cover = coverCodes(hunt);
+    const QList<SheetCode> cards = cardCodes(hunt);
+    QPdfWriter writer(path);
+    writer.setResolution(resolution);
+    writer.setPageSize(QPageSize(layout.paper));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setTitle(QStringLiteral("Quest Codes: ") + hunt.event);
+    writer.setCreator(QStringLiteral("larkway-organiser"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return QStringLiteral("cannot write ") + path;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QSizeF page = QSizeF(writer.width(), writer.height());
+    drawCover(painter, hunt, cover, page, int(cards.size()));
+
+    const int columns = 2;
+    const int rows = layout.cardsPerPage / columns;
+    const QRectF area(dots(margin), dots(margin), page.width() - 2 * dots(margin),
+                      page.height() - 2 * dots(margin));
+    const QSizeF cell(area.width() / columns, area.height() / rows);
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const qsizetype slot = i % layout.cardsPerPage;
+        if (slot == 0) {
+            writer.newPage();
+            drawCutMarks(painter, area, columns, rows);
+        }
+        const QRectF at(area.left() + (slot % columns) * cell.width(),
+                        area.top() + (slot / columns) * cell.height(), cell.width(), cell.height());
+        drawCard(painter, cards[i], at);
+    }
+    if (!painter.end())
+        return QStringLiteral("cannot write ") + path;
+    return {};
+}
+
+QString writeCodeImages(const Hunt& hunt, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot make the folder ") + folder;
+    QList<SheetCode> codes = coverCodes(hunt);
+    for (SheetCode& code : codes)
+        code.fileName = slug(code.label);
+    codes << cardCodes(hunt);
+    int number = 0;
+    for (const SheetCode& code : codes) {
+        QRcode* qr = encodePrintedCode(code.record);
+        if (!qr)
+            return QStringLiteral("does not fit a QR code: ") + code.record;
+        const int moduleSize = 8;
+        const int side = (qr->width + 2 * quietModules) * moduleSize;
+        QImage image(side, side, QImage::Format_Grayscale8);
+        image.fill(255);
+        for (int row = 0; row < qr->width; ++row)
+            for (int column = 0; column < qr->width; ++column)
+                if (qr->data[row * qr->width + column] & 1)
+                    for (int dy = 0; dy < moduleSize; ++dy)
+                        std::fill_n(image.scanLine((row + quietModules) * moduleSize + dy) +
+                                        (column + quietModules) * moduleSize,
+                                    moduleSize, uchar(0));
+        QRcode_free(qr);
+        const QString name =
+            QStringLiteral("%1-%2.png").arg(++number, 2, 10, QLatin1Char('0')).arg(code.fileName);
+        const QString path = QDir(folder).filePath(name);
+        if (!image.save(path, "PNG"))
+            return QStringLiteral("cannot write ") + path;
+        std::printf("%-36s %s\n", qPrintable(name), code.record.toUtf8().constData());
+    }
+    return {};
+}

@@ -1,0 +1,268 @@
+// larkway-organiser: one hunt file becomes the event's feed, printable code sheets and a served
+// event with a live board of the teams' photos.
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "Board.h"
+#include "EventFolder.h"
+#include "Hunt.h"
+#include "QuestServer.h"
+#include "Sheet.h"
+
+namespace {
+
+const char usage[] =
+    "usage: larkway-organiser VERB HUNT [options]   (VERB --help for more)\n"
+    "  check HUNT                 list every error and warning of a hunt file\n"
+    "  feed HUNT -o DIR           write the event's feed and logos as the quest server serves "
+    "them\n"
+    "  sheet HUNT -o codes.pdf    write the printable Quest Codes\n"
+    "  serve HUNT                 serve the event, with a live board of the teams' photos\n";
+
+const std::map<std::string, const char*> verbUsage{
+    {"check", "usage: larkway-organiser check HUNT\n"
+              "  Reads the hunt file and prints every error and warning with its line.\n"
+              "  Exit status 1 when there is an error, 0 otherwise (warnings included).\n"},
+    {"feed", "usage: larkway-organiser feed HUNT -o DIR\n"
+             "  Writes DIR/events/EVENT/feed.xml (every code not printed, with its answers) and\n"
+             "  the logos as DIR/logos/NAME: the folder a quest server serves.\n"},
+    {"sheet", "usage: larkway-organiser sheet HUNT -o codes.pdf [--paper a4|letter] [--cards 6|8]\n"
+              "                               [--images DIR]\n"
+              "  -o FILE     the PDF: a cover with the start and quest codes, then one card per\n"
+              "              printed code (its QR code, title and category) with cut marks\n"
+              "  --paper     a4 (default) or letter\n"
+              "  --cards     cards per page, 6 (default) or 8\n"
+              "  --images    also one PNG per code in DIR, for a scanner's Open Image\n"},
+    {"serve", "usage: larkway-organiser serve HUNT [--root DIR] [--host ADDRESS] [--port N]\n"
+              "  Serves the event as a quest server (feed, logos, photo uploads) and the board,\n"
+              "  a page that shows each team's photos as they arrive.\n"
+              "  --root  the folder served; the feed and logos are written into it and the\n"
+              "          photos are stored under DIR/uploads (default: larkway-EVENT)\n"
+              "  --host  address to listen on (default 127.0.0.1, this computer only;\n"
+              "          0.0.0.0 for the phones on the network)\n"
+              "  --port  port to listen on; 0 picks a free one (default 8642)\n"},
+};
+
+struct Arguments {
+    std::string verb;
+    QString hunt;
+    std::map<std::string, std::string> options;
+};
+
+int usageError(const std::string& message, const char* text = usage)
+{
+    std::fprintf(stderr, "larkway-organiser: %s\n%s", message.c_str(), text);
+    return 2;
+}
+
+// Prints what check found; returns whether the hunt can be used.
+bool report(const QString& path, const HuntLoad& load)
+{
+    const auto print = [&](const Finding& finding, const char* kind) {
+        if (finding.line > 0)
+            std::fprintf(stderr, "%s:%d: %s: %s\n", qPrintable(path), finding.line, kind,
+                         finding.message.toUtf8().constData());
+        else
+            std::fprintf(stderr, "%s: %s: %s\n", qPrintable(path), kind,
+                         finding.message.toUtf8().constData());
+    };
+    for (const Finding& error : load.errors)
+        print(error, "error");
+    for (const Finding& warning : load.warnings)
+        print(warning, "warning");
+    return load.hunt && load.errors.isEmpty();
+}
+
+int check(const Arguments& arguments)
+{
+    const HuntLoad load = loadHunt(arguments.hunt);
+    if (!report(arguments.hunt, load))
+        return 1;
+    std::printf("%s: %lld codes, %lld printed, %lld in the feed; %lld warnings\n",
+                qPrintable(arguments.hunt), qlonglong(load.hunt->codes.size()),
+                qlonglong(load.hunt->printedCodes().size()),
+                qlonglong(load.hunt->feedCodes().size()), qlonglong(load.warnings.size()));
+    return 0;
+}
+
+int feed(const Arguments& arguments, const Hunt& hunt)
+{
+    const QString folder = QString::fromStdString(arguments.options.at("-o"));
+    const QString error = writeEventFolder(hunt, folder);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "larkway-organiser: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    std::printf("wrote %s\n",
+                qPrintable(QDir(folder).filePath(QStringLiteral("events/") + hunt.event +
+                                                 QStringLiteral("/feed.xml"))));
+    return 0;
+}
+
+int sheet(const Arguments& arguments, const Hunt& hunt)
+{
+    SheetLayout layout;
+    const auto option = [&](const char* name, const char* fallback) {
+        const auto found = arguments.options.find(name);
+        return found == arguments.options.end() ? std::string(fallback) : found->second;
+    };
+    const std::string paper = option("--paper", "a4");
+    if (paper == "a4" || paper == "A4")
+        layout.paper = QPageSize::A4;
+    else if (paper == "letter" || paper == "Letter")
+        layout.paper = QPageSize::Letter;
+    else
+        return usageError("no such paper: " + paper, verbUsage.at("sheet"));
+    const std::string cards = option("--cards", "6");
+    if (cards != "6" && cards != "8")
+        return usageError("cards per page are 6 or 8, not " + cards, verbUsage.at("sheet"));
+    layout.cardsPerPage = cards == "8" ? 8 : 6;
+    const std::string pdf = option("-o", "");
+    const std::string images = option("--images", "");
+    if (pdf.empty() && images.empty())
+        return usageError("sheet needs -o FILE or --images DIR", verbUsage.at("sheet"));
+
+    // Fonts and the PDF painter need a GUI application; no screen is.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "larkway-organiser";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    if (!pdf.empty()) {
+        const QString error = writeSheet(hunt, QString::fromStdString(pdf), layout);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "larkway-organiser: %s\n", error.toUtf8().constData());
+            return 1;
+        }
+        std::printf("wrote %s\n", pdf.c_str());
+    }
+    if (!images.empty()) {
+        const QString error = writeCodeImages(hunt, QString::fromStdString(images));
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "larkway-organiser: %s\n", error.toUtf8().constData());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int serve(const Arguments& arguments, const Hunt& hunt)
+{
+    const auto found = arguments.options.find("--root");
+    const QString root = found != arguments.options.end() ? QString::fromStdString(found->second)
+                                                          : QStringLiteral("larkway-") + hunt.event;
+    const std::string host =
+        arguments.options.count("--host") ? arguments.options.at("--host") : "127.0.0.1";
+    int port = 8642;
+    if (arguments.options.count("--port")) {
+        const std::string text = arguments.options.at("--port");
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || value < 0 || value > 65535)
+            return usageError("not a port: " + text, verbUsage.at("serve"));
+        port = int(value);
+    }
+    const QString error = writeEventFolder(hunt, root);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "larkway-organiser: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+
+    const std::filesystem::path folder = QDir(root).absolutePath().toStdString();
+    QuestServer server(folder);
+    Board board(hunt, folder);
+    board.addRoutes(server.http());
+    const int bound = server.bind(host, port);
+    if (bound < 0) {
+        std::fprintf(stderr, "larkway-organiser: cannot listen on %s:%d\n", host.c_str(), port);
+        return 1;
+    }
+    // The first line as the quest server prints it: tests and scripts read the port from it.
+    std::printf("Larkway quest server on http://%s:%d/ serving %s\n", host.c_str(), bound,
+                folder.string().c_str());
+    QStringList addresses;
+    const QHostAddress listening(QString::fromStdString(host));
+    if (listening == QHostAddress::AnyIPv4 || listening == QHostAddress::Any) {
+        for (const QHostAddress& address : QNetworkInterface::allAddresses())
+            if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+                addresses << address.toString();
+    }
+    if (addresses.isEmpty())
+        addresses << QString::fromStdString(host);
+    for (const QString& address : addresses) {
+        const QString base = QStringLiteral("http://%1:%2/").arg(address).arg(bound);
+        std::printf("  the app's quest server: %s  (LARKWAY_QUEST_SERVER)\n", qPrintable(base));
+        std::printf("  the board:              %sboard\n", qPrintable(base));
+    }
+    if (hunt.questCode)
+        std::printf("  the quest code holds:   %s\n", hunt.questRecord().toUtf8().constData());
+    std::printf("  photos are stored in:   %s\n", (folder / "uploads").string().c_str());
+    std::fflush(stdout);
+    return server.listen() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2)
+        return usageError("no verb given");
+    Arguments arguments;
+    arguments.verb = argv[1];
+    if (arguments.verb == "--help" || arguments.verb == "-h" || arguments.verb == "help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    const auto verb = verbUsage.find(arguments.verb);
+    if (verb == verbUsage.end())
+        return usageError("unknown verb " + arguments.verb);
+    static const std::map<std::string, std::vector<std::string>> verbOptions{
+        {"check", {}},
+        {"feed", {"-o"}},
+        {"sheet", {"-o", "--paper", "--cards", "--images"}},
+        {"serve", {"--root", "--host", "--port"}},
+    };
+    const std::vector<std::string>& allowed = verbOptions.at(arguments.verb);
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            std::fputs(verb->second, stdout);
+            return 0;
+        }
+        if (!word.empty() && word[0] == '-' && word != "-") {
+            if (std::find(allowed.begin(), allowed.end(), word) == allowed.end())
+                return usageError("unknown option " + word, verb->second);
+            if (i + 1 >= argc)
+                return usageError(word + " needs a value", verb->second);
+            arguments.options[word] = argv[++i];
+        } else if (arguments.hunt.isEmpty()) {
+            arguments.hunt = QString::fromLocal8Bit(word.c_str());
+        } else {
+            return usageError("one hunt file only: " + word, verb->second);
+        }
+    }
+    if (arguments.hunt.isEmpty())
+        return usageError("no hunt file given", verb->second);
+    if (arguments.verb == "check")
+        return check(arguments);
+    if (arguments.verb == "feed" && !arguments.options.count("-o"))
+        return usageError("feed needs -o DIR", verb->second);
+
+    const HuntLoad load = loadHunt(arguments.hunt);
+    if (!report(arguments.hunt, load))
+        return 1;
+    if (arguments.verb == "feed")
+        return feed(arguments, *load.hunt);
+    if (arguments.verb == "sheet")
+        return sheet(arguments, *load.hunt);
+    return serve(arguments, *load.hunt);
+}
