@@ -49,11 +49,15 @@ struct ListedHunt {
     std::unique_ptr<LWSecondViewController> list;
 };
 
-// What every appearance and filter tap does: the query, the rows and their heights.
+// What a filter tap does: the query, the rows and their heights (an appearance with nothing
+// changed reuses them; bench_tabs times that).
 void BM_showChallenges(benchmark::State& state)
 {
     ListedHunt hunt(int(state.range(0)));
+    bool all = false;
     for (auto _ : state) {
+        all = !all;
+        hunt.list->setViewOption(all ? QStringLiteral("all") : QStringLiteral("incomplete"));
         hunt.list->showChallenges();
         hunt.list->reloadData();
         benchmark::DoNotOptimize(hunt.list->tableView->model()->rowCount());

@@ -191,8 +191,8 @@ void printRatios()
                         perCode / (base->second.feed * 1e3 / 1000));
         std::printf("\n");
     }
-    std::printf("  goals: ratio <= 2.00 at 1000 codes; ms per code at 10000 <= 1.20 x that at "
-                "1000\n");
+    std::printf("  goals: ratio <= 1.30 at 1000 and 10000 codes; ms per code at 10000 <= 1.10 x "
+                "that at 1000\n");
 }
 
 } // namespace

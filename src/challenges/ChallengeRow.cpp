@@ -28,6 +28,16 @@ ChallengeRow challengeRow(qint64 id, const QString& category, qint64 points, con
     return {};
 }
 
+bool isListedCategory(const QString& category)
+{
+    for (const QString& listed : {Category::photo, Category::actpic, Category::draw,
+                                  Category::trivia, Category::multi, Category::action,
+                                  Category::chkin, Category::rule})
+        if (category == listed)
+            return true;
+    return false;
+}
+
 ChallengeRow placeholderRow(const QString& message)
 {
     return {message, notApplicable, notApplicable, notApplicable, notApplicable};

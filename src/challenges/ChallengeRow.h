@@ -48,6 +48,8 @@ ChallengeRow challengeRow(qint64 id, const QString& category, qint64 points, con
 
 // The row shown alone when there is nothing to list.
 ChallengeRow placeholderRow(const QString& message);
+// Whether a row of this category is listed at all; challengeRow gives the others no row.
+bool isListedCategory(const QString& category);
 
 // The latitude and longitude of a stored check-in code: its fields at indices 6 and 7, as text.
 // A code too short to hold both gives empty text for both, so the check-in is refused as too far

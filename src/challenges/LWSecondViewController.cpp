@@ -207,10 +207,18 @@ void LWSecondViewController::showChallenges()
     const char* query = option == optionComplete     ? selectComplete
                         : option == optionIncomplete ? selectIncomplete
                                                      : selectAll;
-    const QuestStore::Rows found = store.readRows(query);
+    bool changed = false;
+    // Points and prize rows are never listed: left out as they are read.
+    const QuestStore::Rows& found = cachedRows.read(store, query, changed, [](const Statement& row) {
+        return isListedCategory(row.columnText(1));
+    });
     if (found.status == QuestStore::Rows::Status::NotOpened)
         return;
     Console::log(QStringLiteral("query: ") + QLatin1String(query));
+    // The rows read last time: the list already holds them.
+    if (!changed)
+        return;
+    ++listGeneration;
 
     arrayChallenges = {};
     if (found.status == QuestStore::Rows::Status::NotPrepared) {
@@ -234,10 +242,24 @@ void LWSecondViewController::showChallenges()
 
 void LWSecondViewController::reloadData()
 {
+    if (shownGeneration == listGeneration)
+        return;
+    shownGeneration = listGeneration;
+    // Word-wrapping is most of a rebuild: a text measured before keeps its height (the width
+    // and font never change), and only texts still listed are kept.
+    QHash<QString, int> measured;
+    measured.reserve(arrayChallenges.size());
     QList<int> heights;
     heights.reserve(arrayChallenges.size());
-    for (int row = 0; row < arrayChallenges.size(); ++row)
-        heights.append(tableViewHeightForRowAtIndexPath(row));
+    for (int row = 0; row < arrayChallenges.size(); ++row) {
+        const QString text = rowText(arrayChallenges[row]);
+        auto known = rowHeights.constFind(text);
+        const int height =
+            known != rowHeights.constEnd() ? *known : tableViewHeightForRowAtIndexPath(row);
+        measured.insert(text, height);
+        heights.append(height);
+    }
+    rowHeights = std::move(measured);
     model->reload(arrayChallenges, heights);
 }
 

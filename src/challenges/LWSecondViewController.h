@@ -6,7 +6,9 @@
 #include "challenges/ChallengeRow.h"
 #include "challenges/ChallengeTable.h"
 #include "platform/PageSound.h"
+#include "store/CachedRows.h"
 #include "store/QuestStore.h"
+#include <QHash>
 
 class QLabel;
 class QListView;
@@ -71,6 +73,11 @@ private:
     Platform& platform;
     QuestStore store;
     QList<ChallengeRow> arrayChallenges;
+    CachedRows cachedRows;
+    // Raised whenever arrayChallenges is rebuilt; the model holds the rows of shownGeneration.
+    quint64 listGeneration = 0;
+    quint64 shownGeneration = quint64(-1);
+    QHash<QString, int> rowHeights;
     ChallengeTableModel* model;
     bool loaded = false;
 };

@@ -151,6 +151,17 @@ void ApprovalCell::setChecked(bool checked)
     checkMark->setVisible(checked);
 }
 
+void ApprovalCell::setPicture(const QImage& picture)
+{
+    if (image)
+        image->setPixmap(QPixmap::fromImage(picture));
+}
+
+bool ApprovalCell::hasPicture() const
+{
+    return image && !image->pixmap().isNull();
+}
+
 bool ApprovalCell::isChecked() const
 {
     return checkMark->isVisibleTo(this);

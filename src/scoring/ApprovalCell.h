@@ -31,6 +31,9 @@ public:
     ApprovalCell(const Content& content, int width, int height, QWidget* parent = nullptr);
 
     void setChecked(bool checked);
+    // A picture row's picture, shown once read; a null one leaves the white frame.
+    void setPicture(const QImage& picture);
+    bool hasPicture() const;
     bool isChecked() const;
 
     // The page shown for the row, exactly as it was loaded; empty for the placeholder.

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QImageReader>
 #include <QVBoxLayout>
 
 #include "platform/Alerts.h"
@@ -18,6 +20,7 @@
 #include "platform/Storyboard.h"
 #include "platform/WaitPrompt.h"
 #include "scoring/ApprovalCell.h"
+#include "scoring/ApprovalPictures.h"
 
 namespace {
 
@@ -90,8 +93,18 @@ LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* 
     rowLayout->addStretch();
     tblApprovals->setWidget(rows);
 
+    pictures = new ApprovalPictures(pictureSize, this);
+    connect(pictures, &ApprovalPictures::finished, this, &LWApprovalViewController::pictureRead);
+    connect(tblApprovals->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &LWApprovalViewController::showNearbyPictures);
+
     layOut();
     viewDidLoad();
+}
+
+int LWApprovalViewController::screenHeight() const
+{
+    return platform.storyboard ? platform.storyboard->screenSize().height() : height();
 }
 
 int LWApprovalViewController::screenWidth() const
@@ -169,14 +182,16 @@ void LWApprovalViewController::queueImages()
         const QString name = row.value(At::id) + QStringLiteral(".png");
         Console::log(QStringLiteral("Image name: ") + name);
         const QString path = platform.documents.filePath(name);
-        QImage picture;
-        if (QFileInfo::exists(path))
-            picture = QImage(path);
-        // A file that is there but no picture is shown like a missing one.
-        if (!picture.isNull()) {
+        // Only picture rows show their picture, so only theirs is read, on a worker; the rest
+        // need to know whether there is one. A file that is there but no picture is shown like
+        // a missing one.
+        const bool found =
+            ApprovalCell::isPictureCategory(row.value(At::category))
+                ? pictures->request(path) != ApprovalPictures::State::Missing
+                : QFileInfo(path).isFile() && QImageReader(path).canRead();
+        if (found) {
             Console::log(QStringLiteral("Adding image to array"));
-            arrayImages << picture.scaled(pictureSize, Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation);
+            arrayImages << QImage(); // shown from `pictures` once read
             arrayImageNames << name;
         } else {
             arrayImages << imageNamed(logoImageName).toImage();
@@ -185,51 +200,129 @@ void LWApprovalViewController::queueImages()
     }
 }
 
+void LWApprovalViewController::pictureRead(const QString& path, bool ok)
+{
+    bool lost = false;
+    for (int index = 0; index < arrayImageNames.size(); ++index) {
+        if (arrayImageNames[index] == logoImageName ||
+            platform.documents.filePath(arrayImageNames[index]) != path)
+            continue;
+        if (!ok) {
+            // Junk past its header after all: the logo, in a shorter row.
+            arrayImages[index] = imageNamed(logoImageName).toImage();
+            arrayImageNames[index] = logoImageName;
+            lost = true;
+        }
+    }
+    if (lost)
+        reloadData();
+    else
+        showNearbyPictures();
+}
+
+void LWApprovalViewController::showNearbyPictures()
+{
+    // Rows within a screenful of the visible ones are built and hold their picture; the
+    // others keep a plain stand-in of their height, and let their picture go.
+    const int viewport = qMax(tblApprovals->viewport()->height(), screenHeight());
+    const int top = tblApprovals->verticalScrollBar()->value();
+    const int nearFrom = top - viewport;
+    const int nearTo = top + 2 * viewport;
+    int y = 0;
+    for (int index = 0; index < cells.size(); ++index) {
+        const int height = rowWidgets[index]->height();
+        const bool near = y < nearTo && y + height > nearFrom;
+        y += height;
+        if (near && !cells[index])
+            buildCell(index);
+        ApprovalCell* cell = cells[index];
+        if (!cell || !cell->imageView() ||
+            arrayImageNames.value(index, logoImageName) == logoImageName)
+            continue;
+        if (near && !cell->hasPicture())
+            cell->setPicture(
+                pictures->picture(platform.documents.filePath(arrayImageNames[index])));
+        else if (!near && cell->hasPicture())
+            cell->setPicture(QImage());
+    }
+}
+
+int LWApprovalViewController::measured(const QString& text) const
+{
+    // Every opening lays the rows out three times, and scrolling asks again: each text is
+    // word-wrapped once (the width and the font never change).
+    auto known = measuredHeights.constFind(text);
+    if (known != measuredHeights.constEnd())
+        return *known;
+    const int height = measuredHeight(text, screenWidth());
+    measuredHeights.insert(text, height);
+    return height;
+}
+
 int LWApprovalViewController::heightForRow(int row) const
 {
     const QStringList& approval = arrayApprovals.value(row);
     if (approval.size() <= At::category)
         return 50;
     if (ApprovalCell::isPictureCategory(approval[At::category]))
-        return measuredHeight(approval[At::description], screenWidth()) +
+        return measured(approval[At::description]) +
                (arrayImageNames.value(row) == logoImageName ? 50 : 240);
-    return measuredHeight(approval[At::description] + QLatin1Char('\n') + approval[At::answer],
-                          screenWidth()) +
+    return measured(approval[At::description] + QLatin1Char('\n') + approval[At::answer]) +
            50;
 }
 
 void LWApprovalViewController::reloadData()
 {
-    for (ApprovalCell* cell : std::as_const(cells))
-        delete cell;
+    for (QWidget* row : std::as_const(rowWidgets))
+        delete row;
+    rowWidgets.clear();
     cells.clear();
-    const int width = screenWidth();
+    // A row's cell (a page view and its pictures) is built when it comes near the view or is
+    // asked for; until then an empty widget of its height holds its place.
     for (int index = 0; index < numberOfRows(); ++index) {
-        const QStringList& row = arrayApprovals[index];
-        ApprovalCell::Content content;
-        content.row = row;
-        content.placeholder = isPlaceholder(row);
-        content.checked = arrayChecked.value(index) == yes;
-        content.image = arrayImages.value(index);
-        content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
-        content.firstRow = index == 0;
-        content.pictures = platform.pagePictures;
-        if (row.size() > At::description)
-            content.descriptionHeight = measuredHeight(
-                DescriptionPage::replaceEscapedQuotes(QStringLiteral("<p>") + row[At::description] +
-                                                      QStringLiteral("</p>")),
-                screenWidth());
-        auto* cell = new ApprovalCell(content, width, heightForRow(index), rows);
-        cell->tapped = [this, index] { didSelectRow(index); };
-        rowLayout->insertWidget(index, cell);
-        cell->show();
-        cells << cell;
+        auto* standIn = new QWidget(rows);
+        standIn->setFixedHeight(heightForRow(index));
+        rowLayout->insertWidget(index, standIn);
+        standIn->show();
+        rowWidgets << standIn;
+        cells << nullptr;
     }
+    showNearbyPictures();
+}
+
+ApprovalCell* LWApprovalViewController::buildCell(int index)
+{
+    const QStringList& row = arrayApprovals[index];
+    ApprovalCell::Content content;
+    content.row = row;
+    content.placeholder = isPlaceholder(row);
+    content.checked = arrayChecked.value(index) == yes;
+    content.image = arrayImages.value(index);
+    content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
+    content.firstRow = index == 0;
+    content.pictures = platform.pagePictures;
+    if (row.size() > At::description)
+        content.descriptionHeight = measured(DescriptionPage::replaceEscapedQuotes(
+            QStringLiteral("<p>") + row[At::description] + QStringLiteral("</p>")));
+    const int height = heightForRow(index);
+    // The cell may grow past the measured height to keep its page in view.
+    auto* cell = new ApprovalCell(content, screenWidth(), height, rows);
+    cell->tapped = [this, index] { didSelectRow(index); };
+    QWidget* standIn = rowWidgets[index];
+    delete rowLayout->replaceWidget(standIn, cell);
+    delete standIn;
+    cell->show();
+    rowWidgets[index] = cell;
+    cells[index] = cell;
+    return cell;
 }
 
 ApprovalCell* LWApprovalViewController::cellForRow(int row) const
 {
-    return cells.value(row);
+    if (row < 0 || row >= cells.size())
+        return nullptr;
+    // Asked for before it came near the view: built now, as a table makes a cell on request.
+    return cells[row] ? cells[row] : const_cast<LWApprovalViewController*>(this)->buildCell(row);
 }
 
 void LWApprovalViewController::didSelectRow(int row)
@@ -295,6 +388,7 @@ void LWApprovalViewController::resizeEvent(QResizeEvent* event)
 {
     DetailViewController::resizeEvent(event);
     layOut();
+    showNearbyPictures();
 }
 
 void LWApprovalViewController::layOut()
@@ -304,4 +398,9 @@ void LWApprovalViewController::layOut()
     btnSave->setGeometry(w - 120, 70, 100, 30);
     // Clear of the countdown along the bottom edge.
     tblApprovals->setGeometry(0, 106, w, qMax(0, height() - 106 - 60));
+}
+
+int LWApprovalViewController::picturesReading() const
+{
+    return pictures->reading();
 }

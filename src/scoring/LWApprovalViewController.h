@@ -3,11 +3,13 @@
 #include "app/DetailViewController.h"
 #include "store/QuestStore.h"
 #include <QImage>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 
 class ApprovalCell;
+class ApprovalPictures;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -33,6 +35,8 @@ public:
 
     // The table.
     int numberOfRows() const { return int(arrayApprovals.size()); }
+    // Pictures still being read for the rows.
+    int picturesReading() const;
     int heightForRow(int row) const;
     void didSelectRow(int row);
     ApprovalCell* cellForRow(int row) const;
@@ -52,6 +56,11 @@ private:
     void reloadData();
     void layOut();
     int screenWidth() const;
+    int screenHeight() const;
+    ApprovalCell* buildCell(int index);
+    int measured(const QString& text) const;
+    void pictureRead(const QString& path, bool ok);
+    void showNearbyPictures();
 
     QuestStore store;
     QList<QStringList> arrayApprovals;
@@ -63,7 +72,10 @@ private:
     QString ptsStr;
     QWidget* rows;
     QVBoxLayout* rowLayout;
-    QList<ApprovalCell*> cells;
+    QList<ApprovalCell*> cells;     // null until built
+    QList<QWidget*> rowWidgets;     // each row's cell or its stand-in, in the layout
+    ApprovalPictures* pictures;
+    mutable QHash<QString, int> measuredHeights;
 
     // Shared by every approval screen: the prompt the last showing put up.
     static QPointer<WaitPrompt> waitPrompt;

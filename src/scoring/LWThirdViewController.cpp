@@ -80,10 +80,13 @@ QListWidget* table(QWidget* parent)
 // above it.
 void setBackgroundView(QListWidget* list)
 {
-    list->setStyleSheet(QStringLiteral(
+    const QString style = QStringLiteral(
         "QListWidget { border-image: url(:/images/content_bg.png) 0 0 0 0 stretch stretch;"
         " color: #4a2f1b; } QListWidget::item { background: transparent; border: none; "
-        "padding-left: 30px; }"));
+        "padding-left: 30px; }");
+    // Setting it again would restyle every row for nothing.
+    if (list->styleSheet() != style)
+        list->setStyleSheet(style);
     list->viewport()->setAutoFillBackground(false);
 }
 
@@ -168,25 +171,42 @@ void LWThirdViewController::viewWillAppear()
 
 void LWThirdViewController::reloadTables()
 {
-    const struct {
+    struct Table {
         QListWidget* table;
         const QStringList& lines;
-    } tables[] = {{tblPtsScanned, arrayPtsScanned}, {tblPrizes, arrayPrizes}};
-    for (const auto& [list, lines] : tables) {
-        list->clear();
-        for (const QString& line : lines) {
-            auto* item = new QListWidgetItem(line, list);
+        QStringList& shown;
+    };
+    const Table tables[] = {{tblPtsScanned, arrayPtsScanned, shownPtsScanned},
+                            {tblPrizes, arrayPrizes, shownPrizes}};
+    // Only the lines that differ from those shown are made again: a new points code adds one
+    // item to thousands.
+    for (const Table& each : tables) {
+        if (each.lines == each.shown && each.table->count() == each.shown.size())
+            continue;
+        qsizetype same = 0;
+        if (each.table->count() == each.shown.size())
+            while (same < each.lines.size() && same < each.shown.size() &&
+                   each.lines[same] == each.shown[same])
+                ++same;
+        if (same == 0)
+            each.table->clear();
+        while (each.table->count() > same)
+            delete each.table->takeItem(each.table->count() - 1);
+        for (qsizetype index = same; index < each.lines.size(); ++index) {
+            auto* item = new QListWidgetItem(each.lines[index], each.table);
             item->setSizeHint(QSize(0, rowHeight));
             item->setFlags(Qt::ItemIsEnabled);
         }
+        each.shown = each.lines;
     }
 }
 
 // One total's row: none when the statement cannot run here (the label keeps its text, quietly);
 // a statement that ran and gave no row is told to the player.
-std::optional<SqlRow> LWThirdViewController::totalsRow(const char* sql)
+std::optional<SqlRow> LWThirdViewController::totalsRow(CachedRows& cache, const char* sql)
 {
-    const QuestStore::Rows result = store.readRows(sql);
+    bool changed = false;
+    const QuestStore::Rows& result = cache.read(store, sql, changed);
     using Status = QuestStore::Rows::Status;
     if (result.status == Status::NotOpened || result.status == Status::NotPrepared)
         return std::nullopt;
@@ -201,7 +221,7 @@ void LWThirdViewController::updatePointsCollected()
 {
     databasePath = store.databasePath();
     // 64-bit sums: many rows near the 32-bit limits still add up.
-    if (const auto totals = totalsRow(selectCollected)) {
+    if (const auto totals = totalsRow(collectedRows, selectCollected)) {
         lblPtsCollectedNumber->setText(QString::number(totals->value(1).integer()) +
                                        QLatin1Char('/') +
                                        QString::number(totals->value(0).integer()));
@@ -211,24 +231,27 @@ void LWThirdViewController::updatePointsCollected()
 
 void LWThirdViewController::updatePointsScanned()
 {
-    if (const auto scanned = totalsRow(selectScanned)) {
+    if (const auto scanned = totalsRow(scannedRows, selectScanned)) {
         lblPtsScannedNumber->setText(QString::number(scanned->value(0).integer()));
         fitNumber(lblPtsScannedNumber, lblPtsScannedText, 118);
     }
 }
 
-// The lines of one list: none when the database cannot be opened (the list keeps its lines),
-// the filler alone when the statement does not fit it.
-std::optional<QStringList> LWThirdViewController::listLines(const char* sql, const QString& filler,
+// The lines of one list: none when the database cannot be opened or the rows are those read
+// last time (the list keeps its lines), the filler alone when the statement does not fit it.
+std::optional<QStringList> LWThirdViewController::listLines(CachedRows& cache, const char* sql,
+                                                            const QString& filler,
                                                             QString (*line)(const SqlRow&))
 {
-    const QuestStore::Rows result = store.readRows(sql);
+    bool changed = false;
+    const QuestStore::Rows& result = cache.read(store, sql, changed);
     using Status = QuestStore::Rows::Status;
-    if (result.status == Status::NotOpened)
+    if (result.status == Status::NotOpened || !changed)
         return std::nullopt;
     if (result.status == Status::NotPrepared)
         return QStringList{filler};
     QStringList lines;
+    lines.reserve(result.rows.size());
     for (const SqlRow& row : result.rows)
         lines << line(row);
     return lines;
@@ -236,7 +259,7 @@ std::optional<QStringList> LWThirdViewController::listLines(const char* sql, con
 
 void LWThirdViewController::showPoints()
 {
-    if (auto lines = listLines(selectPoints, noPointsData, [](const SqlRow& row) {
+    if (auto lines = listLines(pointsRows, selectPoints, noPointsData, [](const SqlRow& row) {
             return QString::number(row.value(0).integer()) + QStringLiteral(" points");
         }))
         arrayPtsScanned = *lines;
@@ -245,7 +268,7 @@ void LWThirdViewController::showPoints()
 void LWThirdViewController::showPrizes()
 {
     // The count first: "2 Cap".
-    if (auto lines = listLines(selectPrizes, noPrizeData, [](const SqlRow& row) {
+    if (auto lines = listLines(prizeRows, selectPrizes, noPrizeData, [](const SqlRow& row) {
             return row.value(1).text() + QLatin1Char(' ') + row.value(0).text();
         }))
         arrayPrizes = *lines;

@@ -9,6 +9,7 @@
 
 #include "platform/PageSound.h"
 #include "scoring/HostPinGate.h"
+#include "store/CachedRows.h"
 #include "store/QuestStore.h"
 
 class HostPinPrompt;
@@ -65,15 +66,18 @@ private:
     void reloadTables();
     void layOut();
     void fitNumber(QLabel* number, QLabel* caption, int y);
-    std::optional<SqlRow> totalsRow(const char* sql);
-    std::optional<QStringList> listLines(const char* sql, const QString& filler,
-                                         QString (*line)(const SqlRow&));
+    std::optional<SqlRow> totalsRow(CachedRows& cache, const char* sql);
+    std::optional<QStringList> listLines(CachedRows& cache, const char* sql,
+                                         const QString& filler, QString (*line)(const SqlRow&));
 
     Platform& platform;
     QuestStore store;
     QString databasePath;
     QStringList arrayPrizes;
     QStringList arrayPtsScanned;
+    // What each statement read last, and the lines the tables show.
+    CachedRows collectedRows, scannedRows, pointsRows, prizeRows;
+    QStringList shownPtsScanned, shownPrizes;
     qint32 intTapped = 0;
     PageSound flipPlayer;
     HostPinGate pinGate;

@@ -42,13 +42,17 @@ constexpr const char* insertAnswer =
     "INSERT INTO LWANSWERS (ANSWERID, CODEID, ANSWER) VALUES (?, ?, ?)";
 constexpr const char* findCode = "SELECT ID FROM LARKWAY WHERE QRSTRING = ? LIMIT 1";
 
-// A feed's transaction, and the savepoint around each of its inserts.
+// A feed's transaction, and the savepoint around each run of its inserts.
 constexpr const char* beginTransaction = "BEGIN";
 constexpr const char* commitTransaction = "COMMIT";
 constexpr const char* rollbackTransaction = "ROLLBACK";
-constexpr const char* beginRow = "SAVEPOINT feed_row";
-constexpr const char* keepRow = "RELEASE feed_row";
-constexpr const char* undoRow = "ROLLBACK TO feed_row";
+constexpr const char* beginRows = "SAVEPOINT feed_rows";
+constexpr const char* keepRows = "RELEASE feed_rows";
+constexpr const char* undoRows = "ROLLBACK TO feed_rows";
+// Inserts under one savepoint: a failed one is undone by going back to the savepoint and
+// writing the ones before it again, so a savepoint per row (two more statements each) is not
+// needed.
+constexpr int rowsPerSavepoint = 64;
 // Makes the duplicate test a look-up; files from before it gain it with their next feed.
 constexpr const char* indexCodes =
     "CREATE INDEX IF NOT EXISTS LARKWAY_QRSTRING ON LARKWAY (QRSTRING)";
@@ -109,9 +113,64 @@ struct QuestStore::FeedConnection {
         return done;
     }
 
+    // Runs one insert; false when it failed.
+    bool insert(const char* sql, const SqlValues& values)
+    {
+        Statement& insert = statement(sql);
+        insert.bindAll(values);
+        const bool written = insert.step() == Step::Done;
+        if (!written)
+            logFailure(db, "insert");
+        insert.reset();
+        return written;
+    }
+
+    // One insert inside the open run of rows; a failed one leaves no trace, the rows before it
+    // stay.
+    bool insertRow(const char* sql, SqlValues values)
+    {
+        // A savepoint outside a transaction (SQLite can end one after some errors) starts one,
+        // committed when released, so the rows after such an error are still kept.
+        if (written.isEmpty() && !open) {
+            run(beginRows);
+            open = true;
+        }
+        if (insert(sql, values)) {
+            written.append({sql, std::move(values)});
+            if (written.size() == rowsPerSavepoint) {
+                run(keepRows);
+                written.clear();
+                open = false;
+            }
+            return true;
+        }
+        // FAIL keeps what the statement did up to the error: back to the savepoint, and the
+        // run's earlier rows written again. Where SQLite ended the transaction itself, they
+        // went with it, and the savepoint too.
+        if (!db.inTransaction()) {
+            written.clear();
+            open = false;
+            return false;
+        }
+        run(undoRows);
+        QList<Written> again;
+        for (Written& row : written)
+            if (insert(row.sql, row.values))
+                again.append(std::move(row));
+        written = std::move(again);
+        return false;
+    }
+
+    struct Written {
+        const char* sql;
+        SqlValues values;
+    };
+
     Database db;
     // Declared after the connection: finalised before it closes.
     std::map<const char*, std::unique_ptr<Statement>> statements;
+    QList<Written> written; // the inserts since the savepoint
+    bool open = false;      // whether the savepoint is open
 };
 
 QuestStore::QuestStore(Alerts& alerts, const Documents& documents)
@@ -249,19 +308,7 @@ template <typename... Values>
 bool QuestStore::insertRow(const QString& failure, const char* sql, const Values&... values)
 {
     if (feed) {
-        // A savepoint outside a transaction (SQLite can end one after some errors) commits by
-        // itself when released, so the rows after such an error are still kept one by one.
-        feed->run(beginRow);
-        Statement& insert = feed->statement(sql);
-        insert.bindAll({SqlValue(values)...});
-        const bool written = insert.step() == Step::Done;
-        if (!written)
-            logFailure(feed->db, "insert");
-        insert.reset();
-        if (!written)
-            feed->run(undoRow);
-        feed->run(keepRow);
-        if (written)
+        if (feed->insertRow(sql, {SqlValue(values)...}))
             return true;
     } else {
         Database db(databasePath());
@@ -347,6 +394,12 @@ bool QuestStore::checkQrScanned(const QString& code)
 
 QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& values) const
 {
+    return readRows(sql, values, RowFilter());
+}
+
+QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& values,
+                                      const RowFilter& keep) const
+{
     Rows result;
     Database db(databasePath());
     if (!db.isOpen()) {
@@ -368,7 +421,8 @@ QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& value
     }
     Step step;
     while ((step = query.step()) == Step::Row)
-        result.rows.append(query.row());
+        if (!keep || keep(query))
+            result.rows.append(query.row());
     if (step == Step::Error) {
         logFailure(db, "read");
         result.status = Rows::Status::Failed;

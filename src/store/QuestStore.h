@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -87,6 +89,10 @@ public:
     //   for (const SqlRow& row : answers.rows) list << row[0].text();
     // A NULL column reads as 0 and a null QString (SUM over no rows, say).
     Rows readRows(QByteArrayView sql, const SqlValues& values = {}) const;
+    // The same, keeping only the rows `keep` accepts: it sees each row's statement before any
+    // column is copied, so the rows a screen leaves out cost next to nothing.
+    using RowFilter = std::function<bool(const Statement& row)>;
+    Rows readRows(QByteArrayView sql, const SqlValues& values, const RowFilter& keep) const;
 
     // How a write went. Written: it ran and changed at least one row. NoRow: it ran and matched
     // nothing. NotOpened, Failed: nothing was written (no file; no table, a bind or the step

@@ -77,9 +77,13 @@ int Database::changes() const
 }
 
 // The leading integer, as SQLite reads text as a number: "12 points" is 12.
-SqlValue::SqlValue(const QString& value)
-    : kind(Type::Text), number(std::strtoll(value.toUtf8().constData(), nullptr, 10)), string(value)
+SqlValue::SqlValue(const QString& value) : kind(Type::Text), numberFromText(true), string(value)
 {
+}
+
+qint64 SqlValue::leadingNumber() const
+{
+    return std::strtoll(string.toUtf8().constData(), nullptr, 10);
 }
 
 Statement::Statement(Database& database, QByteArrayView sql)

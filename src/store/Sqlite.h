@@ -52,7 +52,7 @@ public:
     enum class Type { Null, Integer, Text };
 
     SqlValue() = default;
-    SqlValue(qint64 value) : kind(Type::Integer), number(value), string(QString::number(value)) {}
+    SqlValue(qint64 value) : kind(Type::Integer), number(value) {}
     SqlValue(int value) : SqlValue(qint64(value)) {}
     SqlValue(long value) : SqlValue(qint64(value)) {} // qsizetype
     SqlValue(const QString& value);
@@ -63,12 +63,13 @@ public:
 
     Type type() const { return kind; }
     bool isNull() const { return kind == Type::Null; }
-    qint64 integer() const { return number; }
-    QString text() const { return string; }
+    qint64 integer() const { return numberFromText ? leadingNumber() : number; }
+    // An integer's text is written when asked for: most are only ever read as numbers.
+    QString text() const { return kind == Type::Integer ? QString::number(number) : string; }
 
     bool operator==(const SqlValue& other) const
     {
-        return kind == other.kind && number == other.number && string == other.string;
+        return kind == other.kind && integer() == other.integer() && string == other.string;
     }
 
 private:
@@ -78,7 +79,11 @@ private:
     {
     }
 
+    // Text given by the caller is read as a number only when asked: most is only ever bound.
+    qint64 leadingNumber() const;
+
     Type kind = Type::Null;
+    bool numberFromText = false;
     qint64 number = 0;
     QString string;
 };

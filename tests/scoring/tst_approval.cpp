@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "app/LWAppDelegate.h"
@@ -326,6 +327,7 @@ private slots:
 
         LWApprovalViewController* screen = app.open();
         app.device.queue.advance(0.75);
+        QTRY_COMPARE(screen->picturesReading(), 0);
         // Newest first: damaged, missing, saved.
         ApprovalCell* photo = screen->cellForRow(2);
         QCOMPARE(photo->pageHTML(), picturePage("Snap the oak"));
@@ -342,6 +344,92 @@ private slots:
         QCOMPARE(screen->heightForRow(2) - screen->heightForRow(1), 190);
         QVERIFY(photo->imageFrame().top() > 10);
         saveScreenshot(app.delegate->window(), QStringLiteral("approval-568"));
+    }
+
+    // Pictures are read off the main thread, once per screen: the second listing of an opening
+    // and the delayed reloads reuse them; a picture changed on disk is read again, and one that
+    // breaks past its header ends as the logo in a logo-sized row.
+    void picturesAreReadOncePerScreenAndBrokenOnesFallBackToTheLogo()
+    {
+        Approvals app;
+        const qint64 first = app.add({"photo", 10, "One", "1", "No"});
+        const qint64 broken = app.add({"photo", 10, "Two", "2", "No"});
+        const QString firstPath = app.device.documents.filePath(QString::number(first) + ".png");
+        const QString brokenPath =
+            app.device.documents.filePath(QString::number(broken) + ".png");
+        savePicture(firstPath, QSize(1600, 1200));
+        savePicture(brokenPath, QSize(1600, 1200));
+        QFile cut(brokenPath);
+        QVERIFY(cut.resize(cut.size() / 2));
+
+        LWApprovalViewController* screen = app.open();
+        // Both look like pictures at first: the rows are picture-sized while reading.
+        QCOMPARE(screen->picturesReading(), 2);
+        QCOMPARE(screen->heightForRow(0), screen->heightForRow(1));
+        QTRY_COMPARE(screen->picturesReading(), 0);
+        app.device.queue.advance(0.75);
+        QCOMPARE(screen->picturesReading(), 0);
+        QCOMPARE(screen->heightForRow(1) - screen->heightForRow(0), 190);
+        QCOMPARE(screen->cellForRow(0)->imageFrame().size(), QSize(30, 30));
+        QCOMPARE(screen->cellForRow(1)->imageView()->pixmap().size(), QSize(250, 200));
+        const QColor shown = screen->cellForRow(1)->imageView()->pixmap().toImage().pixelColor(
+            125, 100);
+        QVERIFY(qAbs(shown.green() - 0x77) < 6 && qAbs(shown.red() - 0x33) < 6);
+
+        screen->showApprovals();
+        QCOMPARE(screen->picturesReading(), 0);
+        QImage changed(800, 600, QImage::Format_RGB32);
+        changed.fill(Qt::red);
+        QFile::remove(firstPath);
+        QVERIFY(changed.save(firstPath, "PNG"));
+        screen->showApprovals();
+        QCOMPARE(screen->picturesReading(), 1);
+        QTRY_COMPARE(screen->picturesReading(), 0);
+        app.device.queue.advance(0.75);
+        QCOMPARE(screen->cellForRow(1)->imageView()->pixmap().toImage().pixelColor(125, 100).red() >
+                     200,
+                 true);
+    }
+
+    // Only rows near the visible ones hold their picture's pixels, so a hundred photo rows
+    // cost a few rows' worth; scrolling brings them in.
+    void onlyRowsNearTheViewHoldTheirPicture()
+    {
+        Approvals app;
+        QList<qint64> ids;
+        for (int i = 0; i < 30; ++i)
+            ids << app.add({"photo", 10, "Snap it", "1", "No"});
+        for (qint64 id : ids)
+            savePicture(app.device.documents.filePath(QString::number(id) + ".png"),
+                        QSize(320, 240));
+        LWApprovalViewController* screen = app.open();
+        app.device.queue.advance(0.75);
+        QTRY_COMPARE(screen->picturesReading(), 0);
+        const int last = screen->numberOfRows() - 1;
+        QVERIFY(screen->cellForRow(0)->hasPicture());
+        QVERIFY(!screen->cellForRow(last)->hasPicture());
+        QScrollBar* bar = screen->tblApprovals->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(screen->cellForRow(last)->hasPicture());
+        QVERIFY(!screen->cellForRow(0)->hasPicture());
+    }
+
+    // Leaving while pictures are still being read: what arrives later reaches nothing.
+    void leavingWhilePicturesAreReadIsSafe()
+    {
+        Approvals app;
+        for (int i = 0; i < 6; ++i) {
+            const qint64 id = app.add({"photo", 10, "Snap it", "1", "No"});
+            savePicture(app.device.documents.filePath(QString::number(id) + ".png"),
+                        QSize(2000, 1500));
+        }
+        LWApprovalViewController* screen = app.open();
+        QVERIFY(screen->picturesReading() > 0);
+        QPointer<LWApprovalViewController> watched(screen);
+        screen->backButtonTapped();
+        QVERIFY(app.screenClosed());
+        QTRY_VERIFY(!watched);
+        QTest::qWait(300);
     }
 
     void anEmptyListShowsThePlaceholderThatCannotBeChecked()

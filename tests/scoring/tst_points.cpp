@@ -180,6 +180,37 @@ private slots:
         QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("155/155"));
     }
 
+    // The lists keep the items that did not change across appearances, and still show exactly
+    // what the database holds after codes are added, a line in the middle changes, and the
+    // hunt is emptied.
+    void listsFollowEveryChangeAcrossAppearances()
+    {
+        App app;
+        app.addPoints(5);
+        app.addPoints(6);
+        app.showPoints();
+        QListWidget* list = app.points()->tblPtsScanned;
+        QListWidgetItem* first = list->item(0);
+        app.addPoints(7);
+        app.showPoints();
+        QCOMPARE(app.lines(list), (QStringList{"5 points", "6 points", "7 points"}));
+        QCOMPARE(list->item(0), first);
+        QCOMPARE(list->item(2)->sizeHint().height(), 30);
+
+        QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET POINTS = 9 WHERE CODEID = 2", {}),
+                 QuestStore::Write::Written);
+        app.showPoints();
+        QCOMPARE(app.lines(list), (QStringList{"5 points", "9 points", "7 points"}));
+        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), QStringLiteral("21/21"));
+
+        QCOMPARE(app.store.updateRows("DELETE FROM LARKWAY", {}), QuestStore::Write::Written);
+        app.showPoints();
+        QCOMPARE(app.lines(list), QStringList{"No points data available"});
+        app.addPoints(1);
+        app.showPoints();
+        QCOMPARE(app.lines(list), QStringList{"1 points"});
+    }
+
     void totalsAtTheThirtyTwoBitLimits_data()
     {
         QTest::addColumn<QList<qint64>>("values");

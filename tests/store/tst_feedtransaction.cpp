@@ -118,6 +118,30 @@ private slots:
         QVERIFY(!phone.store.inFeed());
     }
 
+    // The same deep into a long feed, where many rows were written before the refused one and
+    // after the last one kept for sure: every other row stays, in order, and only the refused
+    // rows go (FAIL would keep what they did up to the error).
+    void aFailedInsertDeepInALongFeedUndoesOnlyItself()
+    {
+        Phone phone;
+        {
+            Database db(phone.path());
+            QVERIFY(db.exec("CREATE TRIGGER refuse AFTER INSERT ON LARKWAY WHEN NEW.CODEID IN "
+                            "(70, 100, 101, 163) BEGIN SELECT RAISE(FAIL, 'refused'); END"));
+        }
+        QByteArray elements;
+        QStringList expected;
+        for (int id = 1; id <= 170; ++id) {
+            elements += code(id, QStringLiteral("trivia|x|5|5|Bridge %1|Count").arg(id));
+            if (id != 70 && id != 100 && id != 101 && id != 163)
+                expected << QString::number(id);
+        }
+        phone.walk(feedOf(elements));
+        QCOMPARE(phone.codeIds(), expected);
+        QCOMPARE(phone.device.alertTitles(), QStringList{"Uh Oh!"});
+        QVERIFY(!phone.store.inFeed());
+    }
+
     // The duplicate test sees what this feed has written so far, and what an earlier one
     // committed: no code is stored twice.
     void noCodeIsStoredTwice()

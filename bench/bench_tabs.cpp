@@ -1,0 +1,152 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/LWAppDelegate.h"
+#include "common/TestDevice.h"
+#include "platform/AppFonts.h"
+#include "platform/TabBarController.h"
+#include "scan/Hunt.h"
+#include "screens/AppScreens.h"
+#include "store/QuestStore.h"
+#include "store/Sqlite.h"
+
+namespace {
+
+enum Tab { home = 0, challenges = 1, points = 2 };
+
+// The app on a hunt of `pointsRows` points codes and `challengeRows` challenges of every kind,
+// written in one statement each (the app's own inserts take a commit per row).
+struct TabbedHunt {
+    TabbedHunt(int pointsRows, int challengeRows)
+    {
+        registerAppScreens(device.storyboard, hunt);
+        delegate = std::make_unique<LWAppDelegate>(device.platform);
+        delegate->applicationDidFinishLaunchingWithOptions();
+        delegate->applicationDidBecomeActive();
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        Database db(store.databasePath());
+        db.exec(QStringLiteral(
+                    "INSERT INTO LARKWAY (QRSTRING, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, "
+                    "ACCEPTED, UPLOADED, CODEID, CODESTYLE) WITH RECURSIVE n(i) AS (SELECT 1 "
+                    "UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT 'points|a|5|5|' || i, "
+                    "'points', 5, 'null', 'null', 'null', 'Yes', 'null', i, 'Scan' FROM n")
+                    .arg(pointsRows)
+                    .toUtf8());
+        db.exec(QStringLiteral(
+                    "INSERT INTO LARKWAY (QRSTRING, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, "
+                    "ACCEPTED, UPLOADED, CODEID, CODESTYLE) WITH RECURSIVE n(i) AS (SELECT 1 "
+                    "UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT "
+                    "CASE i % 5 WHEN 0 THEN 'trivia' WHEN 1 THEN 'multi' WHEN 2 THEN 'action' "
+                    "WHEN 3 THEN 'photo' ELSE 'draw' END || '|x|5|5|Challenge ' || i || '|D|' || "
+                    "i, CASE i % 5 WHEN 0 THEN 'trivia' WHEN 1 THEN 'multi' WHEN 2 THEN 'action' "
+                    "WHEN 3 THEN 'photo' ELSE 'draw' END, 5, 'Challenge ' || i || ': find the "
+                    "plaque by the old oak', 'Look for the brass plaque by the oldest oak on the "
+                    "green, and tell us the year on it ' || i, 'null', 'No', 'No', 100000 + i, "
+                    "'Download' FROM n")
+                    .arg(challengeRows)
+                    .toUtf8());
+        delegate->window()->show();
+        QApplication::processEvents();
+    }
+
+    // Home, then the tab: the time from the tap to its first painted frame.
+    double switchTo(Tab tab)
+    {
+        TabBarController* tabs = delegate->tabBarController();
+        tabs->setSelectedIndex(home);
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        tabs->setSelectedIndex(tab);
+        QApplication::processEvents();
+        delegate->window()->repaint();
+        return double(timer.nsecsElapsed()) / 1e9;
+    }
+
+    // One more points code, as a scan writes it.
+    void scanPointsCode()
+    {
+        QuestStore store(device.alerts, device.documents);
+        store.savePointsData(QStringLiteral("points|b|5|5|%1").arg(++scanned), "points", 5,
+                             900000 + scanned, "Scan");
+    }
+
+    TestDevice device;
+    Hunt hunt{device.platform};
+    std::unique_ptr<LWAppDelegate> delegate;
+    int scanned = 0;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Switches on the big hunt and on an empty one, taking turns; `scan` writes a points code
+// before each switch, so every switch finds the database changed.
+void runSwitches(benchmark::State& state, Tab tab, int pointsRows, int challengeRows, bool scan)
+{
+    TabbedHunt big(pointsRows, challengeRows);
+    TabbedHunt empty(0, 0);
+    big.switchTo(tab); // each tab's first showing builds its screen
+    empty.switchTo(tab);
+    std::vector<double> bigTimes, emptyTimes;
+    for (auto _ : state) {
+        if (scan) {
+            big.scanPointsCode();
+            empty.scanPointsCode();
+        }
+        bigTimes.push_back(big.switchTo(tab));
+        emptyTimes.push_back(empty.switchTo(tab));
+        state.SetIterationTime(bigTimes.back());
+    }
+    const double bigMs = median(bigTimes) * 1e3;
+    const double emptyMs = median(emptyTimes) * 1e3;
+    state.counters["median_ms"] = bigMs;
+    state.counters["empty_ms"] = emptyMs;
+    std::printf("switch to %s, %d points rows and %d challenges%s: %.2f ms (goal < 16), empty "
+                "hunt %.2f ms, ratio %.2f\n",
+                tab == points ? "Points" : "Challenges", pointsRows, challengeRows,
+                scan ? ", a points code scanned before each" : "", bigMs, emptyMs,
+                bigMs / emptyMs);
+}
+
+void BM_switchToPoints(benchmark::State& state)
+{
+    runSwitches(state, points, 10000, 0, state.range(0) != 0);
+}
+BENCHMARK(BM_switchToPoints)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+void BM_switchToChallenges(benchmark::State& state)
+{
+    runSwitches(state, challenges, 10000, 5000, state.range(0) != 0);
+}
+BENCHMARK(BM_switchToChallenges)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");
+    QApplication app(argc, argv);
+    AppFonts::registerFonts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
