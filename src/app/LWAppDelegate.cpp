@@ -4,8 +4,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QWidget>
 
 #include <cmath>
