@@ -68,10 +68,7 @@ void BM_openPage(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("%1 characters").arg(html.size()).toStdString());
 }
-BENCHMARK(BM_openPage)
-    ->DenseRange(0, 9)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.3);
+BENCHMARK(BM_openPage)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 } // namespace
 

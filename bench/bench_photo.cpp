@@ -5,9 +5,16 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "media/PhotoComposite.h"
+#include "media/PhotoJob.h"
+#include "platform/PictureFiles.h"
 #include "platform/PngEncoding.h"
 
 namespace {
@@ -74,7 +81,69 @@ void BM_ComposeAndPng_App(benchmark::State& state)
     composeAndEncode<true>(state);
 }
 
+// Resident memory of this process, and its peak since the last reset, in MiB (Linux).
+double statusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size())) / 1024.0;
+    return 0;
+}
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The largest photo taken: a 64 MP JPEG file (9248 x 6936) read, watermarked and encoded as the
+// challenge picture, as a picked photo goes. Counts the peak of resident memory it adds.
+void BM_LargestPhotoFromFile(benchmark::State& state)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo64.jpg"));
+    if (!QFile::exists(path)) {
+        QImage big(9248, 6936, QImage::Format_RGB32);
+        const QImage& tile = photo(4);
+        for (int y = 0; y < big.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(tile.constScanLine(y % tile.height()));
+            auto* to = reinterpret_cast<QRgb*>(big.scanLine(y));
+            for (int x = 0; x < big.width(); ++x)
+                to[x] = from[x % tile.width()];
+        }
+        QImageWriter writer(path, "jpeg");
+        writer.setQuality(90);
+        if (!writer.write(big)) {
+            state.SkipWithError("cannot write the test photo");
+            return;
+        }
+    }
+    const std::optional<QImage> logo = PhotoComposite::watermarkLogo({}, {});
+    double peak = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const double before = statusMiB("VmRSS:");
+        resetPeak();
+        {
+            const PictureFiles::Picture picture = PictureFiles::load(path);
+            if (picture.image.isNull()) {
+                state.SkipWithError(qPrintable(picture.error));
+                return;
+            }
+            const PhotoJob::Composed result = PhotoJob::compose(picture.image, logo);
+            bytes = result.png.size();
+            benchmark::DoNotOptimize(result.png.data());
+        }
+        peak = std::max(peak, statusMiB("VmHWM:") - before);
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["pixel_MiB"] = 9248.0 * 6936 * 4 / (1024 * 1024);
+    state.counters["png_bytes"] = double(bytes);
+}
+
 } // namespace
+
+BENCHMARK(BM_LargestPhotoFromFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Argument: sensor noise (4: a typical photo, 0: a smooth one).
 // Wall time: the app's encoder spreads over the cores, and the player waits for all of it.

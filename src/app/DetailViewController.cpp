@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <algorithm>
+#include <utility>
 
 #include <cmath>
 
@@ -16,6 +17,7 @@
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
 #include "platform/OnScreenKeyboard.h"
+#include "platform/PageCurl.h"
 #include "platform/PageFlip.h"
 #include "platform/Platform.h"
 #include "platform/WebView.h"
@@ -101,19 +103,42 @@ void DetailViewController::setPageTitle(const QString& newTitle)
     update();
 }
 
+bool DetailViewController::event(QEvent* event)
+{
+    if (event->type() == PageCurl::prepareEvent()) {
+        appear();
+        preparedForCurl = true;
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void DetailViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The window coming back from the minimised state is no new appearance.
     if (event->spontaneous())
         return;
+    updateBackButton();
+    if (std::exchange(preparedForCurl, false))
+        return;
+    appear();
+}
+
+void DetailViewController::appear()
+{
     timerExpired = TimerExpiredCheck::copy(platform.preferences);
     flipBackPlayer.load();
+    updateBackButton();
+    viewWillAppear();
+}
+
+void DetailViewController::updateBackButton()
+{
     // A root screen has nothing to go back to.
     const NavigationController* stack = NavigationController::of(this);
     btnBack->setVisible(!stack || stack->viewControllers().size() != 1 ||
                         stack->topViewController() != this);
-    viewWillAppear();
 }
 
 void DetailViewController::paintEvent(QPaintEvent*)

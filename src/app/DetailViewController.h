@@ -74,6 +74,7 @@ protected:
     // Called at every appearance, after `timerExpired` was copied and the sound loaded.
     virtual void viewWillAppear() {}
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +85,9 @@ protected:
     PageSound flipBackPlayer;
 
 private:
+    // The per-appearance work: the copies, the sound, viewWillAppear.
+    void appear();
+    void updateBackButton();
     void lift();
     void drop();
     void moveTo(const QPoint& target);
@@ -95,4 +99,6 @@ private:
     QWidget* editedField = nullptr;
     QPropertyAnimation* liftAnimation = nullptr;
     int distance = 0;
+    // A page curl had this screen appear before it pictured it; its showing is that appearance.
+    bool preparedForCurl = false;
 };

@@ -343,12 +343,15 @@ void LWAppDelegate::closeTimePopUp()
         timePopUp->deleteLater();
         timePopUp.clear();
     }
-    stopTimer();
     setTimePopUpStatus(no);
-    // The tick stopped here may be one an activation had just restarted, with "No" written; a hunt
-    // whose end has passed must still read as over.
+    // A hunt restarted while the popup was up keeps counting; only an ended one stops. The tick
+    // stopped here may be one an activation had just restarted, with "No" written, so an ended
+    // hunt is written as over.
     const auto end = platform.preferences.date(Key::timerDate);
-    if (end && platform.clock.now().msecsTo(*end) <= 0) {
+    if (end && platform.clock.now().msecsTo(*end) > 0)
+        return;
+    stopTimer();
+    if (end) {
         platform.preferences.setString(Key::timerExpired, HuntState::expired);
         platform.preferences.synchronize();
     }

@@ -19,8 +19,8 @@ inline constexpr int margin = 8;
 
 // Paints `html` laid out in `frame` (relative to the painter). `clip` cuts what overflows the
 // frame; otherwise the page may run on below it. Text the page gives no font is in `font`.
-void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip,
-           const QFont& font, PagePictures* pictures = nullptr);
+void paint(QPainter& painter, const QString& html, const QRect& frame, bool clip, const QFont& font,
+           PagePictures* pictures = nullptr);
 
 // Repaints `view` whenever a web picture arrives that one of its cells may show.
 void repaintOnArrival(QAbstractItemView* view, PagePictures* pictures);

@@ -27,8 +27,6 @@ LWChallengeViewController::LWChallengeViewController(Platform& platform, QWidget
 {
     buildViews();
     viewDidLoad();
-    // Filled in before it first shows, so the page curl that opens it pictures the real page.
-    viewWillAppear();
 }
 
 void LWChallengeViewController::buildViews()

@@ -28,8 +28,6 @@ LWMultiViewController::LWMultiViewController(Platform& platform, QWidget* parent
 {
     buildViews();
     viewDidLoad();
-    // Filled in before it first shows, so the page curl that opens it pictures the real page.
-    viewWillAppear();
 }
 
 void LWMultiViewController::buildViews()

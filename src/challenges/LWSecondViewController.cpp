@@ -22,6 +22,7 @@
 #include "platform/Settings.h"
 #include "platform/Storyboard.h"
 #include "platform/TabBarController.h"
+#include "store/AnswerEvents.h"
 #include "store/QuestStore.h"
 
 namespace {
@@ -106,6 +107,13 @@ void LWSecondViewController::buildViews()
     tableView->setItemDelegate(new ChallengeCellDelegate(tableView, platform.pagePictures));
 
     connect(btnAll, &QPushButton::clicked, this, &LWSecondViewController::allButtonTapped);
+    // An answer written behind the list (a photo stored after its screen closed) shows at once.
+    connect(&AnswerEvents::instance(), &AnswerEvents::answerWritten, this, [this] {
+        if (isVisible()) {
+            showChallenges();
+            reloadData();
+        }
+    });
     connect(btnComplete, &QPushButton::clicked, this,
             &LWSecondViewController::completeButtonTapped);
     connect(btnIncomplete, &QPushButton::clicked, this,

@@ -41,8 +41,6 @@ LWCheckInViewController::LWCheckInViewController(Platform& platform, QWidget* pa
 {
     buildViews();
     viewDidLoad();
-    // Filled in before it first shows, so the page curl that opens it pictures the real page.
-    viewWillAppear();
 }
 
 LWCheckInViewController::~LWCheckInViewController()

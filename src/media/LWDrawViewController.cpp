@@ -60,8 +60,6 @@ LWDrawViewController::LWDrawViewController(Platform& platform, QWidget* parent)
 {
     buildViews();
     viewDidLoad();
-    // Filled in before it first shows, so the page curl that opens it pictures the real page.
-    viewWillAppear();
 }
 
 void LWDrawViewController::buildViews()

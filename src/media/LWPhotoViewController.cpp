@@ -6,51 +6,27 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/PreferenceKeys.h"
-#include "media/PhotoComposite.h"
+#include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
-#include "media/PhotoUpload.h"
 #include "media/Sharing.h"
-#include "platform/Album.h"
-#include "platform/Alerts.h"
 #include "platform/AppFonts.h"
 #include "platform/Documents.h"
 #include "platform/ImageNamed.h"
-#include "platform/MainQueue.h"
 #include "platform/Platform.h"
-#include "platform/PngEncoding.h"
 #include "platform/Preferences.h"
-#include "platform/Reachability.h"
-#include "platform/Settings.h"
 #include "platform/Share.h"
 #include "platform/Storyboard.h"
 #include "platform/WaitPrompt.h"
 #include "platform/WebView.h"
-#include "platform/WholeFile.h"
-#include "store/QuestStore.h"
 
 namespace {
 
 const QString screenTitle = QStringLiteral("PHOTO CHALLENGE");
 constexpr int cornerRadius = 21;
-const QByteArray updateAnswerSql = "UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?";
-
-const QString uhOh = QStringLiteral("Uh Oh!");
-const QString unableToSave = QStringLiteral("Unable to save answer. Please try again.");
-const QString saveFailed = QStringLiteral("Save failed");
-const QString failedToSaveImage = QStringLiteral("Failed to save image");
-const QString ok = QStringLiteral("OK");
 
 const QString noPicture = QStringLiteral("You have to take a picture first!");
-
-// Challenge ids are the rows' integer ids; nothing else may name a file in the documents folder.
-bool isChallengeId(const QString& id)
-{
-    return !id.isEmpty() && id.size() <= 18 &&
-           std::all_of(id.begin(), id.end(), [](QChar c) { return c >= '0' && c <= '9'; });
-}
 
 // The photo cut to the rounded photo view, sharp on high-density screens.
 QPixmap roundedPhoto(const QImage& photo, QSize size, qreal ratio)
@@ -83,8 +59,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
 
 } // namespace
 
-LWPhotoViewController::LWPhotoViewController(Platform& platform, QWidget* parent)
-    : DetailViewController(platform, screenTitle, parent)
+LWPhotoViewController::LWPhotoViewController(Platform& platform, QObject& hunt, QWidget* parent)
+    : DetailViewController(platform, screenTitle, parent), hunt(hunt)
 {
     const QString paperButton = QStringLiteral(
         "QPushButton { color: #3b2a1a; background: #f7ecd2; border: 1px solid #b89b6a;"
@@ -124,22 +100,36 @@ LWPhotoViewController::LWPhotoViewController(Platform& platform, QWidget* parent
     connect(btnReTakePhoto, &QPushButton::clicked, this, &LWPhotoViewController::takePicture);
     connect(btnTwitter, &QPushButton::clicked, this, &LWPhotoViewController::tweetButtonTapped);
     connect(btnFacebook, &QPushButton::clicked, this, &LWPhotoViewController::fbButtonTapped);
-
-    connect(&composition, &QFutureWatcher<Composed>::finished, this, [this] {
-        composing = false;
-        // The photo it was made from travels with the result.
-        composed(std::exchange(pendingPhoto, QImage()), composition.result());
-    });
     layOut();
 }
 
-// A composition still running finishes on its own thread, on copies; its result is dropped.
+// The photo's work goes on under the hunt; its signals stop reaching this screen.
 LWPhotoViewController::~LWPhotoViewController() = default;
 
 void LWPhotoViewController::viewWillAppear()
 {
     showDescription(preference(Key::chlgDesc));
     getImage();
+    // Back before the last photo was stored: the players wait for it here too.
+    if (PhotoJob* job = PhotoJob::running(hunt, preference(Key::chlgID)); job && job != followed) {
+        showWaitPrompt();
+        follow(job);
+    }
+}
+
+bool LWPhotoViewController::isComposing() const
+{
+    return PhotoJob::running(hunt, preference(Key::chlgID)) != nullptr;
+}
+
+void LWPhotoViewController::follow(PhotoJob* job)
+{
+    followed = job;
+    connect(job, &PhotoJob::stored, this, &LWPhotoViewController::showPhoto);
+    connect(job, &PhotoJob::settled, this, [this] {
+        if (waitPrompt)
+            waitPrompt->remove();
+    });
 }
 
 QString LWPhotoViewController::preference(const QString& key) const
@@ -147,16 +137,9 @@ QString LWPhotoViewController::preference(const QString& key) const
     return platform.preferences.string(key).value_or(QString());
 }
 
-QString LWPhotoViewController::imagePath(const QString& chlgId) const
-{
-    if (!isChallengeId(chlgId))
-        return QString();
-    return QDir(platform.documents.path()).filePath(chlgId + QStringLiteral(".png"));
-}
-
 void LWPhotoViewController::getImage()
 {
-    const QString path = imagePath(preference(Key::chlgID));
+    const QString path = PhotoJob::imagePath(platform.documents.path(), preference(Key::chlgID));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     showPhoto(QImage(path));
@@ -179,7 +162,7 @@ void LWPhotoViewController::takePicture()
     if (timeIsUp())
         return;
     // A photo still being made finishes first; one at a time keeps the steps in order.
-    if (composing || pendingPhoto.isNull() == false)
+    if (isComposing())
         return;
     if (!photoPicker) {
         photoPicker = new PhotoPicker(platform, window());
@@ -205,15 +188,11 @@ void LWPhotoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
     showWaitPrompt();
     if (photoPicker)
         photoPicker->dismiss();
-    // Only a still picture is composed; the upload step follows the composition.
-    if (mediaType != PhotoPicker::imageType || originalImage.isNull()) {
-        platform.queue.after(
-            delay, [this] { uploadStep(); }, this);
-        return;
-    }
-    pendingPhoto = originalImage;
-    platform.queue.after(
-        delay, [this] { compose(); }, this);
+    // Only a still picture is composed.
+    const QImage photo = mediaType == PhotoPicker::imageType ? originalImage : QImage();
+    const PhotoJob::Challenge challenge{preference(Key::chlgID), preference(Key::picLogoName),
+                                        preference(Key::questName), preference(Key::teamName)};
+    follow(PhotoJob::start(platform, hunt, challenge, photo));
 }
 
 void LWPhotoViewController::showWaitPrompt()
@@ -221,82 +200,6 @@ void LWPhotoViewController::showWaitPrompt()
     if (waitPrompt)
         waitPrompt->remove();
     waitPrompt = WaitPrompt::showOver(this);
-}
-
-void LWPhotoViewController::compose()
-{
-    const std::optional<QImage> logo =
-        PhotoComposite::watermarkLogo(preference(Key::picLogoName), platform.documents.path());
-    composing = true;
-    // Composing and encoding a full-size photo takes a while: off the main thread, so the wait
-    // prompt keeps spinning. Everything it touches is a copy.
-    composition.setFuture(QtConcurrent::run([photo = pendingPhoto, logo] {
-        Composed result;
-        result.composite = PhotoComposite::compose(photo, logo);
-        result.png = PngEncoding::pngRepresentation(result.composite);
-        return result;
-    }));
-}
-
-void LWPhotoViewController::composed(const QImage& photo, const Composed& result)
-{
-    maskedImage = result.composite;
-    if (!maskedImage.isNull()) {
-        if (platform.album)
-            platform.album->save(
-                maskedImage, [this](const QString& error) { imageFinishedSavingWithError(error); },
-                this);
-        else
-            imageFinishedSavingWithError(QStringLiteral("No photo album on this device"));
-        showPhoto(photo);
-        // The challenge picture whole or not at all. One that cannot be stored is said with the
-        // save error and leaves the challenge unanswered (the host would have nothing to see);
-        // the album copy and the upload still keep the photo.
-        const QString path = imagePath(preference(Key::chlgID));
-        if (path.isEmpty() || WholeFile::replace(path, result.png).isEmpty())
-            updateAnswer();
-        else
-            imageFinishedSavingWithError(QStringLiteral("The photo could not be stored"));
-    }
-    uploadStep();
-}
-
-void LWPhotoViewController::uploadStep()
-{
-    if (waitPrompt)
-        waitPrompt->remove();
-    if (maskedImage.isNull())
-        return;
-    if (connectedToInternet())
-        uploadPic(maskedImage);
-}
-
-bool LWPhotoViewController::connectedToInternet()
-{
-    return platform.http &&
-           ::connectedToInternet(*platform.http, platform.settings.reachabilityHost);
-}
-
-void LWPhotoViewController::uploadPic(const QImage& image)
-{
-    PhotoUpload::start(platform, image, preference(Key::questName), preference(Key::chlgID),
-                       preference(Key::teamName));
-}
-
-void LWPhotoViewController::updateAnswer()
-{
-    const QString chlgId = preference(Key::chlgID);
-    QuestStore store(platform.alerts, platform.documents);
-    const QuestStore::Write written = store.updateRows(updateAnswerSql, {chlgId, chlgId});
-    if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
-        platform.alerts.show(uhOh, unableToSave, {QStringLiteral("Okay")}, {}, this);
-}
-
-void LWPhotoViewController::imageFinishedSavingWithError(const QString& error)
-{
-    if (error.isEmpty())
-        return;
-    platform.alerts.show(saveFailed, failedToSaveImage, {ok}, {}, this);
 }
 
 void LWPhotoViewController::tweetButtonTapped()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -9,19 +8,22 @@
 
 class QLabel;
 class QPushButton;
+class PhotoJob;
 class PhotoPicker;
 class WaitPrompt;
 
 // The photo and picture-action challenge screen: one photo per challenge, taken with the camera
 // (or opened from a file where there is none), watermarked, saved to the album, stored as the
-// challenge's "<id>.png", recorded as its answer and uploaded when the device is online.
+// challenge's "<id>.png", recorded as its answer and uploaded when the device is online. That work
+// belongs to the hunt (a PhotoJob under `hunt`): leaving the screen loses nothing, and a screen of
+// the same challenge shows the photo once it is stored.
 class LWPhotoViewController : public DetailViewController {
     Q_OBJECT
 
 public:
     static constexpr double delay = 0.75;
 
-    explicit LWPhotoViewController(Platform& platform, QWidget* parent = nullptr);
+    LWPhotoViewController(Platform& platform, QObject& hunt, QWidget* parent = nullptr);
     ~LWPhotoViewController() override;
 
     void takePicture();
@@ -29,16 +31,13 @@ public:
                                                             const QImage& originalImage);
     void imagePickerControllerDidCancel();
     void getImage();
-    void updateAnswer();
     void showWaitPrompt();
-    bool connectedToInternet();
-    void uploadPic(const QImage& image);
-    void imageFinishedSavingWithError(const QString& error);
     void tweetButtonTapped();
     void fbButtonTapped();
 
     PhotoPicker* picker() const { return photoPicker; }
-    bool isComposing() const { return composing; }
+    // Whether this challenge's photo is still on its way (the players wait under the prompt).
+    bool isComposing() const;
 
     QPushButton* btnTakePhoto = nullptr;
     QPushButton* btnReTakePhoto = nullptr;
@@ -52,28 +51,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Composed {
-        QImage composite;
-        QByteArray png;
-    };
-
-    void compose();
-    void composed(const QImage& photo, const Composed& result);
-    void uploadStep();
+    // Shows what `job` brings while this screen lives.
+    void follow(PhotoJob* job);
     void showPhoto(const QImage& photo);
     void share(bool twitter);
-    QString imagePath(const QString& chlgId) const;
     QString preference(const QString& key) const;
     void layOut();
 
-    // The last watermarked composite made on this screen; the upload sends it.
-    QImage maskedImage;
-    // The photo as taken, from the picker until its composition is done.
-    QImage pendingPhoto;
+    QObject& hunt;
     // What imgPhoto shows: the photo as taken, or the stored composite.
     QImage shownPhoto;
     QPointer<WaitPrompt> waitPrompt;
     PhotoPicker* photoPicker = nullptr;
-    QFutureWatcher<Composed> composition;
-    bool composing = false;
+    QPointer<PhotoJob> followed;
 };

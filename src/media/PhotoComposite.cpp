@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include "app/PreferenceKeys.h"
 #include "media/Resize.h"
+#include "platform/PictureFiles.h"
 #include "store/LogoName.h"
 
 std::optional<QImage> PhotoComposite::watermarkLogo(const QString& picLogoName,
@@ -17,9 +17,7 @@ std::optional<QImage> PhotoComposite::watermarkLogo(const QString& picLogoName,
     if (!picLogoName.isEmpty() && isLogoFileName(picLogoName)) {
         const QString path = QDir(documentsPath).filePath(picLogoName);
         if (QFileInfo(path).isFile()) {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QImage logo = reader.read();
+            const QImage logo = PictureFiles::read(path);
             if (!logo.isNull())
                 return logo;
         }

@@ -134,9 +134,10 @@ void PhotoPicker::openImage()
 
 void PhotoPicker::openImageFile(const QString& path)
 {
-    const QImage image = PictureFiles::read(path);
+    const PictureFiles::Picture picture = PictureFiles::load(path);
+    const QImage& image = picture.image;
     if (image.isNull()) {
-        showHint(PictureFiles::notAPictureText);
+        showHint(picture.error);
         return;
     }
     showHint(QString());

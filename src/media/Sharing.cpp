@@ -5,6 +5,9 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
+#include "platform/WaitPrompt.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -12,6 +15,7 @@ const QString shareIntro = QStringLiteral("#Larkway - What do you think? I had t
 const QString postedFrom = QStringLiteral("\nPosted from Larkway (");
 const QString ok = QStringLiteral("OK");
 const QString sorry = QStringLiteral("Sorry");
+const QString probePrompt = QStringLiteral("sharingProbe");
 
 struct Texts {
     QString nothingTitle;
@@ -47,13 +51,30 @@ void share(Platform& platform, Share::Service service, const QImage& picture,
         platform.alerts.show(texts.nothingTitle, noPictureMessage, {ok});
         return;
     }
-    if (!platform.share || !platform.share->isAvailable(service)) {
+    if (!platform.share) {
         platform.alerts.show(sorry, texts.unavailable, {ok});
         return;
     }
-    const QString text = shareText(platform.preferences.string(Key::chlgDesc).value_or(QString()),
-                                   platform.settings.productSite);
-    platform.share->compose(service, text, picture, screen);
+    // One question at a time: taps while the probe runs are ignored.
+    if (screen && screen->findChild<WaitPrompt*>(probePrompt, Qt::FindDirectChildrenOnly))
+        return;
+    const QPointer<WaitPrompt> prompt = WaitPrompt::showOver(screen);
+    if (prompt)
+        prompt->setObjectName(probePrompt);
+    Platform* device = &platform;
+    platform.share->checkAvailable(
+        service, screen, [device, service, texts, picture, screen, prompt](bool available) {
+            if (prompt)
+                prompt->remove();
+            if (!available) {
+                device->alerts.show(sorry, texts.unavailable, {ok});
+                return;
+            }
+            const QString text =
+                shareText(device->preferences.string(Key::chlgDesc).value_or(QString()),
+                          device->settings.productSite);
+            device->share->compose(service, text, picture, screen);
+        });
 }
 
 } // namespace Sharing

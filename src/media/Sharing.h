@@ -10,7 +10,8 @@ class QWidget;
 struct Platform;
 
 // What the photo and drawing screens' share buttons do: the picture test first, then whether the
-// network can be used, then the compose sheet with the share text and the picture attached.
+// network can be used (asked without blocking, under the wait prompt), then the compose sheet with
+// the share text and the picture attached.
 // Every alert has the one button "OK". Time being up does not stop a share.
 namespace Sharing {
 

@@ -55,11 +55,13 @@ QUrl DesktopShare::webShareUrl(Service service, const QString& text) const
     return QUrl::fromEncoded(address.toLatin1(), QUrl::StrictMode);
 }
 
-bool DesktopShare::isAvailable(Service service) const
+void DesktopShare::checkAvailable(Service service, QObject* context, Availability done)
 {
-    if (shareAddress(service).isEmpty() || !http)
-        return false;
-    return connectedToInternet(*http, settings.reachabilityHost);
+    if (shareAddress(service).isEmpty() || !http) {
+        done(false);
+        return;
+    }
+    probeReachability(*http, settings.reachabilityHost, context, std::move(done));
 }
 
 Share::Result DesktopShare::compose(Service service, const QString& text, const QImage& image,

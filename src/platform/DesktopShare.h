@@ -27,7 +27,8 @@ public:
 
     DesktopShare(const Settings& settings, Http* http, Album* album, OpenUrl openUrl);
 
-    bool isAvailable(Service service) const override;
+    // Without blocking: the probe runs under whatever the caller shows, with its 10 s limit.
+    void checkAvailable(Service service, QObject* context, Availability done) override;
     Result compose(Service service, const QString& text, const QImage& image,
                    QWidget* over) override;
 

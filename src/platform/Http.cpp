@@ -169,8 +169,8 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::millise
     return result;
 }
 
-void Http::fetch(const QUrl& url, qint64 maxBytes,
-                 std::function<void(const HttpReply& reply)> done, QObject* context)
+void Http::fetch(const QUrl& url, qint64 maxBytes, std::function<void(const HttpReply& reply)> done,
+                 QObject* context)
 {
     QNetworkReply* reply = manager.get(QNetworkRequest(url));
     struct State {
@@ -288,4 +288,47 @@ void Http::post(const QUrl& url, const QByteArray& contentType, const QByteArray
         if (const auto call = state->delegate.didFinishLoading)
             call();
     });
+}
+
+void Http::headAsync(const QUrl& url, double limitSeconds,
+                     std::function<void(const HttpReply&)> done, QObject* context)
+{
+    QNetworkReply* reply = manager.head(QNetworkRequest(url));
+    auto timedOut = std::make_shared<bool>(false);
+    const QPointer<QObject> heard(context);
+    auto abort = [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    };
+    if (queue) {
+        queue->after(limitSeconds, abort, reply);
+    } else {
+        auto* limit = new QTimer(reply);
+        limit->setSingleShot(true);
+        limit->setTimerType(Qt::PreciseTimer);
+        QObject::connect(limit, &QTimer::timeout, reply, abort);
+        limit->start(std::chrono::milliseconds(qint64(limitSeconds * 1000)));
+    }
+    if (context)
+        QObject::connect(context, &QObject::destroyed, reply, [reply] {
+            reply->disconnect();
+            reply->abort();
+            reply->deleteLater();
+        });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, timedOut, heard, limitSeconds, done = std::move(done), context] {
+                         reply->deleteLater();
+                         HttpReply result;
+                         result.status = statusOf(reply);
+                         if (*timedOut)
+                             result.error = timedOutText(
+                                 std::chrono::milliseconds(qint64(limitSeconds * 1000)));
+                         else if (!responseArrived(reply))
+                             result.error = reply->errorString();
+                         else
+                             result.completed = true;
+                         if (context && !heard)
+                             return;
+                         done(result);
+                     });
 }

@@ -56,6 +56,12 @@ public:
 
     static QDeadlineTimer noDeadline() { return QDeadlineTimer(QDeadlineTimer::Forever); }
 
+    // Starts a HEAD and returns at once; `done` hears the reply on the main thread once it is in,
+    // or as a time-out when `limitSeconds` have passed (on the main queue's clock when there is
+    // one), unless `context` is destroyed first, which also ends the request.
+    void headAsync(const QUrl& url, double limitSeconds, std::function<void(const HttpReply&)> done,
+                   QObject* context);
+
     // Starts a GET and returns at once; `done` hears how it ended, on the main thread, unless
     // `context` is destroyed first. The time-out is the whole transfer's deadline, and a body
     // longer than `maxBytes` fails it as soon as that is known.

@@ -1,5 +1,6 @@
 #include "platform/PageCurl.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -18,6 +19,12 @@ PageCurl::PageCurl(QWidget* host, QPixmap from, QPixmap to, QPoint toOffset, Dir
     show();
 }
 
+QEvent::Type PageCurl::prepareEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 void PageCurl::transition(Platform& platform, QWidget* host, QWidget* from, QWidget* to,
                           const QRect& toFrame, Direction direction, double seconds,
                           std::function<void()> done)
@@ -29,6 +36,8 @@ void PageCurl::transition(Platform& platform, QWidget* host, QWidget* from, QWid
     }
     if (to->size() != toFrame.size())
         to->resize(toFrame.size());
+    QEvent prepare(prepareEvent());
+    QCoreApplication::sendEvent(to, &prepare);
     auto* curl = new PageCurl(host, from ? from->grab() : QPixmap(), to->grab(), toFrame.topLeft(),
                               direction);
     auto* animation = new QVariantAnimation(curl);

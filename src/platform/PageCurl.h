@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QPixmap>
 #include <QWidget>
 
@@ -16,6 +17,10 @@ class PageCurl : public QWidget {
 
 public:
     enum class Direction { Up, Down };
+
+    // Sent to the incoming screen right before it is pictured: a screen with per-appearance work
+    // does it then, once, and counts its showing after the curl as that same appearance.
+    static QEvent::Type prepareEvent();
 
     // Starts a transition of `seconds` (scaled by the platform's animations) over `host`; `done`
     // runs once it is over, unless `host` is destroyed first. At zero length it is over on the next

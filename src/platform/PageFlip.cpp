@@ -25,9 +25,8 @@ QWidget* forward(Platform& platform, NavigationController* navigation, QWidget* 
 {
     if (!navigation || !screen || navigation->isTransitioning())
         return nullptr;
-    // Frame of the new view: 20 points higher and 20 taller than the stack's own area.
-    const QRect area = navigation->rect();
-    const QRect frame(area.x(), area.y() - 20, area.width(), area.height() + 20);
+    // Pictured where the push puts it, so the page does not jump when the curl ends.
+    const QRect frame = navigation->rect();
     // Held by the stack while it curls in, so it is not lost if the flip never completes.
     if (screen->parentWidget() != navigation) {
         screen->hide();

@@ -8,10 +8,10 @@ namespace {
 bool isVoid(const QString& name)
 {
     static const QStringList names{
-        QStringLiteral("br"),    QStringLiteral("img"),   QStringLiteral("hr"),
-        QStringLiteral("meta"),  QStringLiteral("input"), QStringLiteral("link"),
-        QStringLiteral("area"),  QStringLiteral("base"),  QStringLiteral("col"),
-        QStringLiteral("param"), QStringLiteral("source"), QStringLiteral("wbr"),
+        QStringLiteral("br"),      QStringLiteral("img"),    QStringLiteral("hr"),
+        QStringLiteral("meta"),    QStringLiteral("input"),  QStringLiteral("link"),
+        QStringLiteral("area"),    QStringLiteral("base"),   QStringLiteral("col"),
+        QStringLiteral("param"),   QStringLiteral("source"), QStringLiteral("wbr"),
         QStringLiteral("!doctype")};
     return names.contains(name);
 }
@@ -19,14 +19,14 @@ bool isVoid(const QString& name)
 bool isInline(const QString& name)
 {
     static const QStringList names{
-        QStringLiteral("a"),     QStringLiteral("b"),      QStringLiteral("i"),
-        QStringLiteral("u"),     QStringLiteral("s"),      QStringLiteral("em"),
-        QStringLiteral("strong"), QStringLiteral("font"),  QStringLiteral("span"),
-        QStringLiteral("small"), QStringLiteral("big"),    QStringLiteral("sub"),
-        QStringLiteral("sup"),   QStringLiteral("code"),   QStringLiteral("tt"),
-        QStringLiteral("label"), QStringLiteral("strike"), QStringLiteral("del"),
-        QStringLiteral("ins"),   QStringLiteral("cite"),   QStringLiteral("q"),
-        QStringLiteral("abbr"),  QStringLiteral("nobr"),   QStringLiteral("p")};
+        QStringLiteral("a"),      QStringLiteral("b"),      QStringLiteral("i"),
+        QStringLiteral("u"),      QStringLiteral("s"),      QStringLiteral("em"),
+        QStringLiteral("strong"), QStringLiteral("font"),   QStringLiteral("span"),
+        QStringLiteral("small"),  QStringLiteral("big"),    QStringLiteral("sub"),
+        QStringLiteral("sup"),    QStringLiteral("code"),   QStringLiteral("tt"),
+        QStringLiteral("label"),  QStringLiteral("strike"), QStringLiteral("del"),
+        QStringLiteral("ins"),    QStringLiteral("cite"),   QStringLiteral("q"),
+        QStringLiteral("abbr"),   QStringLiteral("nobr"),   QStringLiteral("p")};
     return names.contains(name);
 }
 
@@ -131,7 +131,8 @@ QString flatten(const QString& html, int depth)
         if (closing)
             ++nameStart;
         qsizetype nameEnd = nameStart;
-        while (nameEnd < end && (html[nameEnd].isLetterOrNumber() || html[nameEnd] == QLatin1Char('!')))
+        while (nameEnd < end &&
+               (html[nameEnd].isLetterOrNumber() || html[nameEnd] == QLatin1Char('!')))
             ++nameEnd;
         const QString name = html.mid(nameStart, nameEnd - nameStart).toLower();
         const bool selfClosing = html[end - 2] == QLatin1Char('/');

@@ -12,9 +12,9 @@
 namespace PageNesting {
 
 inline constexpr int maxDepth = 32;
-inline constexpr int maxTables = 2;    // a table inside a table, no deeper
-inline constexpr int maxCells = 600;   // rows and cells of all the page's tables
-inline constexpr int maxItems = 1000;  // list items of all the page's lists
+inline constexpr int maxTables = 2;   // a table inside a table, no deeper
+inline constexpr int maxCells = 600;  // rows and cells of all the page's tables
+inline constexpr int maxItems = 1000; // list items of all the page's lists
 
 QString flatten(const QString& html, int depth = maxDepth);
 

@@ -48,8 +48,8 @@ QImage PagePictures::blank()
 QByteArray PagePictures::readRegularFile(const QString& path, qint64 maxBytes)
 {
     // Non-blocking, so a FIFO cannot hold the open; no link is followed to a device.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return {};
     QByteArray bytes;

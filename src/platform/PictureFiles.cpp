@@ -51,11 +51,29 @@ std::optional<QString> firstLocalFile(const QMimeData* mime)
     return mime->urls().first().toLocalFile();
 }
 
-QImage read(const QString& path)
+Picture load(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    return reader.read();
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > maxPixels)
+        return {QImage(), tooLargeText};
+    // Qt's own limit (128 MB) refuses a 48 MP photo; ours is the pixel count above, with room
+    // for files of 16 bits a channel, which are brought down to 8 at once.
+    constexpr qint64 bytesPerPixel = 8;
+    reader.setAllocationLimit(int(maxPixels * bytesPerPixel / (1024 * 1024)) + 1);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {QImage(), notAPictureText};
+    if (qint64(image.width()) * image.height() > maxPixels)
+        return {QImage(), tooLargeText};
+    if (image.depth() > 32)
+        image = std::move(image).convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                         : QImage::Format_RGB32);
+    // Qt reads "name@2x.png" at a device pixel ratio of 2, which would mix logical and pixel
+    // sizes in the watermark.
+    image.setDevicePixelRatio(1);
+    return {std::move(image), QString()};
 }
 
 } // namespace PictureFiles

@@ -22,8 +22,22 @@ void openDialog(QWidget* parent, const Settings& settings,
 // The local file a drag carries first, if any.
 std::optional<QString> firstLocalFile(const QMimeData* mime);
 
-// The picture in `path`, upright as the camera hands its pictures; null when it is none.
-QImage read(const QString& path);
+// Photos of current phones reach 64 megapixels (9248 x 6936); larger pictures are refused.
+constexpr qint64 maxPixels = qint64(64) << 20;
+
+struct Picture {
+    QImage image;  // null when there is none
+    QString error; // what a screen says when there is none
+};
+
+// The picture in `path` at its pixel size, whatever its name says ("@2x" is for the app's own
+// images only), upright as the camera hands its pictures, in 8 bits a channel.
+Picture load(const QString& path);
+// The same, null when there is none.
+inline QImage read(const QString& path)
+{
+    return load(path).image;
+}
 
 // The buttons of the panel that stands in for a missing camera, "Open Image…" among them.
 inline const QString panelButtonStyle =
@@ -31,7 +45,9 @@ inline const QString panelButtonStyle =
                    " border-radius: 6px; padding: 6px 14px; font-size: 14px; }"
                    "QPushButton:pressed { background: #d8d8d8; }");
 
-// What a screen says when the file handed over is no picture.
+// What a screen says when the file handed over is no picture, or one too large to take.
 inline const QString notAPictureText = QStringLiteral("That file is not a picture");
+inline const QString tooLargeText =
+    QStringLiteral("That picture is too large (more than 64 megapixels)");
 
 } // namespace PictureFiles

@@ -86,6 +86,10 @@ public:
         qApp->installEventFilter(this);
         alerts.setPresenter([this](int id, const AlertRecord&) { present(id); },
                             [this](int id) { dismissed(id); });
+        // What start-up said before there was a window to say it on (a damaged database).
+        for (int id = 0; id < alerts.count(); ++id)
+            if (!alerts.records()[id].dismissed)
+                present(id);
     }
     ~AlertStage() override { alerts.setPresenter({}, {}); }
 

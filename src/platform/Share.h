@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 class QWidget;
 
 // The share sheets of the social networks: a text and one picture handed to the network's own
@@ -18,8 +22,11 @@ public:
 
     virtual ~Share() = default;
 
-    // True when the network can be used from this device: an account and a connection.
-    virtual bool isAvailable(Service service) const = 0;
+    using Availability = std::function<void(bool available)>;
+
+    // Whether the network can be used from this device: an account and a connection. `done`
+    // runs on the main thread, at once or once a probe has answered, unless `context` goes first.
+    virtual void checkAvailable(Service service, QObject* context, Availability done) = 0;
     // Opens the compose sheet over `over` with `text` and `image` attached.
     virtual Result compose(Service service, const QString& text, const QImage& image,
                            QWidget* over) = 0;

@@ -1,5 +1,6 @@
 #include "platform/WaitPrompt.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,9 +16,14 @@ WaitPrompt::WaitPrompt(QWidget* view)
     lbl->setAlignment(Qt::AlignCenter);
     lbl->setAttribute(Qt::WA_TranslucentBackground);
     lbl->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    // Bold 15 px where the face allows; smaller where "Please Wait..." would be cut off.
     QFont font = lbl->font();
-    font.setPixelSize(15);
     font.setBold(true);
+    for (int pixels = 15; pixels >= 8; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= lbl->width())
+            break;
+    }
     lbl->setFont(font);
     activity->setGeometry(50, 75, 50, 50);
 }

@@ -75,7 +75,10 @@ void WebView::pictureArrived(const QUrl&)
         this,
         [this] {
             relayoutQueued = false;
+            // Where the reader had scrolled to stays in view.
+            const int scrolled = verticalScrollBar()->value();
             display(pageHTML, pageBaseUrl);
+            verticalScrollBar()->setValue(scrolled);
         },
         Qt::QueuedConnection);
 }

@@ -28,7 +28,10 @@ public:
 
     void setShouldStartLoad(LinkDecision decision) { shouldStartLoad = std::move(decision); }
     // Where web and mail links go; none: nowhere.
-    void setOpenOutside(std::function<void(const QUrl& url)> open) { openOutside = std::move(open); }
+    void setOpenOutside(std::function<void(const QUrl& url)> open)
+    {
+        openOutside = std::move(open);
+    }
     void setPictures(PagePictures* pictures);
     // A tapped link. Where the decision allows it, the link's page replaces this one.
     void linkClicked(const QUrl& url);

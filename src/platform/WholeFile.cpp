@@ -33,7 +33,8 @@ QString writeTemporary(const QString& folder, const QByteArray& bytes, QString& 
         error = QStringLiteral("No picture to write"); // never an empty file in its place
         return {};
     }
-    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".larkway-XXXXXX.part")));
+    QByteArray name =
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".larkway-XXXXXX.part")));
     const int fd = ::mkstemps(name.data(), 5);
     if (fd < 0) {
         error = errorText(errno);

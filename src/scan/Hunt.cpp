@@ -141,6 +141,8 @@ void Hunt::alertViewDidDismissWithButtonIndex(int buttonIndex)
 
     Preferences& preferences = platform.preferences;
     preferences.setString(Key::timerExpired, HuntState::none);
+    // No end moment of the wiped hunt stays behind for a closed popup or a return to read.
+    preferences.remove(Key::timerDate);
     preferences.remove(Key::logoName);
     if (pending.picLogoName != noPicLogo)
         preferences.remove(Key::picLogoName);

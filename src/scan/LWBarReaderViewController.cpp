@@ -217,9 +217,10 @@ void LWBarReaderViewController::openImage()
 
 void LWBarReaderViewController::openImageFile(const QString& path)
 {
-    const QImage image = PictureFiles::read(path);
+    const PictureFiles::Picture picture = PictureFiles::load(path);
+    const QImage& image = picture.image;
     if (image.isNull()) {
-        showHint(PictureFiles::notAPictureText);
+        showHint(picture.error);
         return;
     }
     showHint(QString());

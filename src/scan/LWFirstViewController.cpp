@@ -18,6 +18,7 @@
 #include "platform/ImageNamed.h"
 #include "platform/NavigationController.h"
 #include "platform/PageFlip.h"
+#include "platform/PictureFiles.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
@@ -182,8 +183,9 @@ void LWFirstViewController::viewWillAppear()
     const QString logoName = platform.preferences.string(Key::logoName).value_or(QString());
     if (!logoName.isEmpty() && lblHostedBy->isHidden()) {
         lblHostedBy->show();
-        const QImage image =
-            isLogoFileName(logoName) ? QImage(platform.documents.filePath(logoName)) : QImage();
+        const QImage image = isLogoFileName(logoName)
+                                 ? PictureFiles::read(platform.documents.filePath(logoName))
+                                 : QImage();
         if (!image.isNull()) {
             setHostedByImage(image);
             imgHostedBy->show();

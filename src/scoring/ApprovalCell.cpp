@@ -1,10 +1,12 @@
 #include "scoring/ApprovalCell.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
 #include <limits>
 
 #include "platform/AppFonts.h"
@@ -72,6 +74,7 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
     : QWidget(parent), placeholder(content.placeholder)
 {
     resize(width, height);
+    setFixedHeight(height);
     setCursor(placeholder ? Qt::ArrowCursor : Qt::PointingHandCursor);
     if (!placeholder && content.row.size() > codeId) {
         const QStringList& row = content.row;
@@ -92,6 +95,13 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
                                content.logoImage ? 30 : 200);
         }
     }
+    if (page) {
+        // The rows are measured from their text alone; a picture in the page (one arriving from
+        // the web, say) makes it taller, and the row grows so the answer stays in view.
+        connect(page->document()->documentLayout(),
+                &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fitPage(); });
+        fitPage();
+    }
     checkMark = new QLabel(this);
     checkMark->setPixmap(imageNamed(QStringLiteral("check.png")));
     checkMark->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -103,6 +113,20 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     placeAccessories();
+}
+
+void ApprovalCell::fitPage()
+{
+    const int pageHeight = int(std::ceil(page->document()->size().height()));
+    if (pageHeight > page->height())
+        page->resize(page->width(), pageHeight);
+    int needed = pageHeight + 10;
+    if (image) {
+        image->move(image->x(), qMax(image->y(), pageHeight + 10));
+        needed = image->geometry().bottom() + 11;
+    }
+    if (needed > height())
+        setFixedHeight(needed);
 }
 
 void ApprovalCell::placeAccessories()

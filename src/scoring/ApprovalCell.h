@@ -24,7 +24,7 @@ public:
         bool logoImage = true;
         bool firstRow = false;
         bool placeholder = false;
-        int descriptionHeight = 0; // measured height of a picture row's page body
+        int descriptionHeight = 0;        // measured height of a picture row's page body
         PagePictures* pictures = nullptr; // what the row's page may show
     };
 
@@ -53,6 +53,7 @@ protected:
 
 private:
     void placeAccessories();
+    void fitPage();
 
     WebView* page = nullptr;
     QLabel* image = nullptr;

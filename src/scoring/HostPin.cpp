@@ -11,8 +11,8 @@ namespace {
 
 const QString scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int keyLength = 32;
-// A check runs on the main thread: this many take about a tenth of a second here, so a setting
-// can never hold the window for long.
+// A check runs off the main thread; still, a setting may not make it last seconds (this many
+// take about 0.2-0.4 s here).
 constexpr int maxIterations = 100'000;
 
 struct Parsed {

@@ -59,7 +59,8 @@ void HostPinGate::recordMatch()
 QString HostPinGate::waitText(int seconds)
 {
     if (seconds < 120)
-        return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+        return seconds == 1 ? QStringLiteral("1 second")
+                            : QStringLiteral("%1 seconds").arg(seconds);
     const int minutes = (seconds + 59) / 60;
     if (minutes < 120)
         return QStringLiteral("%1 minutes").arg(minutes);

@@ -220,7 +220,6 @@ void LWApprovalViewController::reloadData()
                                                       QStringLiteral("</p>")),
                 screenWidth());
         auto* cell = new ApprovalCell(content, width, heightForRow(index), rows);
-        cell->setFixedHeight(heightForRow(index));
         cell->tapped = [this, index] { didSelectRow(index); };
         rowLayout->insertWidget(index, cell);
         cell->show();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QtConcurrent>
 
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
@@ -274,7 +275,7 @@ void LWThirdViewController::singleTapRecognized()
         openApproval();
         return;
     }
-    if (pinPrompt)
+    if (pinPrompt || pinCheck)
         return;
     if (!HostPin::isDigest(platform.settings.hostPin)) {
         platform.alerts.show(badSettingTitle, badSettingMessage);
@@ -294,16 +295,30 @@ void LWThirdViewController::hostPinEntered(const QString& pin)
         platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
         return;
     }
-    if (HostPin::matches(platform.settings.hostPin, pin)) {
+    if (pinCheck)
+        return;
+    pinCheck = new QFutureWatcher<bool>(this);
+    connect(pinCheck, &QFutureWatcherBase::finished, this, [this] {
+        const bool matches = pinCheck->result();
+        pinCheck->deleteLater();
+        pinCheck = nullptr;
+        hostPinChecked(matches);
+    });
+    pinCheck->setFuture(QtConcurrent::run(HostPin::matches, platform.settings.hostPin, pin));
+}
+
+void LWThirdViewController::hostPinChecked(bool matches)
+{
+    if (matches) {
         pinGate.recordMatch();
         openApproval();
         return;
     }
     const int lock = pinGate.recordMiss();
-    platform.alerts.show(wrongPinTitle,
-                         lock > 0 ? wrongPinMessage + QLatin1Char(' ') +
-                                        lockedMessage.arg(HostPinGate::waitText(lock))
-                                  : wrongPinMessage);
+    platform.alerts.show(wrongPinTitle, lock > 0
+                                            ? wrongPinMessage + QLatin1Char(' ') +
+                                                  lockedMessage.arg(HostPinGate::waitText(lock))
+                                            : wrongPinMessage);
 }
 
 void LWThirdViewController::openApproval()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -60,6 +61,7 @@ protected:
 private:
     void openApproval();
     void hostPinEntered(const QString& pin);
+    void hostPinChecked(bool matches);
     void reloadTables();
     void layOut();
     void fitNumber(QLabel* number, QLabel* caption, int y);
@@ -76,5 +78,7 @@ private:
     PageSound flipPlayer;
     HostPinGate pinGate;
     QPointer<HostPinPrompt> pinPrompt;
+    // The PIN check under way, on a worker: a digest's iterations never hold the window.
+    QFutureWatcher<bool>* pinCheck = nullptr;
     bool loaded = false;
 };

@@ -46,8 +46,8 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
         return new LWCheckInViewController(platform);
     });
-    storyboard.registerScreen(ScreenId::photoDetails, [](Platform& platform) {
-        return new LWPhotoViewController(platform);
+    storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
+        return new LWPhotoViewController(platform, hunt);
     });
     storyboard.registerScreen(
         ScreenId::third, [](Platform& platform) { return new LWThirdViewController(platform); });

@@ -193,6 +193,59 @@ private slots:
         QCOMPARE(app.state(), QStringLiteral("No"));
     }
 
+    // Restarted (start code, "Yes", team name) while the last hunt's popup is still up: closing
+    // it leaves the new countdown running, and the new hunt ends on time.
+    void aHuntRestartedUnderThePopUpStillEnds()
+    {
+        RunningApp app;
+        app.delegate.startCodeScanned(0, 0);
+        app.device.queue.advance(1.0);
+        QCOMPARE(app.popUps(), 1);
+        app.delegate.startCodeScanned(0, 2);
+        app.tapClose();
+        QCOMPARE(app.state(), QStringLiteral("No"));
+        app.device.queue.advance(1.0);
+        QCOMPARE(app.label(), QStringLiteral("00:01:59"));
+        app.device.queue.advance(59.0);
+        QCOMPARE(app.label(), QStringLiteral("00:01:00"));
+        app.device.queue.advance(60.0);
+        QCOMPARE(app.state(), QStringLiteral("Yes"));
+        QCOMPARE(app.popUps(), 1);
+        // A points code three minutes in is refused.
+        app.device.queue.advance(60.0);
+        Hunt hunt(app.device.platform);
+        hunt.symbolsRead({QString::fromLatin1(QByteArray("points|a|5|5|7").toHex())});
+        QCOMPARE(app.device.alertTitles(), QStringList{"Time's Up!"});
+    }
+
+    // A quest-code reset without a connection leaves no hunt ("None"); closing the old popup and
+    // coming back later keep it so: the next start code starts a hunt without a reset question,
+    // and points codes are told to start first.
+    void aResetWithoutAConnectionStaysWithoutAHunt()
+    {
+        RunningApp app;
+        app.device.settings.reachabilityHost = QUrl("http://127.0.0.1:1/");
+        Hunt hunt(app.device.platform);
+        app.delegate.startCodeScanned(0, 1);
+        app.device.queue.advance(61.0);
+        QCOMPARE(app.state(), QStringLiteral("Yes"));
+        hunt.pending.eventID = QStringLiteral("demo");
+        hunt.alertViewDidDismissWithButtonIndex(1);
+        QCOMPARE(app.state(), QStringLiteral("None"));
+        QCOMPARE(app.device.alertTitles(), QStringList{"No Internet Connection"});
+
+        app.tapClose();
+        QCOMPARE(app.state(), QStringLiteral("None"));
+        app.delegate.applicationDidEnterBackground();
+        app.delegate.applicationDidBecomeActive();
+        app.device.queue.advance(10.0);
+        QCOMPARE(app.state(), QStringLiteral("None"));
+        QCOMPARE(app.popUps(), 0);
+
+        hunt.symbolsRead({QString::fromLatin1(QByteArray("points|a|5|5|7").toHex())});
+        QCOMPARE(app.device.alertTitles().last(), QStringLiteral("No cheating!"));
+    }
+
     void thePopUpLiesAboveEveryScreen()
     {
         RunningApp app;

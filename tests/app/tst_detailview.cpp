@@ -116,6 +116,35 @@ private slots:
         QVERIFY(late.device.sounds.played.isEmpty());
     }
 
+    // With a real curl, the screen opening does its per-appearance work before it is pictured,
+    // once; the push after the curl is that same appearance. Going back, the screen below is
+    // prepared the same way.
+    void theCurlPicturesTheScreenAsItWillAppear()
+    {
+        TestDevice device;
+        device.animations.scale = 1.0;
+        QWidget window;
+        window.resize(320, 568);
+        auto* root = new AnswerScreen(device.platform);
+        auto* stack = new NavigationController(root, &window);
+        stack->setGeometry(0, 0, 320, 568);
+        window.show();
+        QCOMPARE(root->appearances, 1);
+        auto* screen = new AnswerScreen(device.platform);
+        PageFlip::forward(device.platform, stack, screen, {});
+        QCOMPARE(screen->appearances, 1); // before the curl has run
+        QCOMPARE(screen->geometry(), stack->rect());
+        QTRY_COMPARE(stack->topViewController(), screen);
+        QCOMPARE(screen->appearances, 1);
+        QVERIFY(screen->isVisible());
+
+        PageFlip::back(device.platform, screen, {});
+        QCOMPARE(root->appearances, 2);
+        QTRY_COMPARE(stack->viewControllers().size(), 1);
+        QCOMPARE(root->appearances, 2);
+        QVERIFY(root->btnBack->isHidden());
+    }
+
     void descriptionPageShowsPlainQuotes()
     {
         OpenDetail open;

@@ -194,6 +194,21 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://larkway.example/"))});
     }
 
+    // The screen fills its page before it shows, so the page curl pictures it; showing it then
+    // lays out nothing again.
+    void thePageIsLaidOutOncePerOpening()
+    {
+        ChallengeShell shell;
+        shell.addChallenge("trivia", "Oak", "<b>Find</b> the oak.");
+        auto* screen = openOnly<LWChallengeViewController>(shell);
+        QVERIFY(screen->isVisible());
+        QSignalSpy loads(screen->chlgView->document(), &QTextDocument::contentsChanged);
+        screen->hide();
+        screen->show(); // appears again, as when a screen above it closes
+        QCOMPARE(loads.count(), 0);
+        QVERIFY(screen->chlgView->toPlainText().contains(QStringLiteral("Find the oak.")));
+    }
+
     // Mark Complete toggles what the row held when it was selected; back never toggles.
     void anActionTogglesAcrossSelections()
     {

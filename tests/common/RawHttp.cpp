@@ -40,8 +40,8 @@ bool RawConnection::send(const QByteArray& bytes)
 {
     qsizetype sent = 0;
     while (fd >= 0 && sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent),
-                                 MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         sent += n;
@@ -62,8 +62,8 @@ QByteArray RawConnection::sendUntilAnswered(const QByteArray& first, const QByte
             break;
         if (pending.isEmpty())
             pending = chunk;
-        const ssize_t n = ::send(fd, pending.constData(), size_t(pending.size()),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(fd, pending.constData(), size_t(pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EAGAIN)
             continue;
         if (n <= 0)
@@ -142,6 +142,5 @@ QByteArray uploadRequest(const QString& event, const QString& challenge, const Q
            "&teamName=" + QUrl::toPercentEncoding(team) +
            " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
            "Content-Type: multipart/form-data; boundary=" +
-           boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
-           body;
+           boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }

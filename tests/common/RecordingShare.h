@@ -18,7 +18,11 @@ public:
     QSet<Service> available{Service::Twitter, Service::Facebook};
     QList<Sheet> sheets;
 
-    bool isAvailable(Service service) const override { return available.contains(service); }
+    bool isAvailable(Service service) const { return available.contains(service); }
+    void checkAvailable(Service service, QObject*, Availability done) override
+    {
+        done(isAvailable(service));
+    }
     Result compose(Service service, const QString& text, const QImage& image, QWidget*) override
     {
         if (!isAvailable(service))

@@ -104,8 +104,9 @@ private slots:
         screen = shell.topAs<LWDrawViewController>();
         QVERIFY(!screen->mainImage->isEmpty());
         QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
+        // Once the probe has answered.
+        QTRY_VERIFY(shell.delegate->window()->findChild<ComposeSheet*>());
         auto* sheet = shell.delegate->window()->findChild<ComposeSheet*>();
-        QVERIFY(sheet);
         const QString text = "#Larkway - What do you think? I had to Draw a map of the park with "
                              "an X where the treasure is.\nPosted from Larkway (larkway.example)";
         QCOMPARE(sheet->text(), text);

@@ -1,8 +1,14 @@
+#include <QBuffer>
+#include <QImageWriter>
+#include <QtEndian>
 #include <QtTest>
+
+#include <zlib.h>
 
 #include "media/PhotoComposite.h"
 #include "media/PhotoUpload.h"
 #include "media/Resize.h"
+#include "platform/PictureFiles.h"
 #include "platform/PngEncoding.h"
 #include "platform/Settings.h"
 
@@ -19,6 +25,21 @@ bool isRed(const QImage& image, int x, int y)
 {
     const QColor c = image.pixelColor(x, y);
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+// A small PNG whose header claims `size`: readers learn the size without decoding anything.
+QByteArray pngClaiming(QSize size)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    filled({1, 1}, Qt::red).save(&buffer, "PNG");
+    // The IHDR chunk: length at 8, type at 12, width and height at 16 and 20, its CRC at 29.
+    qToBigEndian<quint32>(quint32(size.width()), png.data() + 16);
+    qToBigEndian<quint32>(quint32(size.height()), png.data() + 20);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + 12), 17));
+    qToBigEndian<quint32>(crc, png.data() + 29);
+    return png;
 }
 
 } // namespace
@@ -119,6 +140,71 @@ private slots:
         QVERIFY(!want.isNull());
         QCOMPARE(logo->convertToFormat(QImage::Format_ARGB32),
                  want.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // A "@2x" in a file's name means nothing to pictures from files: a logo and a photo so named
+    // are read, and watermarked, at their pixel size.
+    void picturesFromFilesAreReadAtTheirPixelSize()
+    {
+        QTemporaryDir root;
+        QVERIFY(filled({100, 40}, Qt::red).save(root.filePath("quest_mark@2x.png")));
+        QVERIFY(filled({2000, 1500}, Qt::blue).save(root.filePath("x@2x.png")));
+        const std::optional<QImage> logo =
+            PhotoComposite::watermarkLogo("quest_mark@2x.png", root.path());
+        QVERIFY(logo);
+        QCOMPARE(logo->devicePixelRatio(), 1.0);
+        const QImage photo = PictureFiles::read(root.filePath("x@2x.png"));
+        QCOMPARE(photo.devicePixelRatio(), 1.0);
+        QCOMPARE(photo.size(), QSize(2000, 1500));
+
+        const QImage composite = PhotoComposite::compose(photo, logo);
+        QCOMPARE(composite.size(), QSize(2000, 1500));
+        QVERIFY(isRed(composite, 1850, 1410));  // the logo's top-left corner
+        QVERIFY(isRed(composite, 1949, 1449));  // its bottom-right one, 50 in
+        QVERIFY(!isRed(composite, 1849, 1410));
+        QVERIFY(!isRed(composite, 1950, 1449));
+    }
+
+    // A 48 MP photo, as current phones take, is read; a picture past 64 MP, or a file that is no
+    // picture, is refused with what is wrong with it.
+    void largePhotosUpTo64MegapixelsAreTaken()
+    {
+        QTemporaryDir root;
+        const QString large = root.filePath("large.png");
+        {
+            QImage photo = filled({6000, 8000}, Qt::darkGreen);
+            photo.setPixelColor(5999, 7999, Qt::red);
+            QImageWriter writer(large, "png");
+            writer.setCompression(1);
+            QVERIFY(writer.write(photo));
+        }
+        const PictureFiles::Picture taken = PictureFiles::load(large);
+        QVERIFY2(taken.error.isEmpty(), qPrintable(taken.error));
+        QCOMPARE(taken.image.size(), QSize(6000, 8000));
+        QVERIFY(isRed(taken.image, 5999, 7999));
+
+        struct Refused {
+            const char* name;
+            QByteArray bytes;
+            QString error;
+        };
+        const Refused refused[] = {
+            {"past.png", pngClaiming({9249, 7256}), PictureFiles::tooLargeText},
+            {"huge.png", pngClaiming({65000, 65000}), PictureFiles::tooLargeText},
+            {"notes.jpg", "not a picture", PictureFiles::notAPictureText},
+            {"empty.png", QByteArray(), PictureFiles::notAPictureText},
+        };
+        for (const Refused& file : refused) {
+            QFile out(root.filePath(file.name));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file.bytes);
+            out.close();
+            const PictureFiles::Picture picture = PictureFiles::load(out.fileName());
+            QVERIFY2(picture.image.isNull(), file.name);
+            QCOMPARE(picture.error, file.error);
+        }
+        // 9248 x 6936, the largest phone photos, is within the limit.
+        QVERIFY(qint64(9248) * 6936 <= PictureFiles::maxPixels);
     }
 
     void scaleToSizeStretches()

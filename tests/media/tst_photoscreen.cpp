@@ -1,15 +1,17 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
 #include "common/ChallengeShell.h"
-#include "common/QuestRows.h"
 #include "common/FileSizeLimit.h"
+#include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/LWPhotoViewController.h"
 #include "media/PhotoComposite.h"
+#include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/PhotoUpload.h"
 #include "platform/WaitPrompt.h"
@@ -92,6 +94,26 @@ struct PhotoHunt {
     qint64 id = -1;
     QString chlgId;
     int picks = 0;
+};
+
+// Holds every composition open until released; the real composition then runs.
+struct HeldComposition {
+    HeldComposition()
+    {
+        PhotoJob::setComposer([this](const QImage& photo, const std::optional<QImage>& logo) {
+            entered.release();
+            held.acquire();
+            return PhotoJob::compose(photo, logo);
+        });
+    }
+    ~HeldComposition()
+    {
+        held.release(100);
+        QThreadPool::globalInstance()->waitForDone();
+        PhotoJob::setComposer({});
+    }
+    QSemaphore entered;
+    QSemaphore held;
 };
 
 } // namespace
@@ -185,13 +207,13 @@ private slots:
         hunt.serve(server);
         QPointer<LWPhotoViewController> screen = hunt.open();
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
+        QSignalSpy indicator(&hunt.shell.device.networkActivity, &NetworkActivity::visibleChanged);
         hunt.pick(screen, photo({900, 600}));
-        hunt.settle(screen);
-        QVERIFY(hunt.shell.device.networkActivity.isVisible());
+        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
         screen->btnBack->click();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
-        QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(indicator.count() == 2, 30000); // shown, then hidden
         QVERIFY(server.waitForRequest("POST /QuestPics/PicUpload.php"));
     }
 
@@ -294,6 +316,93 @@ private slots:
         QVERIFY(hunt.shell.device.album.saved.isEmpty());
         QVERIFY(screen->btnTakePhoto->isVisible());
         QVERIFY(!screen->findChild<WaitPrompt*>());
+    }
+
+    // Leaving while the players wait loses nothing: the photo is stored, answered, saved to the
+    // album and uploaded all the same, the list marks the challenge done, and coming back shows
+    // it. A late album failure is told over the screen that is current.
+    void leavingKeepsThePhoto_data()
+    {
+        QTest::addColumn<bool>("duringComposition");
+        QTest::addColumn<bool>("albumFails");
+        QTest::newRow("during the delay") << false << false;
+        QTest::newRow("during the composition") << true << false;
+        QTest::newRow("during the composition, the album refuses") << true << true;
+    }
+    void leavingKeepsThePhoto()
+    {
+        QFETCH(bool, duringComposition);
+        QFETCH(bool, albumFails);
+        HeldComposition composition;
+        PhotoHunt hunt;
+        QuestServerProcess server;
+        hunt.serve(server);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
+        if (albumFails)
+            hunt.shell.device.album.failWith = "The disk is full";
+        QPointer<LWPhotoViewController> screen = hunt.open();
+        hunt.pick(screen, photo({1200, 900}));
+        QVERIFY(screen->findChild<WaitPrompt*>());
+        if (duringComposition) {
+            hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+            QVERIFY(composition.entered.tryAcquire(1, 5000));
+        } else {
+            hunt.shell.device.queue.advance(0.5);
+        }
+        screen->btnBack->click();
+        hunt.shell.settle();
+        QTRY_VERIFY(!screen);
+        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        composition.held.release(100);
+
+        // Done once its work has let go of it, the upload on its way.
+        QTRY_VERIFY_WITH_TIMEOUT(hunt.shell.hunt.findChildren<PhotoJob*>().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(QFileInfo(hunt.imagePath()).isFile());
+        QVERIFY2(server.waitForRequest("POST /QuestPics/PicUpload.php?eventID=demo&chlgID=" +
+                                           hunt.chlgId + "&teamName=Blue%20%26%20Gold 200",
+                                       30000),
+                 qPrintable(server.requests().join('\n')));
+        if (albumFails) {
+            QTRY_COMPARE(hunt.shell.device.alertTitles(), QStringList{"Save failed"});
+        } else {
+            QTRY_COMPARE(hunt.shell.device.album.saved.size(), 1);
+            QVERIFY(hunt.shell.device.alerts.records().isEmpty());
+        }
+        // The list the player went back to marks it done without being opened again.
+        QCOMPARE(hunt.shell.top(), hunt.shell.list());
+        QCOMPARE(hunt.shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+
+        LWPhotoViewController* again = hunt.open();
+        QVERIFY(hunt.photoShown(again));
+        QVERIFY(!again->findChild<WaitPrompt*>());
+    }
+
+    // Back before the photo is stored: the screen waits for it under the prompt, then shows it,
+    // and takes no second photo meanwhile.
+    void comingBackWhileThePhotoIsMadeWaitsForIt()
+    {
+        HeldComposition composition;
+        PhotoHunt hunt;
+        QPointer<LWPhotoViewController> screen = hunt.open();
+        hunt.pick(screen, photo({800, 600}));
+        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        QVERIFY(composition.entered.tryAcquire(1, 5000));
+        screen->btnBack->click();
+        hunt.shell.settle();
+        QTRY_VERIFY(!screen);
+
+        screen = hunt.open();
+        QVERIFY(screen->findChild<WaitPrompt*>());
+        QVERIFY(!hunt.photoShown(screen));
+        screen->takePicture();
+        QVERIFY(!screen->picker());
+        composition.held.release(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 10000);
+        QVERIFY(hunt.photoShown(screen));
+        QTRY_VERIFY(!screen->findChild<WaitPrompt*>());
+        QCOMPARE(hunt.answer(), hunt.chlgId);
     }
 
     // Right after taking it the screen shows the photo as taken; reopened, the stored composite.

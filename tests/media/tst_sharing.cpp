@@ -1,8 +1,12 @@
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QUrlQuery>
+
 #include <QtTest>
+#include <optional>
 
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
@@ -13,6 +17,7 @@
 #include "media/LWDrawViewController.h"
 #include "media/Sharing.h"
 #include "platform/DesktopShare.h"
+#include "platform/WaitPrompt.h"
 
 namespace {
 
@@ -185,18 +190,84 @@ private slots:
         TestDevice device;
         device.settings.reachabilityHost = server.baseUrl();
         DesktopShare share(device.settings, &device.http, nullptr, {});
-        QVERIFY(share.isAvailable(Share::Service::Twitter));
-        QVERIFY(share.isAvailable(Share::Service::Facebook));
+        auto available = [&share](Share::Service service) {
+            std::optional<bool> answer;
+            share.checkAvailable(service, nullptr, [&answer](bool yes) { answer = yes; });
+            if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000))
+                return QStringLiteral("no answer");
+            return *answer ? QStringLiteral("yes") : QStringLiteral("no");
+        };
+        QCOMPARE(available(Share::Service::Twitter), "yes");
+        QCOMPARE(available(Share::Service::Facebook), "yes");
 
         device.settings.facebookShare.clear(); // switched off
-        QVERIFY(share.isAvailable(Share::Service::Twitter));
-        QVERIFY(!share.isAvailable(Share::Service::Facebook));
+        QCOMPARE(available(Share::Service::Twitter), "yes");
+        QCOMPARE(available(Share::Service::Facebook), "no");
         QCOMPARE(share.compose(Share::Service::Facebook, "x", QImage(4, 4, QImage::Format_ARGB32),
                                nullptr),
                  Share::Result::Unavailable);
 
         server.stop();
-        QVERIFY(!share.isAvailable(Share::Service::Twitter));
+        QCOMPARE(available(Share::Service::Twitter), "no");
+    }
+
+    // A probe host that takes the connection and never answers: the window goes on under the
+    // wait prompt, further taps are ignored, and after 10 s the network counts as unavailable.
+    void aSilentProbeHostNeitherBlocksNorHangs()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        ChallengeShell shell;
+        shell.device.settings.reachabilityHost =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+        DesktopShare share(shell.device.settings, &shell.device.http, &shell.device.album, {});
+        shell.device.platform.share = &share;
+        LWDrawViewController* screen = openDrawing(shell);
+        scribble(screen->mainImage);
+
+        QElapsedTimer tap;
+        tap.start();
+        QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
+        QVERIFY(tap.elapsed() < 2000); // returned at once, not after a time-out
+        auto prompt = [screen] { return screen->findChild<WaitPrompt*>(); };
+        QVERIFY(prompt() && prompt()->isVisible());
+        QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
+        QCOMPARE(screen->findChildren<WaitPrompt*>().size(), 1);
+        QTRY_VERIFY(silent.hasPendingConnections());
+
+        shell.device.queue.advance(9.9);
+        QVERIFY(shell.device.alerts.count() == 0);
+        shell.device.queue.advance(0.2);
+        QTRY_COMPARE(shell.device.alerts.count(), 1);
+        QCOMPARE(shell.device.alerts.last()->title, "Sorry");
+        QCOMPARE(shell.device.alerts.last()->message, tweetUnavailable);
+        QTRY_VERIFY(!prompt());
+        QVERIFY(!shell.delegate->window()->findChild<ComposeSheet*>());
+    }
+
+    // Leaving while the probe runs: its answer goes nowhere.
+    void leavingDuringTheProbeDropsItsAnswer()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        ChallengeShell shell;
+        shell.device.settings.reachabilityHost =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+        DesktopShare share(shell.device.settings, &shell.device.http, &shell.device.album, {});
+        shell.device.platform.share = &share;
+        QPointer<LWDrawViewController> screen = openDrawing(shell);
+        scribble(screen->mainImage);
+        QTest::mouseClick(screen->btnFacebook, Qt::LeftButton);
+        screen->backButtonTapped();
+        for (int i = 0; i < 20 && screen; ++i) {
+            shell.device.queue.advance(0.5);
+            QTest::qWait(10);
+        }
+        QVERIFY(!screen);
+        shell.device.queue.advance(11);
+        QTest::qWait(50);
+        QVERIFY(!shell.device.alertTitles().contains("Sorry"));
+        QVERIFY(!shell.delegate->window()->findChild<ComposeSheet*>());
     }
 
     void theComposeSheetSendsTheEditedTextAndSavesThePicture()

@@ -81,8 +81,9 @@ private slots:
             const FileSizeLimit full(4096);
             QVERIFY(!saveAndWait(album, noise, &context).isEmpty());
         }
-        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList());
+        QCOMPARE(
+            QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
         QCOMPARE(saveAndWait(album, noise, &context), QStringLiteral(""));
         QCOMPARE(pictureFiles(root.path()).size(), 1);
     }

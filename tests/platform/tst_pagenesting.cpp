@@ -47,8 +47,8 @@ private slots:
         QTest::newRow("closed, the end tags paired")
             << times("<i>", 4) + "x" + times("</i>", 4) + "after"
             << times("<i>", 2) + "x" + times("</i>", 2) + "after";
-        QTest::newRow("text in between stays")
-            << "<b>a<i>b<u>c</u>d</i>e</b>" << "<b>a<i>bcd</i>e</b>";
+        QTest::newRow("text in between stays") << "<b>a<i>b<u>c</u>d</i>e</b>"
+                                               << "<b>a<i>bcd</i>e</b>";
     }
 
     void whatGoesDeeperIsLeftOutWithItsEndTag()

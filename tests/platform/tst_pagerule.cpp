@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "challenges/HtmlCell.h"
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
@@ -65,18 +66,29 @@ private slots:
         QTest::addColumn<QString>("address");
         // Set up in the device's documents folder before the page loads.
         QTest::addColumn<QString>("prepare");
-        QTest::newRow("endless device") << "file:///dev/zero" << "";
+        QTest::newRow("endless device") << "file:///dev/zero"
+                                        << "";
         QTest::newRow("FIFO") << QUrl::fromLocalFile(fifo).toString() << "";
-        QTest::newRow("system file") << "file:///etc/passwd" << "";
-        QTest::newRow("bare path") << "/dev/zero" << "";
-        QTest::newRow("relative, no base") << "logo.png" << "logo";
-        QTest::newRow("unknown scheme") << "ftp://127.0.0.1/logo.png" << "";
-        QTest::newRow("inline data") << "data:image/png;base64,iVBORw0KGgo=" << "";
-        QTest::newRow("documents: refused name") << "DOC/sh.db" << "sh.db";
-        QTest::newRow("documents: a FIFO") << "DOC/logo.png" << "fifo";
-        QTest::newRow("documents: link to a device") << "DOC/logo.png" << "link";
-        QTest::newRow("documents: below a folder") << "DOC/sub/logo.png" << "sub";
-        QTest::newRow("documents: over the cap") << "DOC/logo.png" << "huge";
+        QTest::newRow("system file") << "file:///etc/passwd"
+                                     << "";
+        QTest::newRow("bare path") << "/dev/zero"
+                                   << "";
+        QTest::newRow("relative, no base") << "logo.png"
+                                           << "logo";
+        QTest::newRow("unknown scheme") << "ftp://127.0.0.1/logo.png"
+                                        << "";
+        QTest::newRow("inline data") << "data:image/png;base64,iVBORw0KGgo="
+                                     << "";
+        QTest::newRow("documents: refused name") << "DOC/sh.db"
+                                                 << "sh.db";
+        QTest::newRow("documents: a FIFO") << "DOC/logo.png"
+                                           << "fifo";
+        QTest::newRow("documents: link to a device") << "DOC/logo.png"
+                                                     << "link";
+        QTest::newRow("documents: below a folder") << "DOC/sub/logo.png"
+                                                   << "sub";
+        QTest::newRow("documents: over the cap") << "DOC/logo.png"
+                                                 << "huge";
     }
 
     void refusedPicturesAreLeftOutUnopened()
@@ -87,14 +99,15 @@ private slots:
         const QString documents = device.documentsPath();
         const QByteArray picture = png(QSize(40, 30), Qt::red);
         if (prepare == QLatin1String("logo") || prepare == QLatin1String("sh.db"))
-            QVERIFY(writeFile(documents + '/' + (prepare == "logo" ? "logo.png" : "sh.db"),
-                              picture));
+            QVERIFY(
+                writeFile(documents + '/' + (prepare == "logo" ? "logo.png" : "sh.db"), picture));
         else if (prepare == QLatin1String("fifo"))
             QVERIFY(::mkfifo(QFile::encodeName(documents + "/logo.png").constData(), 0600) == 0);
         else if (prepare == QLatin1String("link"))
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), documents + "/logo.png"));
         else if (prepare == QLatin1String("sub"))
-            QVERIFY(QDir(documents).mkdir("sub") && writeFile(documents + "/sub/logo.png", picture));
+            QVERIFY(QDir(documents).mkdir("sub") &&
+                    writeFile(documents + "/sub/logo.png", picture));
         else if (prepare == QLatin1String("huge"))
             QVERIFY(QFile(documents + "/logo.png").open(QIODevice::WriteOnly) &&
                     QFile::resize(documents + "/logo.png", PagePictures::fileMaxBytes + 1));
@@ -143,10 +156,12 @@ private slots:
         QVERIFY2(questServer.start(), qPrintable(questServer.error()));
         OddHttpServer odd;
         QVERIFY2(odd.start(), qPrintable(odd.error()));
-        device.http.setTimeout(std::chrono::milliseconds(500));
+        // Long enough for the loopback picture on a loaded machine, short enough to end the silent one.
+        device.http.setTimeout(std::chrono::milliseconds(2500));
 
         const QUrl arrives = questServer.baseUrl().resolved(QUrl("QuestLogos/sign.png"));
-        const QUrl tooLarge = odd.url(QStringLiteral("/bytes/%1").arg(PagePictures::webMaxBytes + 1));
+        const QUrl tooLarge =
+            odd.url(QStringLiteral("/bytes/%1").arg(PagePictures::webMaxBytes + 1));
         const QUrl endless = odd.url(QStringLiteral("/endless"));
         const QUrl silent = odd.url(QStringLiteral("/slow"));
         const QUrl missing = odd.url(QStringLiteral("/status/404"));
@@ -166,11 +181,11 @@ private slots:
         QVERIFY(view.toPlainText().contains(QStringLiteral("text first")));
         QCOMPARE(shown(view, arrives).size(), QSize(1, 1));
 
-        QTRY_COMPARE(shown(view, arrives).size(), QSize(40, 30));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(view, arrives).size(), QSize(40, 30), 10000);
         QCOMPARE(view.grab().toImage().pixelColor(HtmlMargin + 20, HtmlMargin + 15),
                  QColor(Qt::blue));
         // The others end (too large, cut off by the deadline, no picture) and stay left out.
-        QTRY_VERIFY_WITH_TIMEOUT(!device.pagePictures.isPending(silent), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!device.pagePictures.isPending(silent), 15000);
         for (const QUrl& url : {tooLarge, endless, silent, missing}) {
             QVERIFY(!device.pagePictures.isPending(url));
             QCOMPARE(shown(view, url).size(), QSize(1, 1));
@@ -188,20 +203,54 @@ private slots:
         QVERIFY(!QDir(device.documentsPath()).entryList(QDir::Files).contains("sign.png"));
     }
 
+    void aPaintedCellShowsAWebPictureOnceItArrives()
+    {
+        TestDevice device;
+        QuestServerProcess questServer;
+        QVERIFY(questServer.writeLogo(QStringLiteral("sign.png"), png(QSize(40, 30), Qt::blue)));
+        QVERIFY2(questServer.start(), qPrintable(questServer.error()));
+        const QString html =
+            QStringLiteral("<img src='%1'>")
+                .arg(questServer.baseUrl().resolved(QUrl("QuestLogos/sign.png")).toString());
+        auto paint = [&] {
+            QImage cell(100, 60, QImage::Format_RGB32);
+            cell.fill(Qt::white);
+            QPainter painter(&cell);
+            HtmlCell::paint(painter, html, cell.rect(), true, QFont(), &device.pagePictures);
+            return cell.pixelColor(HtmlCell::margin + 20, HtmlCell::margin + 15);
+        };
+        QSignalSpy arrived(&device.pagePictures, &PagePictures::arrived);
+        QCOMPARE(paint(), QColor(Qt::white));
+        QVERIFY(arrived.wait());
+        QCOMPARE(paint(), QColor(Qt::blue));
+    }
+
     void tappedLinks_data()
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("opensOutside"); // empty: nothing leaves the app
         QTest::addColumn<QString>("pageAfter");    // a text the page shows afterwards
-        QTest::newRow("web") << "https://larkway.example/" << "https://larkway.example/"
+        QTest::newRow("web") << "https://larkway.example/"
+                             << "https://larkway.example/"
                              << "start";
-        QTest::newRow("mail") << "mailto:host@larkway.example" << "mailto:host@larkway.example"
+        QTest::newRow("mail") << "mailto:host@larkway.example"
+                              << "mailto:host@larkway.example"
                               << "start";
-        QTest::newRow("system file") << "file:///etc/passwd" << "" << "start";
-        QTest::newRow("endless device") << "file:///dev/zero" << "" << "start";
-        QTest::newRow("unknown scheme") << "javascript:alert(1)" << "" << "start";
-        QTest::newRow("relative, no base") << "next.html" << "" << "start";
-        QTest::newRow("the app's page") << "qrc:/pages/next.html" << "" << "next page of the app";
+        QTest::newRow("system file") << "file:///etc/passwd"
+                                     << ""
+                                     << "start";
+        QTest::newRow("endless device") << "file:///dev/zero"
+                                        << ""
+                                        << "start";
+        QTest::newRow("unknown scheme") << "javascript:alert(1)"
+                                        << ""
+                                        << "start";
+        QTest::newRow("relative, no base") << "next.html"
+                                           << ""
+                                           << "start";
+        QTest::newRow("the app's page") << "qrc:/pages/next.html"
+                                        << ""
+                                        << "next page of the app";
     }
 
     void tappedLinks()

@@ -178,7 +178,7 @@ private slots:
         // The sound starts with the curl; the push waits for the curl to end.
         QCOMPARE(device.sounds.played, QStringList{"pageflip.mp3"});
         QCOMPARE(stack.viewControllers().size(), 1);
-        QCOMPARE(opened->geometry(), QRect(0, -20, 320, 539));
+        QCOMPARE(opened->geometry(), QRect(0, 0, 320, 519));
         QVERIFY(!PageFlip::forward(device.platform, &stack, QStringLiteral("Detail"), {}));
 
         device.queue.advance(0);
@@ -320,6 +320,12 @@ private slots:
         QCOMPARE(WaitPrompt::cornerRadius, 5);
         QCOMPARE(prompt->label()->geometry(), QRect(20, 40, 110, 20));
         QCOMPARE(prompt->label()->text(), QStringLiteral("Please Wait..."));
+        // The whole text fits its label, in bold.
+        const QFontMetrics metrics(prompt->label()->font());
+        QVERIFY2(metrics.horizontalAdvance(prompt->label()->text()) <= 110,
+                 qPrintable(QString::number(metrics.horizontalAdvance(prompt->label()->text()))));
+        QVERIFY(metrics.height() <= 20);
+        QVERIFY(prompt->label()->font().bold());
         QCOMPARE(prompt->spinner()->geometry(), QRect(50, 75, 50, 50));
         QCOMPARE(prompt->spinner()->color(), QColor(Qt::white));
         QVERIFY(prompt->spinner()->isAnimating());

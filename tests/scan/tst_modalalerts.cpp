@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -78,6 +79,22 @@ class ModalAlertsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // What start-up said before the alerts had a window (a damaged database) shows on it.
+    void anAlertRaisedBeforeThereIsAWindowShowsOnIt()
+    {
+        TestDevice device;
+        QWidget window;
+        window.resize(320, 568);
+        device.alerts.show(QStringLiteral("Uh Oh!"), QStringLiteral("Said at start"));
+        installQtAlertPresenter(device.alerts, &window);
+        window.show();
+        QStringList shown;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            if (label->isVisible())
+                shown << label->text();
+        QVERIFY2(shown.contains(QStringLiteral("Uh Oh!")), qPrintable(shown.join('|')));
+    }
+
     void twoStartCodesRaiseOneResetQuestion()
     {
         App app;

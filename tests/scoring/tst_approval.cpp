@@ -1,8 +1,10 @@
+#include <QBuffer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QtTest>
 
 #include "app/LWAppDelegate.h"
+#include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "platform/DescriptionPage.h"
@@ -179,6 +181,31 @@ private slots:
         QCOMPARE(page->toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')).trimmed(),
                  QStringLiteral("Which is more?\n") + answer);
         QCOMPARE(page->toHtml().contains(QStringLiteral("<img")), false);
+    }
+
+    void aRowGrowsForAPictureThatArrives()
+    {
+        QuestServerProcess server;
+        QImage sign(200, 150, QImage::Format_RGB32);
+        sign.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        sign.save(&buffer, "PNG");
+        QVERIFY(server.writeLogo(QStringLiteral("sign.png"), bytes));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const QString picture = server.baseUrl().resolved(QUrl("QuestLogos/sign.png")).toString();
+        Approvals app;
+        app.add({"trivia", 10, "", "The answer", "No"});
+        app.store.updateRows("UPDATE LARKWAY SET DESCRIPTION = ?",
+                             {QStringLiteral("<img src='%1'> Which sign?").arg(picture)});
+        QVERIFY(app.open());
+        app.device.queue.advance(0.75);
+        ApprovalCell* cell = app.screen->cellForRow(0);
+        QTRY_VERIFY(cell->height() > 150);
+        // The whole page, the answer at its end included, lies inside the row.
+        QVERIFY(cell->webView()->document()->size().height() <= cell->height());
+        QCOMPARE(cell->webView()->height() >= cell->webView()->document()->size().height(), true);
     }
 
     void saveWritesTheCheckedRowsInTheOrderTheyWereChecked()

@@ -58,6 +58,19 @@ struct App {
         device.queue.advance(0);
     }
     HostPinPrompt* pinPrompt() const { return delegate->window()->findChild<HostPinPrompt*>(); }
+    // The PIN is checked on a worker: waits for its verdict, an alert or the approval screen.
+    bool awaitPinVerdict(int alertsBefore)
+    {
+        const bool came = QTest::qWaitFor([&] {
+            device.queue.advance(0); // the prompt's answer runs on the queue
+            return device.alerts.count() > alertsBefore || stack()->viewControllers().size() > 1;
+        });
+        if (device.alerts.count() > alertsBefore)
+            device.alerts.answer(device.alerts.count() - 1, 0); // the host reads it and taps Okay
+        device.queue.advance(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed prompt
+        return came;
+    }
 
     void addPoints(qint64 value)
     {
@@ -208,7 +221,8 @@ private slots:
         QLabel* name = app.points()->lblTeamName;
         QCOMPARE(name->textFormat(), Qt::PlainText);
         name->grab(); // drawn as text: nothing is opened
-        QCOMPARE(name->text(), QStringLiteral("Team Name: <img src='file:///dev/zero'><b>Owls</b>"));
+        QCOMPARE(name->text(),
+                 QStringLiteral("Team Name: <img src='file:///dev/zero'><b>Owls</b>"));
     }
 
     void sixtyFourBitTotalsAreDrawnWhole_data()
@@ -217,9 +231,8 @@ private slots:
         QTest::addColumn<QString>("collected");
         QTest::newRow("three at the 32-bit top")
             << QList<qint64>{2147483647, 2147483647, 2147483637} << "6442450931/6442450931";
-        QTest::newRow("the 64-bit bottom")
-            << QList<qint64>{std::numeric_limits<qint64>::min()}
-            << "-9223372036854775808/-9223372036854775808";
+        QTest::newRow("the 64-bit bottom") << QList<qint64>{std::numeric_limits<qint64>::min()}
+                                           << "-9223372036854775808/-9223372036854775808";
         QTest::newRow("the 64-bit top") << QList<qint64>{std::numeric_limits<qint64>::max()}
                                         << "9223372036854775807/9223372036854775807";
     }
@@ -235,8 +248,9 @@ private slots:
         app.showPoints();
         LWThirdViewController* screen = app.points();
         QCOMPARE(screen->lblPtsCollectedNumber->text(), collected);
-        saveScreenshot(app.delegate->window(),
-                       QStringLiteral("points-64bit-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        saveScreenshot(
+            app.delegate->window(),
+            QStringLiteral("points-64bit-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         const QRect window = app.delegate->window()->rect();
         for (QLabel* label : {screen->lblPtsCollectedNumber, screen->lblPtsScannedNumber}) {
             // The label's ink is as wide as the same text drawn with room to spare.
@@ -346,7 +360,7 @@ private slots:
 
         prompt->txtPin->setText(QStringLiteral("1357"));
         QTest::keyClick(prompt->txtPin, Qt::Key_Return);
-        app.device.queue.advance(1);
+        QVERIFY(app.awaitPinVerdict(0));
         QCOMPARE(app.stack()->viewControllers().size(), 1);
         QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Wrong PIN"));
 
@@ -361,7 +375,7 @@ private slots:
         app.tapTimes(5);
         app.pinPrompt()->txtPin->setText(QStringLiteral("2468"));
         app.pinPrompt()->btnOkay->click();
-        app.device.queue.advance(0);
+        QVERIFY(app.awaitPinVerdict(app.device.alerts.count()));
         QCOMPARE(app.stack()->viewControllers().size(), 2);
     }
 
@@ -379,9 +393,7 @@ private slots:
                 return false;
             prompt->txtPin->setText(QString::fromLatin1(pin));
             prompt->btnOkay->click();
-            app.device.queue.advance(0);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed prompt
-            return true;
+            return app.awaitPinVerdict(app.device.alerts.count());
         };
         const auto lastMessage = [&app] { return app.device.alerts.last()->message; };
 

@@ -86,9 +86,8 @@ private slots:
         store.checkDB();
         store.beginFeed();
         for (int i = 1; i <= 300; ++i)
-            QVERIFY(store.saveChallengeData(QStringLiteral("trivia|x|5|5|T|%1|1").arg(i),
-                                            "trivia", 5, "T", QString(200, QChar('d')), i,
-                                            "Scan"));
+            QVERIFY(store.saveChallengeData(QStringLiteral("trivia|x|5|5|T|%1|1").arg(i), "trivia",
+                                            5, "T", QString(200, QChar('d')), i, "Scan"));
         QVERIFY(store.endFeed());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -142,14 +142,15 @@ private slots:
 
     void connectionsOverTheAddressLimitAreTurnedAway()
     {
-        std::vector<RawConnection> crowd(40);
+        const int limit = 128;
+        std::vector<RawConnection> crowd(limit + 8);
         for (RawConnection& connection : crowd)
             QVERIFY(connection.open(server->port(), "127.0.2.1"));
         QTest::qWait(500);
         int turnedAway = 0;
         for (RawConnection& connection : crowd)
-            turnedAway += statusOf(connection.readAll(50)) == 503;
-        QCOMPARE(turnedAway, 40 - 32);
+            turnedAway += statusOf(connection.readAll(10)) == 503;
+        QCOMPARE(turnedAway, 8);
         QCOMPARE(feedStatus("127.0.2.2"), 200);
     }
 
@@ -186,14 +187,13 @@ private slots:
         const QByteArray picture = photo(20000);
         RawConnection connection;
         QVERIFY(connection.open(server->port()));
-        QVERIFY(connection.send(uploadRequest(QStringLiteral("demo"), QStringLiteral("7"), team,
-                                              picture)));
+        QVERIFY(connection.send(
+            uploadRequest(QStringLiteral("demo"), QStringLiteral("7"), team, picture)));
         const QByteArray answer = connection.readAll();
         QCOMPARE(statusOf(answer), 200);
 
-        const QStringList teams =
-            QDir(server->uploadsPath() + QStringLiteral("/demo")).entryList(QDir::Dirs |
-                                                                            QDir::NoDotAndDotDot);
+        const QStringList teams = QDir(server->uploadsPath() + QStringLiteral("/demo"))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(teams.size(), 1);
         QVERIFY(teams.first().toUtf8().size() <= 200);
         QFile stored(server->uploadsPath() + QStringLiteral("/demo/") + teams.first() +
@@ -212,8 +212,8 @@ private slots:
         for (const QString& team : {start + QStringLiteral("A"), start + QStringLiteral("B")}) {
             RawConnection connection;
             QVERIFY(connection.open(server->port()));
-            QVERIFY(connection.send(uploadRequest(QStringLiteral("demo"), QStringLiteral("1"),
-                                                  team, photo(100))));
+            QVERIFY(connection.send(
+                uploadRequest(QStringLiteral("demo"), QStringLiteral("1"), team, photo(100))));
             QCOMPARE(statusOf(connection.readAll()), 200);
         }
         QCOMPARE(QDir(server->uploadsPath() + QStringLiteral("/demo"))

@@ -131,15 +131,9 @@ public:
 
     bool failed() const { return broken; }
 
-    bool is_readable() const override
-    {
-        return pos < length || wait(POLLIN, readDeadline());
-    }
+    bool is_readable() const override { return pos < length || wait(POLLIN, readDeadline()); }
 
-    bool is_writable() const override
-    {
-        return wait(POLLOUT, Clock::now() + limits.writeTimeout);
-    }
+    bool is_writable() const override { return wait(POLLOUT, Clock::now() + limits.writeTimeout); }
 
     ssize_t read(char* out, size_t size) override
     {
@@ -357,8 +351,9 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
     int port = 0;
     endpoint(sock, true, address, port);
     if (!admit(address)) {
+        // At once: a flood of refused connections must not pile up threads.
         refuseBusy(sock);
-        drain(sock);
+        ::shutdown(sock, SHUT_WR);
         ::close(sock);
         return false;
     }

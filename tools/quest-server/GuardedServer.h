@@ -10,8 +10,9 @@
 
 // What one server lets its clients have.
 struct GuardLimits {
-    size_t connections = 512;
-    size_t perAddress = 32;
+    size_t connections = 1024;
+    // Phones behind one venue or carrier NAT share an address.
+    size_t perAddress = 128;
     std::chrono::milliseconds headerDeadline{10000};
     size_t headerBytes = 64 * 1024;
     size_t bodyBytes = 32 * 1024 * 1024;

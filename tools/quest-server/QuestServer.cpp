@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -88,8 +88,8 @@ bool writeAtomically(const fs::path& file, const std::string& content)
 fs::path incomingFile(const fs::path& uploads)
 {
     static std::atomic<unsigned> serial{0};
-    return uploads / (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) +
-                      ".part");
+    return uploads /
+           (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".part");
 }
 
 // What a killed server left half-written: uploads untouched for ten minutes (a live one is
@@ -98,8 +98,7 @@ void removeStaleIncoming(const fs::path& uploads)
 {
     std::error_code error;
     const auto before = fs::file_time_type::clock::now() - std::chrono::minutes(10);
-    for (fs::directory_iterator it(uploads, error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(uploads, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         std::error_code timeError;
         if (name.rfind(".upload-", 0) == 0 && lowerExtension(it->path()) == ".part" &&
@@ -208,16 +207,17 @@ QuestServer::QuestServer(fs::path folder) : root(fs::weakly_canonical(fs::absolu
                [this](const httplib::Request& request, httplib::Response& response) {
                    logo(request, response);
                });
-    server.Post("/QuestPics/PicUpload.php",
-                [this](const httplib::Request& request, httplib::Response& response,
-                       const httplib::ContentReader& reader) { upload(request, response, reader); });
+    server.Post(
+        "/QuestPics/PicUpload.php",
+        [this](const httplib::Request& request, httplib::Response& response,
+               const httplib::ContentReader& reader) { upload(request, response, reader); });
     // Only an upload has a body; any other is refused unread rather than held in memory.
     server.set_pre_routing_handler([](const httplib::Request& request,
                                       httplib::Response& response) {
         const bool upload = request.method == "POST" && request.path == "/QuestPics/PicUpload.php";
         const std::string length = request.get_header_value("Content-Length");
-        const bool body = (!length.empty() && length != "0") ||
-                          request.has_header("Transfer-Encoding");
+        const bool body =
+            (!length.empty() && length != "0") || request.has_header("Transfer-Encoding");
         if (upload || !body)
             return httplib::Server::HandlerResponse::Unhandled;
         GuardedServer::closeAfterAnswer();
@@ -398,20 +398,19 @@ void QuestServer::upload(const httplib::Request& request, httplib::Response& res
     bool hasPhoto = false;
     bool writeFailed = !out;
     // The photo goes straight to disk as it arrives; other parts are passed over.
-    const bool received = !writeFailed &&
-        reader(
-            [&](const httplib::MultipartFormData& part) {
-                inPhoto = part.name == "userfile" && !hasPhoto;
-                hasPhoto = hasPhoto || inPhoto;
-                return true;
-            },
-            [&](const char* data, size_t size) {
-                if (!inPhoto)
-                    return true;
-                out.write(data, std::streamsize(size));
-                writeFailed = !out;
-                return !writeFailed;
-            });
+    const bool received = !writeFailed && reader(
+                                              [&](const httplib::MultipartFormData& part) {
+                                                  inPhoto = part.name == "userfile" && !hasPhoto;
+                                                  hasPhoto = hasPhoto || inPhoto;
+                                                  return true;
+                                              },
+                                              [&](const char* data, size_t size) {
+                                                  if (!inPhoto)
+                                                      return true;
+                                                  out.write(data, std::streamsize(size));
+                                                  writeFailed = !out;
+                                                  return !writeFailed;
+                                              });
     out.close();
     writeFailed = writeFailed || !out;
 

@@ -1,0 +1,7 @@
+#include "store/AnswerEvents.h"
+
+AnswerEvents& AnswerEvents::instance()
+{
+    static AnswerEvents events;
+    return events;
+}
