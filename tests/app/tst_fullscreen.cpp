@@ -22,9 +22,9 @@ class FullscreenTest : public QObject {
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_LOGGING_RULES", "*.debug=false");
-        QStringList arguments{"--documents", folder.filePath(name + "-docs"), "--preferences",
-                              folder.filePath(name + ".ini"), "--screenshot",
-                              folder.filePath(name + ".png")};
+        QStringList arguments{"--documents",   folder.filePath(name + "-docs"),
+                              "--preferences", folder.filePath(name + ".ini"),
+                              "--screenshot",  folder.filePath(name + ".png")};
         arguments += options;
         QString program = QStringLiteral(LARKWAY_BINARY_DIR "/larkway");
         if (!screen.isEmpty()) {
@@ -151,9 +151,12 @@ private slots:
         QTest::addColumn<QString>("screenScale");
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<int>("points");
-        QTest::newRow("360 x 720") << "360x720" << "" << QSize(360, 720) << 640;
-        QTest::newRow("720 x 1440, scale 2") << "720x1440" << "2" << QSize(720, 1440) << 640;
-        QTest::newRow("1280 x 720, landscape") << "1280x720" << "" << QSize(1280, 720) << 480;
+        QTest::newRow("360 x 720") << "360x720"
+                                   << "" << QSize(360, 720) << 640;
+        QTest::newRow("720 x 1440, scale 2") << "720x1440"
+                                             << "2" << QSize(720, 1440) << 640;
+        QTest::newRow("1280 x 720, landscape") << "1280x720"
+                                               << "" << QSize(1280, 720) << 480;
     }
 
     void aScreenShowsTheLayoutScaledWhole()
@@ -173,9 +176,9 @@ private slots:
             QCOMPARE(full.pixel(left / 2, pixels.height() / 2), qRgb(0, 0, 0));
             QCOMPARE(full.pixel(pixels.width() - left / 2, pixels.height() / 2), qRgb(0, 0, 0));
         }
-        const QImage scaledDown = full.copy(left, 0, width, pixels.height())
-                                      .scaled(reference.size(), Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation);
+        const QImage scaledDown =
+            full.copy(left, 0, width, pixels.height())
+                .scaled(reference.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // Text is hinted for its own size, so the two never match pixel for pixel.
         const double worst = worstBand(scaledDown, reference);
         QVERIFY2(worst < 12, qPrintable(QString::number(worst)));
