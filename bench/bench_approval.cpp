@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -25,14 +25,14 @@
 
 #include "app/LWAppDelegate.h"
 #include "common/TestDevice.h"
-#include "platform/AppFonts.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
 #include "scan/Hunt.h"
 #include "scoring/LWApprovalViewController.h"
 #include "scoring/LWThirdViewController.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
+#include "ui/AppFonts.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
 
 extern char** environ;
 

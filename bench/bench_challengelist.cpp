@@ -6,8 +6,8 @@
 
 #include "challenges/LWSecondViewController.h"
 #include "common/TestDevice.h"
-#include "platform/AppFonts.h"
 #include "store/QuestStore.h"
+#include "ui/AppFonts.h"
 
 namespace {
 

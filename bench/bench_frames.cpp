@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/CodeImages.h"
-#include "platform/QtCamera.h"
+#include "platform/qt/QtCamera.h"
 #include "scan/BarcodeDecoder.h"
 
 // Camera frames of every layout against zbar reading the same 1280 x 720 picture from a packed

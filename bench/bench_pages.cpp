@@ -3,9 +3,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 
-#include "platform/AppFonts.h"
-#include "platform/DescriptionPage.h"
-#include "platform/WebView.h"
+#include "ui/AppFonts.h"
+#include "ui/DescriptionPage.h"
+#include "ui/WebView.h"
 
 namespace {
 

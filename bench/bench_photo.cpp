@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
+#include "imaging/PngEncoding.h"
 #include "media/PhotoComposite.h"
 #include "media/PhotoJob.h"
 #include "platform/PictureFiles.h"
-#include "platform/PngEncoding.h"
 
 namespace {
 

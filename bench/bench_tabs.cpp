@@ -10,12 +10,12 @@
 
 #include "app/LWAppDelegate.h"
 #include "common/TestDevice.h"
-#include "platform/AppFonts.h"
-#include "platform/TabBarController.h"
 #include "scan/Hunt.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
+#include "ui/AppFonts.h"
+#include "ui/TabBarController.h"
 
 namespace {
 

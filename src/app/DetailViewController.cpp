@@ -12,15 +12,15 @@
 
 #include "app/PaperPage.h"
 #include "app/TimerExpiredCheck.h"
-#include "platform/Animations.h"
-#include "platform/DescriptionPage.h"
-#include "platform/ImageNamed.h"
-#include "platform/NavigationController.h"
-#include "platform/OnScreenKeyboard.h"
-#include "platform/PageCurl.h"
-#include "platform/PageFlip.h"
 #include "platform/Platform.h"
-#include "platform/WebView.h"
+#include "ui/Animations.h"
+#include "ui/DescriptionPage.h"
+#include "ui/ImageNamed.h"
+#include "ui/NavigationController.h"
+#include "ui/OnScreenKeyboard.h"
+#include "ui/PageCurl.h"
+#include "ui/PageFlip.h"
+#include "ui/WebView.h"
 
 namespace {
 

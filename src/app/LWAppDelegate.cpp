@@ -16,17 +16,17 @@
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
 #include "app/TimePopUp.h"
-#include "platform/Animations.h"
-#include "platform/AppFonts.h"
 #include "platform/Clock.h"
-#include "platform/ImageNamed.h"
-#include "platform/NavigationController.h"
 #include "platform/PhoneArea.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
-#include "platform/Storyboard.h"
-#include "platform/TabBarController.h"
+#include "ui/Animations.h"
+#include "ui/AppFonts.h"
+#include "ui/ImageNamed.h"
+#include "ui/NavigationController.h"
+#include "ui/Storyboard.h"
+#include "ui/TabBarController.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "platform/AppFonts.h"
-#include "platform/ImageNamed.h"
+#include "ui/AppFonts.h"
+#include "ui/ImageNamed.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "platform/ImageNamed.h"
+#include "ui/ImageNamed.h"
 
 PlaceholderScreen::PlaceholderScreen(Platform& platform, const QString& title, QWidget* parent)
     : DetailViewController(platform, title, parent)

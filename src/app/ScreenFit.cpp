@@ -2,7 +2,7 @@
 
 #include <QtGui/private/qhighdpiscaling_p.h>
 
-#include "platform/Storyboard.h"
+#include "ui/Storyboard.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/ImageNamed.h"
+#include "ui/ImageNamed.h"
 
 TimePopUpButton::TimePopUpButton(QWidget* parent) : QAbstractButton(parent)
 {

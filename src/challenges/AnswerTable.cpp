@@ -5,9 +5,9 @@
 #include <QPainterPath>
 
 #include "challenges/HtmlCell.h"
-#include "platform/AppFonts.h"
-#include "platform/DescriptionPage.h"
-#include "platform/ImageNamed.h"
+#include "ui/AppFonts.h"
+#include "ui/DescriptionPage.h"
+#include "ui/ImageNamed.h"
 
 Q_DECLARE_METATYPE(AnswerCell)
 

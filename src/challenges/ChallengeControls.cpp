@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QScroller>
 
-#include "platform/AppFonts.h"
+#include "ui/AppFonts.h"
 
 namespace ChallengeControls {
 

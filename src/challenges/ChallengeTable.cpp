@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "challenges/HtmlCell.h"
-#include "platform/AppFonts.h"
-#include "platform/DescriptionPage.h"
-#include "platform/ImageNamed.h"
+#include "ui/AppFonts.h"
+#include "ui/DescriptionPage.h"
+#include "ui/ImageNamed.h"
 
 Q_DECLARE_METATYPE(ChallengeCell)
 

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QTextDocument>
 
-#include "platform/PagePictures.h"
-#include "platform/WebView.h"
+#include "ui/PagePictures.h"
+#include "ui/WebView.h"
 
 namespace {
 

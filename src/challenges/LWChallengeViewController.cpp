@@ -8,12 +8,12 @@
 #include "challenges/ChallengeAnswer.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
-#include "platform/AppFonts.h"
-#include "platform/ImageNamed.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Storyboard.h"
-#include "platform/WebView.h"
+#include "ui/AppFonts.h"
+#include "ui/ImageNamed.h"
+#include "ui/Storyboard.h"
+#include "ui/WebView.h"
 
 namespace {
 

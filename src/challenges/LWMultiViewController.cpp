@@ -13,8 +13,8 @@
 #include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Storyboard.h"
-#include "platform/WebView.h"
+#include "ui/Storyboard.h"
+#include "ui/WebView.h"
 
 namespace {
 

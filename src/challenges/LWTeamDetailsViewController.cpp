@@ -1,13 +1,13 @@
 #include "challenges/LWTeamDetailsViewController.h"
 
 #include "app/PreferenceKeys.h"
-#include "platform/Animations.h"
-#include "platform/AppFonts.h"
 #include "platform/MainQueue.h"
-#include "platform/OnScreenKeyboard.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Storyboard.h"
+#include "ui/Animations.h"
+#include "ui/AppFonts.h"
+#include "ui/OnScreenKeyboard.h"
+#include "ui/Storyboard.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "platform/CameraFrame.h"
+#include "imaging/CameraFrame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/PngEncoding.h"
+#include "imaging/PngEncoding.h"
 
 #include <zlib.h>
 

@@ -12,9 +12,9 @@
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Storyboard.h"
-#include "platform/WaitPrompt.h"
-#include "platform/WebView.h"
+#include "ui/Storyboard.h"
+#include "ui/WaitPrompt.h"
+#include "ui/WebView.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 
 #include "app/PreferenceKeys.h"
 #include "challenges/ChallengeAnswer.h"
+#include "imaging/PngEncoding.h"
 #include "media/DrawingCanvas.h"
 #include "media/Sharing.h"
 #include "platform/Album.h"
 #include "platform/Alerts.h"
 #include "platform/Documents.h"
 #include "platform/Platform.h"
-#include "platform/PngEncoding.h"
 #include "platform/Preferences.h"
-#include "platform/Storyboard.h"
-#include "platform/WebView.h"
 #include "platform/WholeFile.h"
+#include "ui/Storyboard.h"
+#include "ui/WebView.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/Sharing.h"
-#include "platform/AppFonts.h"
 #include "platform/Documents.h"
-#include "platform/ImageNamed.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Share.h"
-#include "platform/Storyboard.h"
-#include "platform/WaitPrompt.h"
-#include "platform/WebView.h"
+#include "ui/AppFonts.h"
+#include "ui/ImageNamed.h"
+#include "ui/Storyboard.h"
+#include "ui/WaitPrompt.h"
+#include "ui/WebView.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "imaging/PngEncoding.h"
 #include "media/PhotoComposite.h"
 #include "media/PhotoUpload.h"
 #include "platform/Album.h"
@@ -12,7 +13,6 @@
 #include "platform/Documents.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
-#include "platform/PngEncoding.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
 #include "platform/WholeFile.h"

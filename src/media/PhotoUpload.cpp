@@ -7,9 +7,9 @@
 #include "media/Resize.h"
 #include "platform/Console.h"
 #include "platform/Http.h"
-#include "platform/NetworkActivity.h"
 #include "platform/Platform.h"
 #include "platform/ServerAddress.h"
+#include "ui/NetworkActivity.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
-#include "platform/WaitPrompt.h"
+#include "ui/WaitPrompt.h"
 
 #include <QPointer>
 

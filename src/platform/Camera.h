@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "platform/CameraFrame.h"
+#include "imaging/CameraFrame.h"
 
 // The device's camera as screens use it: a live preview, still pictures and the torch. One
 // camera serves every screen; a screen connects to it with itself as the context, so a closed

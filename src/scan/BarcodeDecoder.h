@@ -7,7 +7,7 @@
 
 #include <zbar.h>
 
-#include "platform/CameraFrame.h"
+#include "imaging/CameraFrame.h"
 
 // One decoded bar code: zbar's name for its symbology ("QR-Code", "EAN-13") and its data text.
 struct Symbol {

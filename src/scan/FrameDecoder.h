@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CameraFrame.h"
+#include "imaging/CameraFrame.h"
 #include "scan/BarcodeDecoder.h"
 
 #include <QFutureWatcher>

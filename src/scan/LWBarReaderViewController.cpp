@@ -1,11 +1,11 @@
 #include "scan/LWBarReaderViewController.h"
 
-#include "platform/Animations.h"
 #include "platform/Camera.h"
 #include "platform/PhoneArea.h"
 #include "platform/PictureFiles.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
+#include "ui/Animations.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

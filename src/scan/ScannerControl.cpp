@@ -1,13 +1,13 @@
 #include "scan/ScannerControl.h"
 
 #include "app/PreferenceKeys.h"
-#include "platform/ImageNamed.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "platform/Storyboard.h"
 #include "scan/BarcodeDecoder.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LightSwitch.h"
+#include "ui/ImageNamed.h"
+#include "ui/Storyboard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

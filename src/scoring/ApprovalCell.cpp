@@ -9,10 +9,10 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/AppFonts.h"
-#include "platform/DescriptionPage.h"
-#include "platform/ImageNamed.h"
-#include "platform/WebView.h"
+#include "ui/AppFonts.h"
+#include "ui/DescriptionPage.h"
+#include "ui/ImageNamed.h"
+#include "ui/WebView.h"
 
 namespace {
 

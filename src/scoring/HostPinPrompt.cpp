@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/AppFonts.h"
-#include "platform/ImageNamed.h"
+#include "ui/AppFonts.h"
+#include "ui/ImageNamed.h"
 
 HostPinPrompt::HostPinPrompt(QWidget* over, Entered entered)
     : QDialog(over ? over->window() : nullptr), txtPin(new QLineEdit(this)),

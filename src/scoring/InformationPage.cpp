@@ -1,6 +1,6 @@
 #include "scoring/InformationPage.h"
 
-#include "platform/WebView.h"
+#include "ui/WebView.h"
 
 namespace {
 

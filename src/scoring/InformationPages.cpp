@@ -1,6 +1,6 @@
 #include "scoring/InformationPages.h"
 
-#include "platform/DescriptionPage.h"
+#include "ui/DescriptionPage.h"
 
 namespace InformationPages {
 

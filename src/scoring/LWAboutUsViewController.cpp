@@ -2,9 +2,9 @@
 
 #include "platform/Platform.h"
 #include "platform/Settings.h"
-#include "platform/WebView.h"
 #include "scoring/InformationPages.h"
 #include "scoring/OutsideLinks.h"
+#include "ui/WebView.h"
 
 LWAboutUsViewController::LWAboutUsViewController(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("ABOUT US"), parent), aboutWebView(pageView())

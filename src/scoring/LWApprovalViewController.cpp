@@ -1,26 +1,26 @@
 #include "scoring/LWApprovalViewController.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QImageReader>
 #include <QVBoxLayout>
 
 #include "platform/Alerts.h"
-#include "platform/AppFonts.h"
 #include "platform/Console.h"
-#include "platform/DescriptionPage.h"
 #include "platform/Documents.h"
-#include "platform/ImageNamed.h"
 #include "platform/LeadingInteger.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
-#include "platform/Storyboard.h"
-#include "platform/WaitPrompt.h"
 #include "scoring/ApprovalCell.h"
 #include "scoring/ApprovalPictures.h"
+#include "ui/AppFonts.h"
+#include "ui/DescriptionPage.h"
+#include "ui/ImageNamed.h"
+#include "ui/Storyboard.h"
+#include "ui/WaitPrompt.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "scoring/LWInstructionsViewController.h"
 
 #include "platform/Platform.h"
-#include "platform/WebView.h"
 #include "scoring/InformationPages.h"
 #include "scoring/OutsideLinks.h"
 #include "store/QuestStore.h"
+#include "ui/WebView.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "platform/AppFonts.h"
+#include "ui/AppFonts.h"
 
 LWUpcomingViewController::LWUpcomingViewController(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("UPCOMING EVENTS"), parent)

@@ -1,7 +1,7 @@
 #include "scoring/OutsideLinks.h"
 
 #include "platform/Platform.h"
-#include "platform/WebView.h"
+#include "ui/WebView.h"
 
 bool openOutside(Platform& platform, const QUrl& url)
 {

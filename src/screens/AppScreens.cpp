@@ -9,7 +9,6 @@
 #include "media/LWDrawViewController.h"
 #include "media/LWPhotoViewController.h"
 #include "platform/Platform.h"
-#include "platform/Storyboard.h"
 #include "scan/Hunt.h"
 #include "scan/LWFirstViewController.h"
 #include "scoring/CreateYourOwnViewController.h"
@@ -18,6 +17,7 @@
 #include "scoring/LWInstructionsViewController.h"
 #include "scoring/LWThirdViewController.h"
 #include "scoring/LWUpcomingViewController.h"
+#include "ui/Storyboard.h"
 
 void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
 {

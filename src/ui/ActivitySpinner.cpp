@@ -1,4 +1,4 @@
-#include "platform/ActivitySpinner.h"
+#include "ui/ActivitySpinner.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "platform/AppFonts.h"
+#include "ui/AppFonts.h"
 
 #include <QFontDatabase>
 #include <QHash>

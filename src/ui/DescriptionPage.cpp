@@ -1,4 +1,4 @@
-#include "platform/DescriptionPage.h"
+#include "ui/DescriptionPage.h"
 
 namespace DescriptionPage {
 

@@ -1,6 +1,6 @@
-#include "platform/DesktopShare.h"
+#include "ui/DesktopShare.h"
 
-#include "platform/PaperCard.h"
+#include "ui/PaperCard.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "platform/Album.h"
-#include "platform/AppFonts.h"
 #include "platform/PhoneArea.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "ui/AppFonts.h"
 
 namespace {
 

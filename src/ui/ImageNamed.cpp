@@ -1,4 +1,4 @@
-#include "platform/ImageNamed.h"
+#include "ui/ImageNamed.h"
 
 #include <QFile>
 #include <QGuiApplication>

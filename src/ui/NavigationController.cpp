@@ -1,4 +1,4 @@
-#include "platform/NavigationController.h"
+#include "ui/NavigationController.h"
 
 NavigationController::NavigationController(QWidget* root, QWidget* parent) : QStackedWidget(parent)
 {

@@ -1,9 +1,9 @@
-#include "platform/NetworkActivity.h"
+#include "ui/NetworkActivity.h"
 
 #include <QEvent>
 #include <QWidget>
 
-#include "platform/ActivitySpinner.h"
+#include "ui/ActivitySpinner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/OnScreenKeyboard.h"
+#include "ui/OnScreenKeyboard.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -1,13 +1,13 @@
-#include "platform/PageCurl.h"
+#include "ui/PageCurl.h"
 
 #include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "platform/Animations.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "ui/Animations.h"
 
 PageCurl::PageCurl(QWidget* host, QPixmap from, QPixmap to, QPoint toOffset, Direction direction)
     : QWidget(host), fromPicture(std::move(from)), toPicture(std::move(to)), toOffset(toOffset),

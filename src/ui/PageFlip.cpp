@@ -1,11 +1,11 @@
-#include "platform/PageFlip.h"
+#include "ui/PageFlip.h"
 
 #include <QPointer>
 
-#include "platform/NavigationController.h"
-#include "platform/PageCurl.h"
 #include "platform/Platform.h"
-#include "platform/Storyboard.h"
+#include "ui/NavigationController.h"
+#include "ui/PageCurl.h"
+#include "ui/Storyboard.h"
 
 namespace PageFlip {
 

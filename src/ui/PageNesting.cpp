@@ -1,4 +1,4 @@
-#include "platform/PageNesting.h"
+#include "ui/PageNesting.h"
 
 #include <QHash>
 #include <QList>

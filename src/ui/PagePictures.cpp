@@ -1,4 +1,4 @@
-#include "platform/PagePictures.h"
+#include "ui/PagePictures.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/PaperCard.h"
+#include "ui/PaperCard.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "platform/QtAlertPresenter.h"
+#include "ui/QtAlertPresenter.h"
 
-#include "platform/PaperCard.h"
+#include "ui/PaperCard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -13,8 +13,8 @@
 
 #include <deque>
 
-#include "platform/AppFonts.h"
 #include "platform/PhoneArea.h"
+#include "ui/AppFonts.h"
 
 namespace {
 

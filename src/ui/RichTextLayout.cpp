@@ -1,4 +1,4 @@
-#include "platform/RichTextLayout.h"
+#include "ui/RichTextLayout.h"
 
 #include <QRegularExpression>
 

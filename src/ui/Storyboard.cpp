@@ -1,4 +1,4 @@
-#include "platform/Storyboard.h"
+#include "ui/Storyboard.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "platform/TabBarController.h"
+#include "ui/TabBarController.h"
 
 #include <QMouseEvent>
 #include <QPainter>

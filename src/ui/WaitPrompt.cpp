@@ -1,11 +1,11 @@
-#include "platform/WaitPrompt.h"
+#include "ui/WaitPrompt.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/ActivitySpinner.h"
+#include "ui/ActivitySpinner.h"
 
 WaitPrompt::WaitPrompt(QWidget* view)
     : QWidget(view), lbl(new QLabel(text, this)), activity(new ActivitySpinner(this, Qt::white))

@@ -1,13 +1,13 @@
-#include "platform/WebView.h"
+#include "ui/WebView.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "platform/PageNesting.h"
-#include "platform/PagePictures.h"
-#include "platform/RichTextLayout.h"
+#include "ui/PageNesting.h"
+#include "ui/PagePictures.h"
+#include "ui/RichTextLayout.h"
 
 // What browsers read more loosely than the rich-text engine: a font size without unit
 // ("font-size: 14;") is pixels, and an image size may carry "px" (width='128px'). Only the copy

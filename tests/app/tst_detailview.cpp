@@ -9,9 +9,9 @@
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "platform/ApplicationDelegate.h"
-#include "platform/NavigationController.h"
-#include "platform/PageFlip.h"
-#include "platform/WebView.h"
+#include "ui/NavigationController.h"
+#include "ui/PageFlip.h"
+#include "ui/WebView.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "app/ScreenIdentifiers.h"
 #include "app/TimePopUp.h"
 #include "common/TestDevice.h"
-#include "platform/AppFonts.h"
-#include "platform/ImageNamed.h"
-#include "platform/NavigationController.h"
-#include "platform/Storyboard.h"
-#include "platform/TabBarController.h"
+#include "ui/AppFonts.h"
+#include "ui/ImageNamed.h"
+#include "ui/NavigationController.h"
+#include "ui/Storyboard.h"
+#include "ui/TabBarController.h"
 
 class ShellTest : public QObject {
     Q_OBJECT

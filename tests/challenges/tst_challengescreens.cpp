@@ -13,7 +13,7 @@
 #include "challenges/LWMultiViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/GoldenFile.h"
-#include "platform/WebView.h"
+#include "ui/WebView.h"
 
 namespace {
 

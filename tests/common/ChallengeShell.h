@@ -12,8 +12,6 @@
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/TestDevice.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
 #include "scan/Hunt.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LWFirstViewController.h"
@@ -21,6 +19,8 @@
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
 
 // The demo event `make run` serves, and its quest code.
 inline const QString demoFolder = QStringLiteral(LARKWAY_FIXTURES "/../../tools/quest-server/demo");

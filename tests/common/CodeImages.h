@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-#include "platform/CameraFrame.h"
+#include "imaging/CameraFrame.h"
 
 // Real code images for tests: QR codes through libqrencode, EAN-13 and Interleaved 2 of 5 drawn
 // from their pattern tables. Black on white with a quiet zone, sized so zbar reads them.

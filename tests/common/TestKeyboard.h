@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OnScreenKeyboard.h"
+#include "ui/OnScreenKeyboard.h"
 
 // An on-screen keyboard a test shows and hides; this machine has none of its own.
 class TestKeyboard : public OnScreenKeyboard {

@@ -16,11 +16,11 @@
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/LWCheckInViewController.h"
-#include "platform/QtAlertPresenter.h"
-#include "platform/QtLocation.h"
+#include "platform/qt/QtLocation.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/ScannerControl.h"
 #include "scoring/LWThirdViewController.h"
+#include "ui/QtAlertPresenter.h"
 
 namespace {
 

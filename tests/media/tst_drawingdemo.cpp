@@ -13,10 +13,10 @@
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
 #include "media/LWDrawViewController.h"
-#include "platform/DesktopShare.h"
-#include "platform/QtAlbum.h"
+#include "platform/qt/QtAlbum.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/ScannerControl.h"
+#include "ui/DesktopShare.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <zlib.h>
 
+#include "imaging/PngEncoding.h"
 #include "media/PhotoComposite.h"
 #include "media/PhotoUpload.h"
 #include "media/Resize.h"
 #include "platform/PictureFiles.h"
-#include "platform/PngEncoding.h"
 #include "platform/Settings.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/PhotoUpload.h"
-#include "platform/WaitPrompt.h"
+#include "ui/WaitPrompt.h"
 
 namespace {
 

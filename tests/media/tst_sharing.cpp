@@ -16,8 +16,8 @@
 #include "media/DrawingCanvas.h"
 #include "media/LWDrawViewController.h"
 #include "media/Sharing.h"
-#include "platform/DesktopShare.h"
-#include "platform/WaitPrompt.h"
+#include "ui/DesktopShare.h"
+#include "ui/WaitPrompt.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "common/FileSizeLimit.h"
-#include "platform/QtAlbum.h"
+#include "platform/qt/QtAlbum.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "common/Screenshots.h"
 #include "platform/Alerts.h"
-#include "platform/AppFonts.h"
-#include "platform/QtAlertPresenter.h"
+#include "ui/AppFonts.h"
+#include "ui/QtAlertPresenter.h"
 
 // A phone-sized window with a button and a field behind the alerts.
 struct Window {

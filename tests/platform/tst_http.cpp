@@ -5,8 +5,8 @@
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
 #include "platform/Http.h"
-#include "platform/QtMainQueue.h"
 #include "platform/Reachability.h"
+#include "platform/qt/QtMainQueue.h"
 
 using namespace std::chrono_literals;
 

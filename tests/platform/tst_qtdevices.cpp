@@ -4,9 +4,9 @@
 #include <QtTest>
 
 #include "common/CodeImages.h"
-#include "platform/QtCamera.h"
-#include "platform/QtLocation.h"
 #include "platform/Settings.h"
+#include "platform/qt/QtCamera.h"
+#include "platform/qt/QtLocation.h"
 #include "scan/BarcodeDecoder.h"
 
 using Format = QVideoFrameFormat;

@@ -3,14 +3,14 @@
 
 #include "common/GoldenFile.h"
 #include "common/TestDevice.h"
-#include "platform/ActivitySpinner.h"
-#include "platform/DescriptionPage.h"
-#include "platform/NavigationController.h"
-#include "platform/PageFlip.h"
 #include "platform/PageSound.h"
-#include "platform/QtSounds.h"
-#include "platform/WaitPrompt.h"
-#include "platform/WebView.h"
+#include "platform/qt/QtSounds.h"
+#include "ui/ActivitySpinner.h"
+#include "ui/DescriptionPage.h"
+#include "ui/NavigationController.h"
+#include "ui/PageFlip.h"
+#include "ui/WaitPrompt.h"
+#include "ui/WebView.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include "common/Screenshots.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
-#include "platform/WaitPrompt.h"
 #include "scan/Hunt.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
 #include "scoring/LWAboutUsViewController.h"
 #include "screens/AppScreens.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+#include "ui/WaitPrompt.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "common/CodeImages.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "platform/NavigationController.h"
-#include "platform/QtAlertPresenter.h"
 #include "scan/Hunt.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
 #include "screens/AppScreens.h"
+#include "ui/NavigationController.h"
+#include "ui/QtAlertPresenter.h"
 
 namespace {
 

@@ -8,12 +8,6 @@
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "platform/DescriptionPage.h"
-#include "platform/ImageNamed.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
-#include "platform/WaitPrompt.h"
-#include "platform/WebView.h"
 #include "scan/Hunt.h"
 #include "scoring/ApprovalCell.h"
 #include "scoring/LWApprovalViewController.h"
@@ -21,6 +15,12 @@
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
+#include "ui/DescriptionPage.h"
+#include "ui/ImageNamed.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+#include "ui/WaitPrompt.h"
+#include "ui/WebView.h"
 
 namespace {
 

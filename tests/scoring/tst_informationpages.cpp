@@ -7,10 +7,6 @@
 #include "common/GoldenFile.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "platform/AppFonts.h"
-#include "platform/NavigationController.h"
-#include "platform/PageFlip.h"
-#include "platform/WebView.h"
 #include "scan/Hunt.h"
 #include "scoring/CreateYourOwnViewController.h"
 #include "scoring/LWAboutUsViewController.h"
@@ -18,6 +14,10 @@
 #include "scoring/LWUpcomingViewController.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
+#include "ui/AppFonts.h"
+#include "ui/NavigationController.h"
+#include "ui/PageFlip.h"
+#include "ui/WebView.h"
 
 namespace {
 

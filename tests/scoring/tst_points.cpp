@@ -14,8 +14,6 @@
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "platform/Documents.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
 #include "scan/Hunt.h"
 #include "scan/LWFirstViewController.h"
 #include "scoring/HostPin.h"
@@ -25,6 +23,8 @@
 #include "scoring/LWThirdViewController.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "platform/Alerts.h"
-#include "platform/Animations.h"
 #include "platform/Clock.h"
 #include "platform/Documents.h"
 #include "platform/Http.h"
@@ -21,6 +20,7 @@
 #include "store/QuestFeed.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
+#include "ui/Animations.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "platform/ImageNamed.h"
-#include "platform/TabBarController.h"
+#include "ui/ImageNamed.h"
+#include "ui/TabBarController.h"
 
 // one_scale.png ships at 1x only (red); two_scales.png at 1x (green) and 2x (blue). Both are
 // 4 x 3 logical pixels, beside the app's own pictures.

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "platform/PageNesting.h"
+#include "ui/PageNesting.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
-#include "platform/DescriptionPage.h"
-#include "platform/PagePictures.h"
-#include "platform/WebView.h"
+#include "ui/DescriptionPage.h"
+#include "ui/PagePictures.h"
+#include "ui/WebView.h"
 
 namespace {
 

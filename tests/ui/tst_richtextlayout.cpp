@@ -1,8 +1,8 @@
 #include <QTextFrame>
 #include <QtTest>
 
-#include "platform/RichTextLayout.h"
-#include "platform/WebView.h"
+#include "ui/RichTextLayout.h"
+#include "ui/WebView.h"
 
 class RichTextLayoutTest : public QObject {
     Q_OBJECT

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "Hunt.h"
-#include "platform/AppFonts.h"
+#include "ui/AppFonts.h"
 
 namespace {
 

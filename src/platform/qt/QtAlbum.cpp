@@ -1,4 +1,4 @@
-#include "platform/QtAlbum.h"
+#include "platform/qt/QtAlbum.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "platform/PngEncoding.h"
+#include "imaging/PngEncoding.h"
 #include "platform/WholeFile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/QtCamera.h"
+#include "platform/qt/QtCamera.h"
 
 #include <QCamera>
 #include <QImageCapture>

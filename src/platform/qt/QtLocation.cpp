@@ -1,4 +1,4 @@
-#include "platform/QtLocation.h"
+#include "platform/qt/QtLocation.h"
 
 #include <QFile>
 #include <QGeoCoordinate>

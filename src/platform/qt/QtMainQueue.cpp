@@ -1,4 +1,4 @@
-#include "platform/QtMainQueue.h"
+#include "platform/qt/QtMainQueue.h"
 
 #include <QTimer>
 

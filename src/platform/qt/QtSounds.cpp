@@ -1,4 +1,4 @@
-#include "platform/QtSounds.h"
+#include "platform/qt/QtSounds.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
