@@ -1,95 +1,59 @@
 #include "media/PhotoPicker.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/Camera.h"
 #include "platform/PhoneArea.h"
 #include "platform/PictureFiles.h"
-#include "platform/Platform.h"
-#include "platform/Settings.h"
+#include "ui/CameraPanel.h"
 
 namespace {
 
-const QString noCameraText =
-    QStringLiteral("No camera on this device.\nOpen a photo, or drop one here.");
+const CameraPanel::Texts panelTexts = {
+    QStringLiteral("No camera on this device.\nOpen a photo, or drop one here."),
+    QStringLiteral("The camera is not available.\nOpen a photo, or drop one here."),
+};
 
 } // namespace
 
-PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent), platform(platform)
+PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("photoPicker"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
         QStringLiteral("PhotoPicker { background: black; }"
-                       "#noCameraPanel { background: rgba(255, 255, 255, 30);"
-                       " border-radius: 12px; }"
                        "#pickerBar { background: #ececec; border-top: 1px solid #c8c8c8; }") +
         PictureFiles::panelButtonStyle);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     hide();
 
-    noCameraPanel = new QWidget(this);
-    noCameraPanel->setObjectName(QStringLiteral("noCameraPanel"));
-    noCameraPanel->setAttribute(Qt::WA_StyledBackground);
+    panel = new CameraPanel(platform, this, this, panelTexts);
+    connect(panel, &CameraPanel::pictureOpened, this,
+            [this](const QImage& image) { emit didFinishPickingMediaWithInfo(imageType, image); });
+    connect(panel, &CameraPanel::stillTaken, this,
+            [this](const QImage& image) { emit didFinishPickingMediaWithInfo(imageType, image); });
+
     bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pickerBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    cameraView = new QLabel(this);
-    cameraView->setObjectName(QStringLiteral("cameraView"));
-    cameraView->setAlignment(Qt::AlignCenter);
-    lblNoCamera = new QLabel(noCameraText, this);
-    lblNoCamera->setObjectName(QStringLiteral("lblNoCamera"));
-    lblNoCamera->setAlignment(Qt::AlignCenter);
-    lblNoCamera->setWordWrap(true);
-    lblNoCamera->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
-    btnOpenImage = new QPushButton(QStringLiteral("Open Image…"), this);
-    btnOpenImage->setObjectName(QStringLiteral("btnOpenImage"));
-    connect(btnOpenImage, &QPushButton::clicked, this, &PhotoPicker::openImage);
     btnShutter = new QPushButton(QStringLiteral("Take Photo"), this);
     btnShutter->setObjectName(QStringLiteral("btnShutter"));
     connect(btnShutter, &QPushButton::clicked, this, &PhotoPicker::takePhoto);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &PhotoPicker::didCancel);
-    lblHint = new QLabel(this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    lblHint->setTextFormat(Qt::PlainText); // may name a picked file
-    lblHint->setAlignment(Qt::AlignCenter);
-    lblHint->setStyleSheet(QStringLiteral("color: #ffd98a; font-size: 13px;"));
-    lblHint->hide();
-    for (QPushButton* button : {btnOpenImage, btnShutter, btnCancel})
+    for (QPushButton* button : {btnShutter, btnCancel})
         button->setCursor(Qt::PointingHandCursor);
-
-    if (platform.camera && platform.camera->isAvailable()) {
-        camera = platform.camera;
-        // The camera serves other screens too: this picker only listens while it is up.
-        connect(camera, &Camera::frameArrived, this, &PhotoPicker::showFrame);
-        connect(camera, &Camera::stillCaptured, this, [this](const QImage& image) {
-            if (!presented || !capturing)
-                return;
-            capturing = false;
-            emit didFinishPickingMediaWithInfo(imageType, image);
-        });
-        connect(camera, &Camera::stillFailed, this, [this](const QString& message) {
-            capturing = false;
-            showHint(message);
-        });
-    }
-    lblNoCamera->setVisible(!camera);
-    noCameraPanel->setVisible(!camera);
-    btnOpenImage->setVisible(!camera);
-    btnShutter->setVisible(camera != nullptr);
+    btnShutter->setVisible(hasCamera());
 }
 
-PhotoPicker::~PhotoPicker()
+PhotoPicker::~PhotoPicker() = default;
+
+bool PhotoPicker::hasCamera() const
 {
-    if (camera && presented)
-        camera->stop();
+    return panel->camera() != nullptr;
 }
 
 void PhotoPicker::present(QWidget* host)
@@ -98,14 +62,11 @@ void PhotoPicker::present(QWidget* host)
     if (parentWidget() != window)
         setParent(window);
     presented = true;
-    capturing = false;
-    showHint(QString());
     setGeometry(phoneArea(window));
     show();
     raise();
     setFocus();
-    if (camera)
-        camera->start();
+    panel->start();
 }
 
 void PhotoPicker::dismiss()
@@ -113,58 +74,29 @@ void PhotoPicker::dismiss()
     if (!presented)
         return;
     presented = false;
-    if (camera)
-        camera->stop();
+    panel->stop();
     hide();
 }
 
 void PhotoPicker::takePhoto()
 {
-    if (!camera || capturing || !presented)
-        return;
-    capturing = true;
-    camera->captureStill();
+    if (presented)
+        panel->captureStill();
 }
 
 void PhotoPicker::openImage()
 {
-    PictureFiles::openDialog(this, platform.settings,
-                             [this](const QString& path) { openImageFile(path); });
+    panel->openImage();
 }
 
 void PhotoPicker::openImageFile(const QString& path)
 {
-    const PictureFiles::Picture picture = PictureFiles::load(path);
-    const QImage& image = picture.image;
-    if (image.isNull()) {
-        showHint(picture.error);
-        return;
-    }
-    showHint(QString());
-    emit didFinishPickingMediaWithInfo(imageType, image);
+    panel->openImageFile(path);
 }
 
 QString PhotoPicker::hint() const
 {
-    return lblHint->isHidden() ? QString() : lblHint->text();
-}
-
-void PhotoPicker::showFrame(const CameraFrame& frame)
-{
-    if (!presented)
-        return;
-    const QImage picture = frame.preview(cameraView->size() * devicePixelRatioF());
-    if (picture.isNull())
-        return;
-    QPixmap pixmap = QPixmap::fromImage(picture);
-    pixmap.setDevicePixelRatio(devicePixelRatioF());
-    cameraView->setPixmap(pixmap);
-}
-
-void PhotoPicker::showHint(const QString& text)
-{
-    lblHint->setText(text);
-    lblHint->setVisible(!text.isEmpty());
+    return panel->hint();
 }
 
 void PhotoPicker::resizeEvent(QResizeEvent* event)
@@ -178,22 +110,15 @@ void PhotoPicker::layOut()
     const int w = width();
     const int h = height();
     constexpr int barHeight = 60;
-    cameraView->setGeometry(0, 0, w, h - barHeight);
+    panel->preview()->setGeometry(0, 0, w, h - barHeight);
     bar->setGeometry(0, h - barHeight, w, barHeight);
-    const int panelWidth = qMin(w - 40, 260);
-    noCameraPanel->setGeometry((w - panelWidth) / 2, h / 2 - 90, panelWidth, 130);
-    lblNoCamera->setGeometry(noCameraPanel->x() + 12, noCameraPanel->y() + 14, panelWidth - 24, 50);
-    btnOpenImage->adjustSize();
-    btnOpenImage->move((w - btnOpenImage->width()) / 2, noCameraPanel->y() + 76);
-    lblHint->setGeometry(20, noCameraPanel->geometry().bottom() + 16, w - 40, 24);
     btnShutter->adjustSize();
     btnShutter->move((w - btnShutter->width()) / 2, h - barHeight + 14);
     btnCancel->adjustSize();
     btnCancel->move(10, h - barHeight + 14);
-    for (QWidget* child : {static_cast<QWidget*>(lblNoCamera), static_cast<QWidget*>(btnOpenImage),
-                           static_cast<QWidget*>(lblHint), static_cast<QWidget*>(btnShutter),
-                           static_cast<QWidget*>(btnCancel)})
-        child->raise();
+    panel->layOut();
+    btnShutter->raise();
+    btnCancel->raise();
 }
 
 void PhotoPicker::keyPressEvent(QKeyEvent* event)
@@ -207,14 +132,10 @@ void PhotoPicker::keyPressEvent(QKeyEvent* event)
 
 void PhotoPicker::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (PictureFiles::firstLocalFile(event->mimeData()))
-        event->acceptProposedAction();
+    panel->dragEnter(event);
 }
 
 void PhotoPicker::dropEvent(QDropEvent* event)
 {
-    if (const auto path = PictureFiles::firstLocalFile(event->mimeData())) {
-        event->acceptProposedAction();
-        openImageFile(*path);
-    }
+    panel->drop(event);
 }

@@ -4,10 +4,8 @@
 #include <QString>
 #include <QWidget>
 
-class Camera;
-class QLabel;
+class CameraPanel;
 class QPushButton;
-struct CameraFrame;
 struct Platform;
 
 // The camera picker of the photo screen: a full-window modal screen with the live picture and a
@@ -23,7 +21,7 @@ public:
     explicit PhotoPicker(Platform& platform, QWidget* parent = nullptr);
     ~PhotoPicker() override;
 
-    bool hasCamera() const { return camera != nullptr; }
+    bool hasCamera() const;
     // Covers `host`'s window and starts the camera.
     void present(QWidget* host);
     void dismiss();
@@ -46,20 +44,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void showFrame(const CameraFrame& frame);
-    void showHint(const QString& text);
     void layOut();
 
-    Platform& platform;
-    Camera* camera = nullptr;
-    QWidget* noCameraPanel = nullptr;
+    CameraPanel* panel = nullptr;
     QWidget* bar = nullptr;
-    QLabel* cameraView = nullptr;
-    QLabel* lblNoCamera = nullptr;
-    QPushButton* btnOpenImage = nullptr;
     QPushButton* btnShutter = nullptr;
     QPushButton* btnCancel = nullptr;
-    QLabel* lblHint = nullptr;
     bool presented = false;
-    bool capturing = false;
 };

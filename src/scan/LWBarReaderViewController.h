@@ -7,11 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class QLabel;
+class CameraPanel;
 class QPropertyAnimation;
-class QPushButton;
-class Camera;
-struct CameraFrame;
 struct Platform;
 
 // The bar-code reader: a modal full-window screen with the live camera picture, an overlay
@@ -69,26 +66,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void buildNoCameraView();
-    void startCamera();
-    void showFrame(const CameraFrame& frame);
-    void cameraFailed();
     void symbolsFound(const QList<Symbol>& symbols);
-    void showHint(const QString& text);
     void stackViews();
     void layOut();
 
     Platform& platform;
     QWidget* rootView = nullptr;
-    QLabel* cameraView = nullptr;
-    QWidget* noCameraView = nullptr;
-    QLabel* lblNoCamera = nullptr;
-    QPushButton* btnOpenImage = nullptr;
-    QLabel* lblHint = nullptr;
+    CameraPanel* panel = nullptr;
     QPointer<QWidget> overlayView;
     QPropertyAnimation* slide = nullptr;
-
-    Camera* camera = nullptr; // the platform's, while it has one
     FrameDecoder decoder;
 
     TorchMode torch = TorchMode::Off;

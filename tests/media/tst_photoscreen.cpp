@@ -553,6 +553,26 @@ private slots:
         QCOMPARE(asRgb(QImage(hunt.imagePath())), asRgb(expected));
         QCOMPARE(hunt.answer(), hunt.chlgId);
     }
+
+    // A failed still says why; a camera that stops working leaves Open Image, as on the scanner.
+    void aFailingCameraLeavesOpenImage()
+    {
+        PhotoHunt hunt;
+        hunt.shell.device.camera.available = true;
+        LWPhotoViewController* screen = hunt.open();
+        screen->takePicture();
+        PhotoPicker* picker = screen->picker();
+        auto* panel = picker->findChild<QWidget*>("noCameraView");
+        QVERIFY(panel->isHidden());
+        picker->takePhoto(); // no still to hand out: the capture fails
+        QTRY_COMPARE(picker->hint(), QStringLiteral("No camera on this device."));
+        QTest::ignoreMessage(QtWarningMsg, "Camera error: unplugged");
+        hunt.shell.device.camera.fail(QStringLiteral("unplugged"));
+        QVERIFY(panel->isVisible());
+        QVERIFY(picker->findChild<QLabel*>("lblNoCamera")->text().startsWith("The camera is not"));
+        QVERIFY(picker->findChild<QPushButton*>("btnOpenImage")->isVisible());
+        QVERIFY(picker->isPresented());
+    }
 };
 
 QTEST_MAIN(PhotoScreenTest)
