@@ -572,6 +572,7 @@ private slots:
         QVERIFY(picker->findChild<QLabel*>("lblNoCamera")->text().startsWith("The camera is not"));
         QVERIFY(picker->findChild<QPushButton*>("btnOpenImage")->isVisible());
         QVERIFY(picker->isPresented());
+        saveScreenshot(picker->window(), QStringLiteral("photo-picker-camera-failed"));
     }
 };
 
