@@ -5,6 +5,7 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -15,7 +16,13 @@
 #include "imaging/PngEncoding.h"
 #include "media/PhotoComposite.h"
 #include "media/PhotoJob.h"
+#include "media/PhotoUpload.h"
 #include "platform/PictureFiles.h"
+#include "platform/WholeFile.h"
+#include "platform/qt/QtAlbum.h"
+
+#include <QElapsedTimer>
+#include <malloc.h>
 
 namespace {
 
@@ -141,9 +148,106 @@ void BM_LargestPhotoFromFile(benchmark::State& state)
     state.counters["png_bytes"] = double(bytes);
 }
 
+struct StepFigures {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+template <typename Work> StepFigures measured(Work work)
+{
+    const double before = statusMiB("VmRSS:");
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    StepFigures figures;
+    figures.seconds = double(timer.nsecsElapsed()) / 1e9;
+    figures.peakMiB = statusMiB("VmHWM:") - before;
+    return figures;
+}
+
+// The whole photo step on a 12 MP photo with the encoder on 4 threads, as on a phone: the
+// watermark, one PNG, the challenge picture and the album copy written whole, the upload's JPEG.
+// Its anchor, in turns with it: Qt's plain compose-and-write (the watermark, then Qt's default PNG
+// writer to a file).
+void BM_PhotoStepVsQtWriter(benchmark::State& state)
+{
+    static QTemporaryDir folder;
+    const QImage& taken = photo(4);
+    const std::optional<QImage> logo = PhotoComposite::watermarkLogo({}, {});
+    QtAlbum album(folder.filePath(QStringLiteral("album")));
+    const QString challengePath = folder.filePath(QStringLiteral("7.png"));
+    const QString plainPath = folder.filePath(QStringLiteral("plain.png"));
+    PngEncoding::setThreadLimit(4);
+
+    const auto step = [&] {
+        const PhotoJob::Composed result = PhotoJob::compose(taken, logo);
+        bool saved = false;
+        QString albumError;
+        album.savePng(
+            result.composite, result.png,
+            [&](const QString& error) {
+                albumError = error;
+                saved = true;
+            },
+            nullptr);
+        const QString stored = WholeFile::replace(challengePath, result.png);
+        const QByteArray body = PhotoUpload::body(PhotoUpload::jpegData(result.composite));
+        benchmark::DoNotOptimize(body.data());
+        while (!saved)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return stored.isEmpty() && albumError.isEmpty() && !body.isEmpty();
+    };
+    const auto plain = [&] {
+        const QImage composite = PhotoComposite::compose(taken, logo);
+        return QImageWriter(plainPath, "png").write(composite);
+    };
+
+    StepFigures app, qt, appSum, qtSum;
+    int turns = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        // Taking turns, each first every other time.
+        const bool appFirst = turns % 2 == 0;
+        StepFigures a, q;
+        if (appFirst) {
+            a = measured([&] { ok = step() && ok; });
+            q = measured([&] { ok = plain() && ok; });
+        } else {
+            q = measured([&] { ok = plain() && ok; });
+            a = measured([&] { ok = step() && ok; });
+        }
+        state.SetIterationTime(a.seconds);
+        appSum.seconds += a.seconds;
+        qtSum.seconds += q.seconds;
+        app.peakMiB = std::max(app.peakMiB, a.peakMiB);
+        qt.peakMiB = std::max(qt.peakMiB, q.peakMiB);
+        ++turns;
+    }
+    PngEncoding::setThreadLimit(0);
+    for (const QString& name : QDir(album.folder()).entryList(QDir::Files))
+        QFile::remove(QDir(album.folder()).filePath(name));
+    if (!ok) {
+        state.SkipWithError("a photo step failed");
+        return;
+    }
+    state.counters["step_ms"] = appSum.seconds / turns * 1e3;
+    state.counters["qt_ms"] = qtSum.seconds / turns * 1e3;
+    state.counters["time_ratio"] = appSum.seconds / qtSum.seconds;
+    state.counters["step_peak_MiB"] = app.peakMiB;
+    state.counters["qt_peak_MiB"] = qt.peakMiB;
+    state.counters["peak_ratio"] = app.peakMiB / qt.peakMiB;
+}
+
 } // namespace
 
 BENCHMARK(BM_LargestPhotoFromFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Goals: time_ratio <= 0.3, peak_ratio <= 2.
+BENCHMARK(BM_PhotoStepVsQtWriter)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 // Argument: sensor noise (4: a typical photo, 0: a smooth one).
 // Wall time: the app's encoder spreads over the cores, and the player waits for all of it.
@@ -164,6 +268,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Large buffers go back to the system when freed, so each turn's peak is its own.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

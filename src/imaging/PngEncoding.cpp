@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -101,38 +102,52 @@ struct Band {
     bool ok = false;
 };
 
+std::atomic<int> threadLimit{0};
+
 // Filters and packs rows [first, end) as a piece of one deflate stream: every band but the last
-// ends on a byte boundary with no final block, so the pieces join end to end.
+// ends on a byte boundary with no final block, so the pieces join end to end. Rows go to zlib one
+// at a time, so a band holds only its compressed bytes.
 void packBand(const QImage& image, int channels, bool last, Band& band)
 {
     const qsizetype length = qsizetype(image.width()) * channels;
     const auto bytes = static_cast<size_t>(length);
     std::vector<uchar> above(bytes, 0);
     std::vector<uchar> row(bytes);
+    std::vector<uchar> filtered(bytes + 1);
     std::vector<uchar> scratch;
+    std::vector<uchar> out(size_t(1) << 16);
     if (band.first > 0)
         rowBytes(image, band.first - 1, channels, above.data());
-    QByteArray raw((length + 1) * (band.end - band.first), Qt::Uninitialized);
-    auto* out = reinterpret_cast<uchar*>(raw.data());
-    for (int y = band.first; y < band.end; ++y, out += length + 1) {
-        rowBytes(image, y, channels, row.data());
-        filterRow(row.data(), above.data(), length, channels, out, scratch);
-        std::swap(row, above);
-    }
-    band.rawSize = raw.size();
-    band.adler = adler32(1, reinterpret_cast<const Bytef*>(raw.constData()), uInt(raw.size()));
 
     z_stream stream{};
     if (deflateInit2(&stream, compressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
-    band.deflated.resize(qsizetype(deflateBound(&stream, uLong(raw.size()))) + 16);
-    stream.next_in = reinterpret_cast<Bytef*>(raw.data());
-    stream.avail_in = uInt(raw.size());
-    stream.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
-    stream.avail_out = uInt(band.deflated.size());
-    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.ok = last ? result == Z_STREAM_END : (result == Z_OK && stream.avail_in == 0);
-    band.deflated.truncate(qsizetype(stream.total_out));
+    // Drains zlib into the band until it has nothing more for `flush`.
+    const auto run = [&](int flush) {
+        int result = Z_OK;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            result = deflate(&stream, flush);
+            if (result == Z_STREAM_ERROR)
+                return false;
+            band.deflated.append(reinterpret_cast<const char*>(out.data()),
+                                 qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+        return flush != Z_FINISH || result == Z_STREAM_END;
+    };
+    bool ok = true;
+    for (int y = band.first; ok && y < band.end; ++y) {
+        rowBytes(image, y, channels, row.data());
+        filterRow(row.data(), above.data(), length, channels, filtered.data(), scratch);
+        std::swap(row, above);
+        band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
+        band.rawSize += qsizetype(filtered.size());
+        stream.next_in = filtered.data();
+        stream.avail_in = uInt(filtered.size());
+        ok = run(Z_NO_FLUSH) && stream.avail_in == 0;
+    }
+    band.ok = ok && run(last ? Z_FINISH : Z_SYNC_FLUSH);
     deflateEnd(&stream);
 }
 
@@ -153,7 +168,8 @@ QByteArray PngEncoding::pngRepresentation(const QImage& source)
         image = image.convertToFormat(QImage::Format_ARGB32);
 
     const int height = image.height();
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int limit = threadLimit.load();
+    const int cores = limit > 0 ? limit : int(std::max(1u, std::thread::hardware_concurrency()));
     const int bandCount = std::clamp(std::min(cores, height / minimumBandRows), 1, maximumBands);
     std::vector<Band> bands(static_cast<size_t>(bandCount));
     for (int i = 0; i < bandCount; ++i) {
@@ -170,27 +186,40 @@ QByteArray PngEncoding::pngRepresentation(const QImage& source)
             helper.join();
     }
 
-    QByteArray stream("\x78\x01", 2); // zlib header: deflate, 32 KiB window, fastest
+    // The zlib stream is the IDAT chunks' data joined: its header, the bands, its checksum. Each
+    // band is copied in and freed at once, so the file and the bands are not both held whole.
+    constexpr qsizetype chunkBytes = 1 << 20;
+    qsizetype total = 0;
     uLong adler = 1;
     for (const Band& band : bands) {
         if (!band.ok)
             return {};
-        stream += band.deflated;
+        total += band.deflated.size() + 12 * (band.deflated.size() / chunkBytes + 1);
         adler = adler32_combine(adler, band.adler, z_off_t(band.rawSize));
     }
-    appendUint32(stream, quint32(adler));
-
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png.reserve(stream.size() + 64);
+    png.reserve(total + 128);
     QByteArray header;
     appendUint32(header, quint32(image.width()));
     appendUint32(header, quint32(height));
     const char rest[5] = {8, char(channels == 3 ? 2 : 6), 0, 0, 0}; // 8 bits, RGB or RGBA
     header.append(rest, 5);
     appendChunk(png, "IHDR", header.constData(), header.size());
-    constexpr qsizetype chunkBytes = 1 << 20;
-    for (qsizetype at = 0; at < stream.size(); at += chunkBytes)
-        appendChunk(png, "IDAT", stream.constData() + at, std::min(chunkBytes, stream.size() - at));
+    appendChunk(png, "IDAT", "\x78\x01", 2); // zlib header: deflate, 32 KiB window, fastest
+    for (Band& band : bands) {
+        const QByteArray& data = band.deflated;
+        for (qsizetype at = 0; at < data.size(); at += chunkBytes)
+            appendChunk(png, "IDAT", data.constData() + at, std::min(chunkBytes, data.size() - at));
+        band.deflated = QByteArray();
+    }
+    QByteArray checksum;
+    appendUint32(checksum, quint32(adler));
+    appendChunk(png, "IDAT", checksum.constData(), checksum.size());
     appendChunk(png, "IEND", nullptr, 0);
     return png;
+}
+
+void PngEncoding::setThreadLimit(int threads)
+{
+    threadLimit.store(std::max(0, threads));
 }

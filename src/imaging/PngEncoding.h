@@ -12,4 +12,7 @@ namespace PngEncoding {
 // The PNG file of `image`; empty for a null image.
 QByteArray pngRepresentation(const QImage& image);
 
+// At most `threads` threads per encoding from now on (a phone has few cores); 0: one a core.
+void setThreadLimit(int threads);
+
 } // namespace PngEncoding

@@ -181,14 +181,19 @@ void LWDrawViewController::saveAnswer()
     // The stored drawing first, whole or not at all. When it cannot be written the earlier one
     // stays, the player hears the save error, and nothing reports success: no album entry to
     // close the screen, no answer that would show the challenge as done.
-    if (!platform.documents.path().isEmpty() &&
-        !WholeFile::replace(imageFilePath(), PngEncoding::pngRepresentation(drawing)).isEmpty()) {
-        imageDidFinishSavingWithError(QStringLiteral("The drawing could not be stored"));
-        return;
+    // The album gets the same file; with none stored it encodes its own.
+    QByteArray png;
+    if (!platform.documents.path().isEmpty()) {
+        png = PngEncoding::pngRepresentation(drawing);
+        if (!WholeFile::replace(imageFilePath(), png).isEmpty()) {
+            imageDidFinishSavingWithError(QStringLiteral("The drawing could not be stored"));
+            return;
+        }
     }
     if (platform.album)
-        platform.album->save(
-            drawing, [this](const QString& error) { imageDidFinishSavingWithError(error); }, this);
+        platform.album->savePng(
+            drawing, png, [this](const QString& error) { imageDidFinishSavingWithError(error); },
+            this);
     else
         imageDidFinishSavingWithError(QStringLiteral("No photo album on this device"));
     updateAnswer();

@@ -109,8 +109,9 @@ void PhotoJob::composed(const Composed& result)
         return;
     }
     if (platform.album)
-        platform.album->save(
-            result.composite, [this](const QString& error) { albumReported(error); }, this);
+        platform.album->savePng(
+            result.composite, result.png, [this](const QString& error) { albumReported(error); },
+            this);
     else
         albumReported(QStringLiteral("No photo album on this device"));
 

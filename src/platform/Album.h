@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -18,4 +19,12 @@ public:
     virtual ~Album() = default;
 
     virtual void save(const QImage& image, Completion done, QObject* context) = 0;
+    // The same for a picture whose PNG file `png` is already made, so it is not encoded again.
+    // An album that keeps pictures some other way saves `image`.
+    virtual void savePng(const QImage& image, const QByteArray& png, Completion done,
+                         QObject* context)
+    {
+        Q_UNUSED(png);
+        save(image, std::move(done), context);
+    }
 };

@@ -4,8 +4,16 @@
 
 void RecordingAlbum::save(const QImage& image, Completion done, QObject* context)
 {
-    if (failWith.isEmpty())
+    savePng(image, QByteArray(), std::move(done), context);
+}
+
+void RecordingAlbum::savePng(const QImage& image, const QByteArray& png, Completion done,
+                             QObject* context)
+{
+    if (failWith.isEmpty()) {
         saved.append(image);
+        savedPng.append(png);
+    }
     Pending report{std::move(done), context, context != nullptr, failWith};
     if (holdCompletions) {
         pending.append(std::move(report));

@@ -14,10 +14,13 @@
 class RecordingAlbum : public Album {
 public:
     QList<QImage> saved;
+    QList<QByteArray> savedPng; // beside each of `saved`: the file it came with, or empty
     QString failWith;
     bool holdCompletions = false;
 
     void save(const QImage& image, Completion done, QObject* context) override;
+    void savePng(const QImage& image, const QByteArray& png, Completion done,
+                 QObject* context) override;
     // Delivers every report still waiting, oldest first; returns how many were delivered.
     int completePending();
     int pendingCount() const { return int(pending.size()); }

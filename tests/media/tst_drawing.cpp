@@ -263,6 +263,9 @@ private slots:
         QVERIFY(QFile::exists(imageFile(shell, id)));
         QCOMPARE(storedAnswer(shell, id), QString::number(id));
         QCOMPARE(shell.device.album.saved.size(), 1);
+        QFile stored(imageFile(shell, id));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(shell.device.album.savedPng.first(), stored.readAll()); // encoded once
         QCOMPARE(shell.top(), screen);
 
         QCOMPARE(shell.device.album.completePending(), 1);

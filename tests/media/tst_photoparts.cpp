@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QtEndian>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <zlib.h>
@@ -243,6 +244,34 @@ private slots:
         QCOMPARE(back, clear);
 
         QVERIFY(PngEncoding::pngRepresentation(QImage()).isEmpty());
+    }
+
+    // However many threads encode it, a tall picture comes back whole: the bands join into one
+    // stream with one checksum.
+    void pngInBandsComesBackWhole_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("one thread") << 1 << false;
+        QTest::newRow("three threads, alpha") << 3 << true;
+        QTest::newRow("more threads than bands fit") << 64 << false;
+    }
+    void pngInBandsComesBackWhole()
+    {
+        QFETCH(int, threads);
+        QFETCH(bool, alpha);
+        QImage image(523, 1031, QImage::Format_ARGB32);
+        QRandomGenerator random(threads);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y,
+                               qRgba((x + y) % 256, int(random.bounded(256)), (x * 3) % 256,
+                                     alpha ? (y % 256) : 255));
+        PngEncoding::setThreadLimit(threads);
+        const QByteArray png = PngEncoding::pngRepresentation(image);
+        PngEncoding::setThreadLimit(0);
+        QCOMPARE(int(png.at(25)), alpha ? 6 : 2);
+        QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32), image);
     }
 
     void uploadBodyByteForByte()

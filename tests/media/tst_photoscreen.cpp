@@ -149,6 +149,10 @@ private slots:
         QCOMPARE(hunt.answer(), hunt.chlgId);
         QTRY_COMPARE(hunt.shell.device.album.saved.size(), 1);
         QCOMPARE(asRgb(hunt.shell.device.album.saved.first()), asRgb(expected));
+        // The album gets the challenge picture's own file: one encoding serves both.
+        QFile stored(hunt.imagePath());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(hunt.shell.device.album.savedPng.first(), stored.readAll());
         QVERIFY(hunt.shell.device.alerts.records().isEmpty());
 
         QuestServerProcess server;

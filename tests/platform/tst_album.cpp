@@ -1,3 +1,5 @@
+#include <QBuffer>
+#include <QImageWriter>
 #include <QtTest>
 
 #include <memory>
@@ -68,6 +70,28 @@ private slots:
     }
 
     // A full disk: the save is an error and leaves no file at all, not even a cut-off one.
+    // A picture whose file is already made is written as it is, not encoded again.
+    void aReadyMadeFileIsWrittenAsItIs()
+    {
+        QTemporaryDir root;
+        QtAlbum album(root.path());
+        const QImage image = picture(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, "png").write(image)); // not the album's own encoder
+        bool reported = false;
+        QObject context;
+        album.savePng(
+            image, png, [&](const QString& error) { reported = error.isEmpty(); }, &context);
+        QTRY_VERIFY(reported);
+        const QStringList files = pictureFiles(root.path());
+        QCOMPARE(files.size(), 1);
+        QFile file(QDir(root.path()).filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), png);
+    }
+
     void aPictureThatDoesNotFitLeavesNothing()
     {
         QTemporaryDir root;

@@ -12,14 +12,16 @@
 
 namespace {
 
-// Writes `image` whole under a name no other picture in `folder` has; the error text, or empty.
-QString writePicture(const QString& folder, const QImage& image)
+// Writes the PNG file of `image` (`png` when already made) whole under a name no other picture in
+// `folder` has; the error text, or empty.
+QString writePicture(const QString& folder, const QImage& image, QByteArray png)
 {
     if (image.isNull())
         return QStringLiteral("There is no picture to save");
     if (!QDir().mkpath(folder))
         return QStringLiteral("Cannot create the folder %1").arg(folder);
-    const QByteArray png = PngEncoding::pngRepresentation(image);
+    if (png.isEmpty())
+        png = PngEncoding::pngRepresentation(image);
     if (png.isEmpty())
         return QStringLiteral("Cannot encode the picture");
     const QString stem = QStringLiteral("Larkway ") + QDateTime::currentDateTime().toString(
@@ -47,6 +49,12 @@ QString QtAlbum::defaultFolder()
 
 void QtAlbum::save(const QImage& image, Completion done, QObject* context)
 {
+    savePng(image, QByteArray(), std::move(done), context);
+}
+
+void QtAlbum::savePng(const QImage& image, const QByteArray& png, Completion done,
+                      QObject* context)
+{
     auto* watcher = new QFutureWatcher<QString>();
     const QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
@@ -58,5 +66,5 @@ void QtAlbum::save(const QImage& image, Completion done, QObject* context)
                          if (done)
                              done(watcher->result());
                      });
-    watcher->setFuture(QtConcurrent::run(writePicture, albumFolder, image));
+    watcher->setFuture(QtConcurrent::run(writePicture, albumFolder, image, png));
 }

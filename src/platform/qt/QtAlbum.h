@@ -16,6 +16,8 @@ public:
     const QString& folder() const { return albumFolder; }
 
     void save(const QImage& image, Completion done, QObject* context) override;
+    void savePng(const QImage& image, const QByteArray& png, Completion done,
+                 QObject* context) override;
 
 private:
     QString albumFolder;
