@@ -75,7 +75,8 @@ struct TabbedHunt {
     void scanPointsCode()
     {
         QuestStore store(device.alerts, device.documents);
-        store.savePointsData(QStringLiteral("points|b|5|5|%1").arg(++scanned), "points", 5,
+        ++scanned;
+        store.savePointsData(QStringLiteral("points|b|5|5|%1").arg(scanned), "points", 5,
                              900000 + scanned, "Scan");
     }
 
