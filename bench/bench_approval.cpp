@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -155,8 +157,7 @@ Opening runOpening(const std::string& self, int photos, const std::string& photo
     posix_spawn_file_actions_addclose(&files, out[1]);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const bool spawned =
-        posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0;
+    const bool spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&files);
     close(out[1]);
     std::string text;
@@ -169,8 +170,8 @@ Opening runOpening(const std::string& self, int photos, const std::string& photo
     if (!spawned || waitpid(pid, &status, 0) != pid)
         return opening;
     opening.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                 std::sscanf(text.c_str(), "%lf %lf %lf", &opening.firstFrameMs,
-                             &opening.growthMiB, &opening.peakMiB) == 3;
+                 std::sscanf(text.c_str(), "%lf %lf %lf", &opening.firstFrameMs, &opening.growthMiB,
+                             &opening.peakMiB) == 3;
     return opening;
 }
 
@@ -178,7 +179,7 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
-    return values.empty() ? 0
+    return values.empty()      ? 0
            : values.size() % 2 ? values[middle]
                                : (values[middle - 1] + values[middle]) / 2;
 }
@@ -237,9 +238,7 @@ BENCHMARK(BM_approvalWithPhotos)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");
+    prepareScreens();
     if (argc == 4 && std::string(argv[1]) == "--open") {
         QApplication app(argc, argv);
         AppFonts::registerFonts();
@@ -249,10 +248,5 @@ int main(int argc, char** argv)
     const ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
     self = length > 0 ? std::string(resolved, size_t(length)) : std::string(argv[0]);
     QGuiApplication app(argc, argv); // for the photo written once
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

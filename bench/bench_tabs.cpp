@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -117,37 +119,34 @@ void runSwitches(benchmark::State& state, Tab tab, int pointsRows, int challenge
     std::printf("switch to %s, %d points rows and %d challenges%s: %.2f ms (goal < 16), empty "
                 "hunt %.2f ms, ratio %.2f\n",
                 tab == points ? "Points" : "Challenges", pointsRows, challengeRows,
-                scan ? ", a points code scanned before each" : "", bigMs, emptyMs,
-                bigMs / emptyMs);
+                scan ? ", a points code scanned before each" : "", bigMs, emptyMs, bigMs / emptyMs);
 }
 
 void BM_switchToPoints(benchmark::State& state)
 {
     runSwitches(state, points, 10000, 0, state.range(0) != 0);
 }
-BENCHMARK(BM_switchToPoints)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_switchToPoints)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_switchToChallenges(benchmark::State& state)
 {
     runSwitches(state, challenges, 10000, 5000, state.range(0) != 0);
 }
-BENCHMARK(BM_switchToChallenges)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_switchToChallenges)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");
-    QApplication app(argc, argv);
-    AppFonts::registerFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runScreenBenchmarks(argc, argv);
 }
