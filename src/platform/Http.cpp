@@ -48,6 +48,64 @@ QString timedOutText(std::chrono::milliseconds limit)
     return QStringLiteral("Timed out after %1 ms").arg(limit.count());
 }
 
+// A body read as it arrives, ended at once when it runs over its cap, and how the transfer ended.
+struct Transfer {
+    QByteArray body;
+    bool tooLarge = false;
+    bool timedOut = false;
+};
+
+void takeArrived(QNetworkReply* reply, qint64 maxBytes, Transfer& transfer)
+{
+    if (transfer.tooLarge)
+        return;
+    if (transfer.body.size() + reply->bytesAvailable() > maxBytes) {
+        transfer.tooLarge = true;
+        reply->abort();
+        return;
+    }
+    transfer.body += reply->readAll();
+}
+
+// Reads `reply` into `transfer` as data arrives; a declared or read length over `maxBytes`
+// aborts it before more is read.
+void readCapped(QNetworkReply* reply, qint64 maxBytes, const std::shared_ptr<Transfer>& transfer)
+{
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, transfer] {
+        bool known = false;
+        const qint64 length =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > maxBytes &&
+            reply->operation() != QNetworkAccessManager::HeadOperation) {
+            transfer->tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, maxBytes, transfer] { takeArrived(reply, maxBytes, *transfer); });
+}
+
+// What the caller hears of a finished transfer.
+HttpReply outcome(QNetworkReply* reply, qint64 maxBytes, Transfer& transfer,
+                  std::chrono::milliseconds limit)
+{
+    if (!transfer.tooLarge && !transfer.timedOut)
+        takeArrived(reply, maxBytes, transfer);
+    HttpReply result;
+    result.status = statusOf(reply);
+    if (transfer.tooLarge) {
+        result.error = tooLargeText(maxBytes);
+    } else if (transfer.timedOut) {
+        result.error = timedOutText(limit);
+    } else if (!responseArrived(reply)) {
+        result.error = reply->errorString();
+    } else {
+        result.completed = true;
+        result.body = std::move(transfer.body);
+    }
+    return result;
+}
+
 // Holds the main queue for the length of a synchronous wait.
 class QueueHold {
 public:
@@ -109,31 +167,8 @@ HttpReply Http::send(QNetworkAccessManager::Operation operation, const QUrl& url
 HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::milliseconds limit)
 {
     const std::unique_ptr<QNetworkReply> owner(reply);
-    QByteArray body;
-    bool tooLarge = false;
-    bool timedOut = false;
-
-    auto overCap = [&](qint64 size) {
-        if (size <= maxBytes)
-            return false;
-        tooLarge = true;
-        reply->abort();
-        return true;
-    };
-    auto take = [&] {
-        if (tooLarge || overCap(body.size() + reply->bytesAvailable()))
-            return;
-        body += reply->readAll();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        // A declared length over the cap ends the transfer before any of it is read.
-        bool known = false;
-        const qint64 length =
-            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && reply->operation() != QNetworkAccessManager::HeadOperation)
-            overCap(length);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    const auto transfer = std::make_shared<Transfer>();
+    readCapped(reply, maxBytes, transfer);
 
     QEventLoop loop;
     QTimer deadline;
@@ -141,7 +176,7 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::millise
     // A coarse timer may fire early, and a request of a shared deadline would then start late.
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-        timedOut = true;
+        transfer->timedOut = true;
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -150,59 +185,20 @@ HttpReply Http::wait(QNetworkReply* reply, qint64 maxBytes, std::chrono::millise
         deadline.start(limit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!tooLarge && !timedOut)
-        take();
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
-
-    HttpReply result;
-    result.status = statusOf(reply);
-    if (tooLarge) {
-        result.error = tooLargeText(maxBytes);
-    } else if (timedOut) {
-        result.error = timedOutText(limit);
-    } else if (!responseArrived(reply)) {
-        result.error = reply->errorString();
-    } else {
-        result.completed = true;
-        result.body = std::move(body);
-    }
-    return result;
+    return outcome(reply, maxBytes, *transfer, limit);
 }
 
 void Http::fetch(const QUrl& url, qint64 maxBytes, std::function<void(const HttpReply& reply)> done,
                  QObject* context)
 {
     QNetworkReply* reply = manager.get(QNetworkRequest(url));
-    struct State {
-        QByteArray body;
-        bool tooLarge = false;
-        bool timedOut = false;
-    };
-    auto state = std::make_shared<State>();
-    auto overCap = [reply, state, maxBytes](qint64 size) {
-        if (size <= maxBytes)
-            return false;
-        state->tooLarge = true;
-        reply->abort();
-        return true;
-    };
-    auto take = [reply, state, overCap] {
-        if (state->tooLarge || overCap(state->body.size() + reply->bytesAvailable()))
-            return;
-        state->body += reply->readAll();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, overCap] {
-        bool known = false;
-        const qint64 length =
-            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known)
-            overCap(length);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    const auto transfer = std::make_shared<Transfer>();
+    readCapped(reply, maxBytes, transfer);
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply, state] {
-        state->timedOut = true;
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
+        transfer->timedOut = true;
         reply->abort();
     });
     deadline->start(timeout);
@@ -210,25 +206,11 @@ void Http::fetch(const QUrl& url, qint64 maxBytes, std::function<void(const Http
     QPointer<QObject> owner(context);
     const bool owned = context != nullptr;
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, state, take, limit, maxBytes, owner, owned, done = std::move(done)] {
+                     [reply, transfer, limit, maxBytes, owner, owned, done = std::move(done)] {
                          reply->deleteLater();
-                         if (!state->tooLarge && !state->timedOut)
-                             take();
                          if (owned && !owner)
                              return;
-                         HttpReply result;
-                         result.status = statusOf(reply);
-                         if (state->tooLarge) {
-                             result.error = tooLargeText(maxBytes);
-                         } else if (state->timedOut) {
-                             result.error = timedOutText(limit);
-                         } else if (!responseArrived(reply)) {
-                             result.error = reply->errorString();
-                         } else {
-                             result.completed = true;
-                             result.body = std::move(state->body);
-                         }
-                         done(result);
+                         done(outcome(reply, maxBytes, *transfer, limit));
                      });
 }
 
@@ -294,20 +276,21 @@ void Http::headAsync(const QUrl& url, double limitSeconds,
                      std::function<void(const HttpReply&)> done, QObject* context)
 {
     QNetworkReply* reply = manager.head(QNetworkRequest(url));
-    auto timedOut = std::make_shared<bool>(false);
+    const auto transfer = std::make_shared<Transfer>();
+    const std::chrono::milliseconds limit(qint64(limitSeconds * 1000));
     const QPointer<QObject> heard(context);
-    auto abort = [reply, timedOut] {
-        *timedOut = true;
+    auto abort = [reply, transfer] {
+        transfer->timedOut = true;
         reply->abort();
     };
     if (queue) {
         queue->after(limitSeconds, abort, reply);
     } else {
-        auto* limit = new QTimer(reply);
-        limit->setSingleShot(true);
-        limit->setTimerType(Qt::PreciseTimer);
-        QObject::connect(limit, &QTimer::timeout, reply, abort);
-        limit->start(std::chrono::milliseconds(qint64(limitSeconds * 1000)));
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, reply, abort);
+        timer->start(limit);
     }
     if (context)
         QObject::connect(context, &QObject::destroyed, reply, [reply] {
@@ -316,19 +299,10 @@ void Http::headAsync(const QUrl& url, double limitSeconds,
             reply->deleteLater();
         });
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, timedOut, heard, limitSeconds, done = std::move(done), context] {
+                     [reply, transfer, heard, limit, done = std::move(done), context] {
                          reply->deleteLater();
-                         HttpReply result;
-                         result.status = statusOf(reply);
-                         if (*timedOut)
-                             result.error = timedOutText(
-                                 std::chrono::milliseconds(qint64(limitSeconds * 1000)));
-                         else if (!responseArrived(reply))
-                             result.error = reply->errorString();
-                         else
-                             result.completed = true;
                          if (context && !heard)
                              return;
-                         done(result);
+                         done(outcome(reply, 0, *transfer, limit));
                      });
 }
