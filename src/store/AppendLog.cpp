@@ -1,22 +1,24 @@
 #include "store/AppendLog.h"
 
-#include <QHash>
 #include <QList>
 #include <QMutex>
 
 namespace {
 
 struct Append {
+    QString path;
     DatabaseStamp before;
     DatabaseStamp after;
 };
 
-// Enough for a screen left unseen through a few hundred scans; one away longer reads everything.
-constexpr qsizetype kept = 512;
+// Enough for a screen left unseen through hundreds of scans; one away longer reads everything.
+// Held for all files together, so a process that goes through many folders (the tests, the
+// fuzzers) keeps no more.
+constexpr qsizetype kept = 1024;
 
 struct Log {
     QMutex mutex;
-    QHash<QString, QList<Append>> appends;
+    QList<Append> appends; // oldest first
 };
 
 // Every QuestStore of the process writes the same files, so they share one log.
@@ -44,10 +46,9 @@ void record(const QString& path, const std::optional<DatabaseStamp>& before,
         return;
     Log& shared = log();
     QMutexLocker lock(&shared.mutex);
-    QList<Append>& appends = shared.appends[path];
-    if (appends.size() == kept)
-        appends.removeFirst();
-    appends.append({*before, *after});
+    if (shared.appends.size() == kept)
+        shared.appends.removeFirst();
+    shared.appends.append({path, *before, *after});
 }
 
 bool onlyAppends(const QString& path, const DatabaseStamp& from, const DatabaseStamp& to)
@@ -56,16 +57,18 @@ bool onlyAppends(const QString& path, const DatabaseStamp& from, const DatabaseS
         return true;
     Log& shared = log();
     QMutexLocker lock(&shared.mutex);
-    const QList<Append> appends = shared.appends.value(path);
-    // The latest append that started from `from`, then each one that started where the one
-    // before it ended.
+    const QList<Append>& appends = shared.appends;
+    // The latest append to this file that started from `from`, then each later one to it,
+    // which must start where the one before it ended.
     qsizetype index = appends.size() - 1;
-    while (index >= 0 && !(appends[index].before == from))
+    while (index >= 0 && !(appends[index].path == path && appends[index].before == from))
         --index;
     if (index < 0)
         return false;
     DatabaseStamp at = from;
     for (; index < appends.size(); ++index) {
+        if (appends[index].path != path)
+            continue;
         if (appends[index].before != at)
             return false;
         at = appends[index].after;
