@@ -10,7 +10,7 @@ constexpr const char* selectScanned =
 constexpr const char* selectPoints = "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'";
 constexpr const char* selectPrizes = "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE "
                                      "CATEGORY = 'prize' GROUP BY TITLE";
-// The rows after the last one seen, with the written statements' tests worked out by SQLite
+// The rows after the last one seen, with the four statements' tests worked out by SQLite
 // itself: 1 where a test holds, 0 or NULL where it does not.
 constexpr const char* selectAppended =
     "SELECT POINTS, ACCEPTED = 'Yes', CATEGORY = 'points', CATEGORY = 'prize' FROM LARKWAY "

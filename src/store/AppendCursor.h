@@ -27,7 +27,7 @@ public:
     // Makes the statements that read the rows with an ID above `afterId`.
     using AppendedReads = std::function<QList<QuestStore::Read>(qint64 afterId)>;
 
-    // `all` are the screen's statements as written, run when everything must be read; `appended`
+    // `all` are the statements the screen shows, run when everything must be read; `appended`
     // gives those for the rows after the last ID seen, run when only appends happened. Either
     // set runs in one read transaction with the highest ID, so none is missed or read twice.
     Result read(const QuestStore& store, const QList<QuestStore::Read>& all,
