@@ -254,11 +254,13 @@ void LWSecondViewController::showChallenges()
 
     if (found.change == AppendCursor::Change::appended) {
         // The rows after the last one read, newest first: they go on top of the list.
+        if (rows.rows.isEmpty())
+            return;
+        lastRead.rows = rows.rows + lastRead.rows;
         QList<ChallengeRow> added = challengeRows(rows.rows);
         if (added.isEmpty())
             return;
         ++listGeneration;
-        lastRead.rows = rows.rows + lastRead.rows;
         if (placeholderShown) {
             arrayChallenges = std::move(added);
             placeholderShown = false;
