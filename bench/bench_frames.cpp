@@ -187,15 +187,17 @@ QVideoFrame mjpegVideoFrame()
 }
 
 // What the main thread does for an MJPEG preview frame: the grey frame from the worker sampled
-// to the preview and made a pixmap. "qt" is the earlier way, Qt's decode to RGB on the main
-// thread (QVideoFrame::toImage) before the same sampling.
+// to the preview and made a pixmap. "qt" is the earlier way: Qt's JPEG decode to RGB on the main
+// thread, as QVideoFrame::toImage does it (which keeps its image, so it is not called here
+// twice on one frame), before the same sampling.
 void previewMjpeg(benchmark::State& state, bool qt)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     const QVideoFrame video = mjpegVideoFrame();
     const CameraFrame grey = QtCamera::jpegOf(video).decodeGrey();
     for (auto _ : state) {
-        const CameraFrame frame = qt ? QtCamera::frameOf(video) : grey;
+        const CameraFrame frame =
+            qt ? CameraFrame::fromImage(QImage::fromData(mjpeg(), "JPG")) : grey;
         const QPixmap pixmap = QPixmap::fromImage(frame.preview(size));
         benchmark::DoNotOptimize(pixmap.cacheKey());
     }
