@@ -17,7 +17,8 @@
 
 // Camera frames of every layout against zbar reading the same 1280 x 720 picture from a packed
 // grey buffer: the "vs_raw" counter is the ratio of the two (goal: at most 1.1). MJPEG frames
-// are decoded to grey on a worker; their row counts that decode in, and prints both medians.
+// are decoded to their YUV planes on a worker; their row counts that decode in, and prints both
+// medians.
 
 using Clock = std::chrono::steady_clock;
 using CodeImages::FrameFormat;
@@ -136,7 +137,7 @@ const QByteArray& mjpeg()
     return bytes;
 }
 
-// An MJPEG frame's whole way to the symbols: the grey decode (the camera's worker), then zbar
+// An MJPEG frame's whole way to the symbols: the YUV decode (the camera's worker), then zbar
 // (the scanner's), each run beside raw zbar on the same picture as the camera sent it (the
 // frame's luma, compression and all, in a packed buffer: "vs_raw") and on the picture before it
 // was compressed ("vs_source"; the compression alone changes zbar's work a little).
@@ -144,7 +145,7 @@ void decodeMjpeg(benchmark::State& state)
 {
     const JpegFrame jpeg = JpegFrame::fromBytes(mjpeg());
     std::vector<uchar> sent(size_t(width) * height);
-    jpeg.decodeGrey().lumaInto(sent.data());
+    jpeg.decode().lumaInto(sent.data());
     std::vector<double> ours, raw, source;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -154,7 +155,7 @@ void decodeMjpeg(benchmark::State& state)
         benchmark::DoNotOptimize(rawScan(greyBuffer()));
         source.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         start = Clock::now();
-        const CameraFrame frame = jpeg.decodeGrey();
+        const CameraFrame frame = jpeg.decode();
         const QList<Symbol> symbols = BarcodeDecoder::decode(frame, BarcodeDecoder::appSettings());
         ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (symbols.size() != 1)
@@ -167,12 +168,12 @@ void decodeMjpeg(benchmark::State& state)
     state.SetLabel(std::to_string(mjpeg().size() / 1024) + " KiB a frame");
 }
 
-// The grey decode alone, off the main thread.
-void mjpegGrey(benchmark::State& state)
+// The YUV decode alone, off the main thread.
+void mjpegDecode(benchmark::State& state)
 {
     const JpegFrame jpeg = JpegFrame::fromBytes(mjpeg());
     for (auto _ : state)
-        benchmark::DoNotOptimize(jpeg.decodeGrey().planes[0].bits);
+        benchmark::DoNotOptimize(jpeg.decode().planes[0].bits);
 }
 
 // An MJPEG frame as the camera's sink hands it over: the compressed bytes in a bigger buffer.
@@ -186,7 +187,7 @@ QVideoFrame mjpegVideoFrame()
     return video;
 }
 
-// What the main thread does for an MJPEG preview frame: the grey frame from the worker sampled
+// What the main thread does for an MJPEG preview frame: the YUV planes from the worker sampled
 // to the preview and made a pixmap. "qt" is the earlier way: Qt's JPEG decode to RGB on the main
 // thread, as QVideoFrame::toImage does it (which keeps its image, so it is not called here
 // twice on one frame), before the same sampling.
@@ -194,10 +195,10 @@ void previewMjpeg(benchmark::State& state, bool qt)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     const QVideoFrame video = mjpegVideoFrame();
-    const CameraFrame grey = QtCamera::jpegOf(video).decodeGrey();
+    const CameraFrame decoded = QtCamera::jpegOf(video).decode();
     for (auto _ : state) {
         const CameraFrame frame =
-            qt ? CameraFrame::fromImage(QImage::fromData(mjpeg(), "JPG")) : grey;
+            qt ? CameraFrame::fromImage(QImage::fromData(mjpeg(), "JPG")) : decoded;
         const QPixmap pixmap = QPixmap::fromImage(frame.preview(size));
         benchmark::DoNotOptimize(pixmap.cacheKey());
     }
@@ -231,7 +232,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("decode_mjpeg", decodeMjpeg)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("mjpeg_grey_pass", mjpegGrey)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("mjpeg_decode_pass", mjpegDecode)->Unit(benchmark::kMicrosecond);
     using Pixel = QVideoFrameFormat;
     benchmark::RegisterBenchmark("preview_main_thread_nv12", previewFrame, Pixel::Format_NV12)
         ->Args({320, 568})

@@ -12,23 +12,34 @@ inline uchar greyOf(uchar r, uchar g, uchar b)
     return uchar((r * 11 + g * 16 + b * 5) >> 5);
 }
 
-// BT.601 limited range, the usual camera encoding. The preview converts a few hundred thousand
-// pixels per frame on the main thread, so this is arithmetic GCC vectorises rather than table
-// lookups, in 16-bit lanes: each product 298 * y, 409 * v, ... is split into 256 * high + low,
-// which gives exactly the 32-bit result, since (256 * high + low) >> 8 == high + (low >> 8), while
-// every sum stays within a short.
+// BT.601, in limited range (video's 16..235, the usual camera encoding) or full range (a JPEG's
+// YCbCr, all 256 levels). The preview converts a few hundred thousand pixels per frame on the
+// main thread, so this is arithmetic GCC vectorises rather than table lookups, in 16-bit lanes:
+// each product 298 * y, 409 * v, ... is split into 256 * high + low, which gives exactly the
+// 32-bit result, since (256 * high + low) >> 8 == high + (low >> 8), while every sum stays within
+// a short.
 
-// The chroma's share of each colour, for a pair of pixels sharing U and V.
-struct ChromaTerms {
+// The chroma's share of each colour, for the pixels sharing U and V.
+template <bool FullRange> struct ChromaTerms {
     short redHigh, redLow, greenHigh, greenLow, blueHigh, blueLow;
     ChromaTerms(int u, int v)
-        : redHigh(short(v - 128)),              // 409 = 256 + 153
-          redLow(short(153 * (v - 128) + 128)), // the 128 rounds
-          greenHigh(short(128 - v)),            // -208 = -256 + 48; -100 stays low
-          greenLow(short(48 * (v - 128) - 100 * (u - 128) + 128)),
-          blueHigh(short(2 * (u - 128))), // 516 = 512 + 4
-          blueLow(short(4 * (u - 128) + 128))
     {
+        // The 128s in the low parts round.
+        if constexpr (FullRange) {
+            redHigh = short(v - 128); // 359 = 256 + 103
+            redLow = short(103 * (v - 128) + 128);
+            greenHigh = short(128 - v); // -183 = -256 + 73; -88 stays low
+            greenLow = short(73 * (v - 128) - 88 * (u - 128) + 128);
+            blueHigh = short(u - 128); // 454 = 256 + 198
+            blueLow = short(198 * (u - 128) + 128);
+        } else {
+            redHigh = short(v - 128); // 409 = 256 + 153
+            redLow = short(153 * (v - 128) + 128);
+            greenHigh = short(128 - v); // -208 = -256 + 48; -100 stays low
+            greenLow = short(48 * (v - 128) - 100 * (u - 128) + 128);
+            blueHigh = short(2 * (u - 128)); // 516 = 512 + 4
+            blueLow = short(4 * (u - 128) + 128);
+        }
     }
 };
 
@@ -37,48 +48,77 @@ inline uint channel(short high, short low)
     return uint(std::clamp<short>(short(high + (low >> 8)), 0, 255));
 }
 
-inline QRgb yuvPixel(int luma, const ChromaTerms& chroma)
+template <bool FullRange> inline QRgb yuvPixel(int luma, const ChromaTerms<FullRange>& chroma)
 {
-    const short y = short(luma - 16); // 298 = 256 + 42
-    const short fine = short(42 * y);
+    // Limited range: 298 = 256 + 42 times the luma above black.
+    const short y = short(FullRange ? luma : luma - 16);
+    const short fine = short(FullRange ? 0 : 42 * y);
     return 0xff000000u | channel(short(y + chroma.redHigh), short(fine + chroma.redLow)) << 16 |
            channel(short(y + chroma.greenHigh), short(fine + chroma.greenLow)) << 8 |
            channel(short(y + chroma.blueHigh), short(fine + chroma.blueLow));
 }
 
-// One line of a YUV frame: pixel x has its luma at luma[x / 2 * LumaStep + x % 2 * LumaStep / 2]
-// and its chroma at u[x / 2 * ChromaStep] and v[x / 2 * ChromaStep].
-template <int LumaStep, int ChromaStep> struct YuvLine {
+// One line of a YUV frame: pixel x has its luma at luma[x * LumaPitch], and its chroma at
+// u[x / Share * ChromaPitch] and v[the same], shared by Share neighbouring pixels.
+template <int LumaPitch, int ChromaPitch, int Share, bool FullRange = false> struct YuvLine {
+    using Chroma = ChromaTerms<FullRange>;
+
     const uchar* luma;
     const uchar* u;
     const uchar* v;
 
     QRgb pixel(int x) const
     {
-        return yuvPixel(luma[x / 2 * LumaStep + x % 2 * LumaStep / 2],
-                        ChromaTerms(u[x / 2 * ChromaStep], v[x / 2 * ChromaStep]));
+        return yuvPixel(luma[x * LumaPitch],
+                        Chroma(u[x / Share * ChromaPitch], v[x / Share * ChromaPitch]));
     }
 
-    // Pixels first .. first + count - 1 into out, two at a time where they share their chroma.
+    // Pixels first .. first + count - 1 into out, a group at a time where they share their
+    // chroma.
     void convert(int first, int count, QRgb* out) const
     {
         int x = first;
         const int end = first + count;
-        if (x % 2 && x < end)
+        while (x % Share && x < end)
             *out++ = pixel(x++);
-        const int pairs = (end - x) / 2;
-        const uchar* y = luma + x / 2 * LumaStep;
-        const uchar* pu = u + x / 2 * ChromaStep;
-        const uchar* pv = v + x / 2 * ChromaStep;
-        for (int i = 0; i < pairs; ++i) {
-            const ChromaTerms chroma(pu[i * ChromaStep], pv[i * ChromaStep]);
-            out[2 * i] = yuvPixel(y[i * LumaStep], chroma);
-            out[2 * i + 1] = yuvPixel(y[i * LumaStep + LumaStep / 2], chroma);
+        const int groups = (end - x) / Share;
+        const uchar* y = luma + x * LumaPitch;
+        const uchar* pu = u + x / Share * ChromaPitch;
+        const uchar* pv = v + x / Share * ChromaPitch;
+        for (int i = 0; i < groups; ++i) {
+            const Chroma chroma(pu[i * ChromaPitch], pv[i * ChromaPitch]);
+            for (int j = 0; j < Share; ++j)
+                out[Share * i + j] = yuvPixel(y[(Share * i + j) * LumaPitch], chroma);
         }
-        if (x + 2 * pairs < end)
-            out[2 * pairs] = pixel(x + 2 * pairs);
+        out += Share * groups;
+        for (x += Share * groups; x < end; ++x)
+            *out++ = pixel(x);
     }
 };
+
+// A line whose chroma is shared by `share` pixels across (1, 2 or 4), in either range.
+template <int LumaPitch, int ChromaPitch, bool FullRange = false>
+void convertYuv(int share, bool fullRange, const uchar* luma, const uchar* u, const uchar* v,
+                int first, int count, QRgb* out)
+{
+    if (fullRange != FullRange) {
+        if constexpr (!FullRange)
+            convertYuv<LumaPitch, ChromaPitch, true>(share, fullRange, luma, u, v, first, count,
+                                                     out);
+        return;
+    }
+    switch (share) {
+    case 1:
+        YuvLine<LumaPitch, ChromaPitch, 1, FullRange>{luma, u, v}.convert(first, count, out);
+        break;
+    case 4:
+        YuvLine<LumaPitch, ChromaPitch, 4, FullRange>{luma, u, v}.convert(first, count, out);
+        break;
+    default:
+        YuvLine<LumaPitch, ChromaPitch, 2, FullRange>{luma, u, v}.convert(first, count, out);
+        break;
+    }
+}
 
 // Where byte `offset` of a 32-bit pixel sits in the word read from memory.
 constexpr int shiftOf(int offset)
@@ -200,23 +240,25 @@ QImage CameraFrame::preview(const QSize& target) const
                     out[i] = qRgb(row[first + i], row[first + i], row[first + i]);
                 break;
             }
+            const qsizetype chromaLine = sy / chromaY;
             if (chroma == Chroma::InterleavedUV || chroma == Chroma::InterleavedVU) {
-                const uchar* pairs = planes[1].bits + qsizetype(sy / 2) * planes[1].stride;
+                const uchar* pairs = planes[1].bits + chromaLine * planes[1].stride;
                 const int u = chroma == Chroma::InterleavedUV ? 0 : 1;
-                YuvLine<2, 2>{row, pairs + u, pairs + 1 - u}.convert(first, count, out);
+                convertYuv<1, 2>(chromaX, fullRange, row, pairs + u, pairs + 1 - u, first, count,
+                                 out);
                 break;
             }
             const int u = chroma == Chroma::PlanarUV ? 1 : 2;
-            YuvLine<2, 1>{row, planes[u].bits + qsizetype(sy / 2) * planes[u].stride,
-                          planes[3 - u].bits + qsizetype(sy / 2) * planes[3 - u].stride}
-                .convert(first, count, out);
+            convertYuv<1, 1>(
+                chromaX, fullRange, row, planes[u].bits + chromaLine * planes[u].stride,
+                planes[3 - u].bits + chromaLine * planes[3 - u].stride, first, count, out);
             break;
         }
         case Layout::Yuyv:
-            YuvLine<4, 4>{row, row + 1, row + 3}.convert(first, count, out);
+            convertYuv<2, 4>(2, fullRange, row, row + 1, row + 3, first, count, out);
             break;
         case Layout::Uyvy:
-            YuvLine<4, 4>{row + 1, row, row + 2}.convert(first, count, out);
+            convertYuv<2, 4>(2, fullRange, row + 1, row, row + 2, first, count, out);
             break;
         case Layout::Packed: {
             const uchar* pixels = row + qsizetype(first) * bytesPerPixel;

@@ -12,12 +12,12 @@
 struct CameraFrame {
     enum class Layout {
         Invalid,
-        Luma,   // plane 0 is 8-bit luma: grey, NV12, NV21, I420, YV12
+        Luma,   // plane 0 is 8-bit luma: grey, NV12, NV21, I420, YV12, a JPEG's YUV planes
         Yuyv,   // packed 4:2:2, Y0 U Y1 V
         Uyvy,   // packed 4:2:2, U Y0 V Y1
         Packed, // packed RGB, `bytesPerPixel` bytes with the colours at the given byte offsets
     };
-    // Where the colour of a Luma frame is, 2x2 subsampled; None for plain grey.
+    // Where the colour of a Luma frame is, subsampled by chromaX x chromaY; None for plain grey.
     enum class Chroma { None, InterleavedUV, InterleavedVU, PlanarUV, PlanarVU };
     struct Plane {
         const uchar* bits = nullptr;
@@ -26,6 +26,11 @@ struct CameraFrame {
 
     Layout layout = Layout::Invalid;
     Chroma chroma = Chroma::None;
+    // The pixels across (1, 2 or 4) and lines down that share one chroma sample: 2 x 2 for
+    // 4:2:0, 2 x 1 for 4:2:2, 1 x 1 for 4:4:4.
+    int chromaX = 2, chromaY = 2;
+    // Luma and chroma over all 256 levels, as a JPEG's are, not video's 16..235 and 16..240.
+    bool fullRange = false;
     int width = 0;
     int height = 0;
     Plane planes[3];
@@ -35,7 +40,9 @@ struct CameraFrame {
 
     bool isValid() const
     {
-        return layout != Layout::Invalid && width > 0 && height > 0 && planes[0].bits;
+        return layout != Layout::Invalid && width > 0 && height > 0 && planes[0].bits &&
+               (chroma == Chroma::None ||
+                ((chromaX == 1 || chromaX == 2 || chromaX == 4) && chromaY >= 1));
     }
     QSize size() const { return {width, height}; }
 

@@ -18,10 +18,11 @@ struct JpegFrame {
     // A frame over a copy of `bytes`.
     static JpegFrame fromBytes(const QByteArray& bytes);
 
-    // The picture's luma as a grey frame without row padding, decoded with libjpeg-turbo (its
-    // chroma is never decoded). Invalid for anything but one whole JPEG picture of at most
-    // maxPixels: cut short, corrupt, or a progressive file with an unreasonable number of scans.
-    CameraFrame decodeGrey() const;
+    // The picture as decoded by libjpeg-turbo into its YUV planes in its own chroma subsampling
+    // (no colour conversion), or as grey where it has no chroma. Invalid for anything but one
+    // whole JPEG picture of at most maxPixels: cut short, corrupt, or a progressive file with an
+    // unreasonable number of scans.
+    CameraFrame decode() const;
 
     static constexpr qint64 maxPixels = qint64(8192) * 8192;
 };

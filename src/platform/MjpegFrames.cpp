@@ -35,7 +35,7 @@ void MjpegFrames::start(const JpegFrame& frame)
     busy = true;
     current = true;
     // The copy keeps the compressed bytes alive for the worker.
-    watcher.setFuture(QtConcurrent::run([frame] { return frame.decodeGrey(); }));
+    watcher.setFuture(QtConcurrent::run([frame] { return frame.decode(); }));
 }
 
 void MjpegFrames::finished()

@@ -8,9 +8,9 @@
 #include "imaging/CameraFrame.h"
 #include "imaging/JpegFrame.h"
 
-// A camera's MJPEG frames decoded to grey off the main thread, newest first: a frame offered
-// while one decodes takes the place of any frame already waiting, so a slow decode drops frames
-// instead of queueing them. Decoded frames come back on the main thread; one that does not
+// A camera's MJPEG frames decoded to YUV planes off the main thread, newest first: a frame
+// offered while one decodes takes the place of any frame already waiting, so a slow decode drops
+// frames instead of queueing them. Decoded frames come back on the main thread; one that does not
 // decode (a real webcam sends frames cut short) is skipped, and the next is taken as usual.
 class MjpegFrames : public QObject {
     Q_OBJECT

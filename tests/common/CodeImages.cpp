@@ -261,8 +261,11 @@ QByteArray jpeg(const QImage& image, JpegKind kind)
         return writer.write(image.convertToFormat(QImage::Format_RGB32)) ? bytes : QByteArray();
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const int subsampling = kind == JpegKind::Turbo422   ? TJSAMP_422
+    const int subsampling = kind == JpegKind::Turbo420   ? TJSAMP_420
+                            : kind == JpegKind::Turbo422 ? TJSAMP_422
                             : kind == JpegKind::Turbo444 ? TJSAMP_444
+                            : kind == JpegKind::Turbo440 ? TJSAMP_440
+                            : kind == JpegKind::Turbo411 ? TJSAMP_411
                                                          : TJSAMP_GRAY;
     tjhandle handle = tjInitCompress();
     unsigned char* out = nullptr;

@@ -39,8 +39,17 @@ CameraFrame cameraFrame(const QImage& image, FrameFormat format = FrameFormat::B
                         int padding = 0);
 
 // How an MJPEG frame is encoded: Qt's JPEG writer (4:2:0, baseline or progressive), or
-// libjpeg-turbo's with the chroma subsampling webcams use, or without chroma at all.
-enum class JpegKind { Qt420, QtProgressive, Turbo422, Turbo444, TurboGrey };
+// libjpeg-turbo's with each chroma subsampling it knows, or without chroma at all.
+enum class JpegKind {
+    Qt420,
+    QtProgressive,
+    Turbo420,
+    Turbo422,
+    Turbo444,
+    Turbo440,
+    Turbo411,
+    TurboGrey
+};
 
 // `image` as the bytes of one JPEG picture (quality 85, as webcams send); empty on failure.
 QByteArray jpeg(const QImage& image, JpegKind kind = JpegKind::Turbo422);

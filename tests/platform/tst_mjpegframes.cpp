@@ -47,16 +47,19 @@ class MjpegFramesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void everyKindOfJpegIsReadAsGrey_data()
+    void everyKindOfJpegIsRead_data()
     {
         QTest::addColumn<JpegKind>("kind");
         QTest::newRow("Qt's writer") << JpegKind::Qt420;
         QTest::newRow("progressive") << JpegKind::QtProgressive;
+        QTest::newRow("4:2:0") << JpegKind::Turbo420;
         QTest::newRow("4:2:2") << JpegKind::Turbo422;
         QTest::newRow("4:4:4") << JpegKind::Turbo444;
+        QTest::newRow("4:4:0") << JpegKind::Turbo440;
+        QTest::newRow("4:1:1") << JpegKind::Turbo411;
         QTest::newRow("grey") << JpegKind::TurboGrey;
     }
-    void everyKindOfJpegIsReadAsGrey()
+    void everyKindOfJpegIsRead()
     {
         QFETCH(JpegKind, kind);
         const QString code = QStringLiteral("points|a|5|5|1");
@@ -71,9 +74,10 @@ private slots:
         QCOMPARE(decoded.count(), 0); // never on the caller's thread
         QVERIFY(decoded.wait(5000));
         const auto frame = decoded[0][0].value<CameraFrame>();
-        // Grey without row padding, so zbar reads it as it lies.
+        // A luma plane without row padding, so zbar reads it as it lies; the chroma beside it.
         QCOMPARE(frame.layout, CameraFrame::Layout::Luma);
-        QCOMPARE(frame.chroma, CameraFrame::Chroma::None);
+        QCOMPARE(frame.chroma, kind == JpegKind::TurboGrey ? CameraFrame::Chroma::None
+                                                           : CameraFrame::Chroma::PlanarUV);
         QCOMPARE(frame.size(), picture.size());
         QCOMPARE(frame.planes[0].stride, picture.width());
         QCOMPARE(codeIn(frame), code);
@@ -82,6 +86,69 @@ private slots:
         QVERIFY(frame.planes[0].bits[152 * 1280 + 402] > 230);
         QVERIFY(frame.planes[0].bits[168 * 1280 + 418] < 30);
         QVERIFY(!frames.isBusy());
+    }
+
+    // The preview and the still of an MJPEG frame are in the picture's colours, whatever its
+    // chroma subsampling, and at sizes that are no multiple of it.
+    void colourIsKept_data()
+    {
+        QTest::addColumn<JpegKind>("kind");
+        QTest::addColumn<QSize>("size");
+        const std::pair<const char*, JpegKind> kinds[] = {
+            {"4:2:0", JpegKind::Turbo420}, {"4:2:2", JpegKind::Turbo422},
+            {"4:4:4", JpegKind::Turbo444}, {"4:4:0", JpegKind::Turbo440},
+            {"4:1:1", JpegKind::Turbo411}, {"Qt's writer", JpegKind::Qt420}};
+        for (const auto& [name, kind] : kinds) {
+            QTest::addRow("%s", name) << kind << QSize(192, 64);
+            QTest::addRow("%s, odd size", name) << kind << QSize(189, 63);
+        }
+    }
+    void colourIsKept()
+    {
+        QFETCH(JpegKind, kind);
+        QFETCH(QSize, size);
+        // Blocks of strong and muted colours, and grey, so both the hue and the levels show.
+        const QColor colours[] = {Qt::red,
+                                  Qt::green,
+                                  Qt::blue,
+                                  Qt::yellow,
+                                  Qt::white,
+                                  Qt::black,
+                                  QColor(200, 120, 40),
+                                  QColor(40, 90, 160),
+                                  QColor(128, 128, 128),
+                                  QColor(90, 160, 90),
+                                  QColor(230, 180, 200),
+                                  QColor(60, 30, 80)};
+        const int columns = 6, block = 32;
+        QImage picture(size, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        for (int i = 0; i < 12; ++i)
+            painter.fillRect(i % columns * block, i / columns * block, block, block, colours[i]);
+        painter.end();
+        const CameraFrame frame = JpegFrame::fromBytes(CodeImages::jpeg(picture, kind)).decode();
+        QVERIFY(frame.isValid());
+        QCOMPARE(frame.size(), size);
+
+        // The still, and previews enlarged twice and shrunk to half, near each block's middle.
+        const QImage still = frame.toImage();
+        const QImage large = frame.preview(size * 2);
+        const QImage small = frame.preview(size / 2);
+        QCOMPARE(large.size(), size * 2);
+        for (int i = 0; i < 12; ++i) {
+            const QPoint middle(i % columns * block + block / 2, i / columns * block + block / 2);
+            const QRgb expected = picture.pixel(middle);
+            for (const QRgb seen :
+                 {still.pixel(middle), large.pixel(middle * 2), small.pixel(middle / 2)}) {
+                const int off = std::max({qAbs(qRed(seen) - qRed(expected)),
+                                          qAbs(qGreen(seen) - qGreen(expected)),
+                                          qAbs(qBlue(seen) - qBlue(expected))});
+                if (off > 8)
+                    QFAIL(qPrintable(QString("block %1: %2 for %3")
+                                         .arg(i)
+                                         .arg(QColor(seen).name(), QColor(expected).name())));
+            }
+        }
     }
 
     // A webcam's frame cut short on the cable, or damaged, is skipped, and the next whole one
@@ -109,9 +176,9 @@ private slots:
     void brokenFramesAreSkipped()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(!JpegFrame::fromBytes(bytes).decodeGrey().isValid());
+        QVERIFY(!JpegFrame::fromBytes(bytes).decode().isValid());
         // The decoder of this thread is as good as new afterwards.
-        QVERIFY(JpegFrame::fromBytes(CodeImages::jpeg(scene("x"))).decodeGrey().isValid());
+        QVERIFY(JpegFrame::fromBytes(CodeImages::jpeg(scene("x"))).decode().isValid());
 
         MjpegFrames frames;
         QSignalSpy decoded(&frames, &MjpegFrames::frameDecoded);

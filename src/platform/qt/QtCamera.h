@@ -29,7 +29,7 @@ public:
 
     // A frame over `videoFrame`'s mapped planes; formats the reader cannot use directly are
     // converted by Qt (here, on the thread that may own the GPU). Invalid when it cannot map.
-    // MJPEG frames do not come this way: they go to the grey decoder's worker.
+    // MJPEG frames do not come this way: they go to the JPEG decoder's worker.
     static CameraFrame frameOf(const QVideoFrame& videoFrame);
     // The compressed bytes of an MJPEG frame, mapped, not copied; invalid for any other format
     // or when it cannot map.
