@@ -12,7 +12,7 @@
 struct CameraFrame {
     enum class Layout {
         Invalid,
-        Luma,   // plane 0 is 8-bit luma: grey, NV12, NV21, I420, YV12, a JPEG's YUV planes
+        Luma,   // plane 0 is 8-bit luma: grey, NV12, NV21, I420, YV12, I422, a JPEG's planes
         Yuyv,   // packed 4:2:2, Y0 U Y1 V
         Uyvy,   // packed 4:2:2, U Y0 V Y1
         Packed, // packed RGB, `bytesPerPixel` bytes with the colours at the given byte offsets

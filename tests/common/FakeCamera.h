@@ -31,7 +31,7 @@ public:
     // One preview frame; false (and nothing sent) while the camera is stopped.
     bool feedFrame(const CameraFrame& frame);
     bool feedFrame(const QImage& image) { return feedFrame(CameraFrame::fromImage(image)); }
-    // One compressed frame, decoded as the device's camera decodes MJPEG: its grey picture
+    // One compressed frame, decoded as the device's camera decodes MJPEG: its picture
     // follows from the event loop, or nothing when it does not decode.
     bool feedJpeg(const QByteArray& jpeg);
     MjpegFrames& mjpegFrames() { return mjpeg; }

@@ -86,6 +86,7 @@ private slots:
         QTest::newRow("nv21") << Format::Format_NV21;
         QTest::newRow("i420") << Format::Format_YUV420P;
         QTest::newRow("yv12") << Format::Format_YV12;
+        QTest::newRow("i422") << Format::Format_YUV422P;
         QTest::newRow("yuyv") << Format::Format_YUYV;
         QTest::newRow("uyvy") << Format::Format_UYVY;
         QTest::newRow("converted by Qt") << Format::Format_P010;
@@ -111,8 +112,8 @@ private slots:
     }
 
     // An MJPEG frame as the sink hands it over (its buffer larger than the picture, as a
-    // camera's often is): its bytes go to the grey decoder as they lie, and the code is read.
-    void mjpegFrameIsDecodedToGrey()
+    // camera's often is): its bytes go to the JPEG decoder as they lie, and the code is read.
+    void mjpegFrameIsDecoded()
     {
         const QString code = QStringLiteral("points|a|5|5|1");
         const QImage picture = CodeImages::qrCode(code);
@@ -131,9 +132,9 @@ private slots:
         QSignalSpy decoded(&frames, &MjpegFrames::frameDecoded);
         frames.offer(frame);
         QVERIFY(decoded.wait(5000));
-        const auto grey = decoded[0][0].value<CameraFrame>();
-        QCOMPARE(grey.size(), picture.size());
-        QCOMPARE(BarcodeDecoder::decode(grey, BarcodeDecoder::appSettings()),
+        const auto decodedFrame = decoded[0][0].value<CameraFrame>();
+        QCOMPARE(decodedFrame.size(), picture.size());
+        QCOMPARE(BarcodeDecoder::decode(decodedFrame, BarcodeDecoder::appSettings()),
                  (QList<Symbol>{{"QR-Code", code}}));
 
         // Only MJPEG goes that way.
@@ -149,6 +150,7 @@ private slots:
         QTest::newRow("nv21") << Format::Format_NV21;
         QTest::newRow("i420") << Format::Format_YUV420P;
         QTest::newRow("yv12") << Format::Format_YV12;
+        // No I422: Qt 6.4's own conversion of it writes past its buffer.
         QTest::newRow("yuyv") << Format::Format_YUYV;
         QTest::newRow("uyvy") << Format::Format_UYVY;
         QTest::newRow("bgra") << Format::Format_BGRA8888;
@@ -200,8 +202,8 @@ private slots:
         const std::pair<const char*, Format::PixelFormat> formats[] = {
             {"nv12", Format::Format_NV12},    {"nv21", Format::Format_NV21},
             {"i420", Format::Format_YUV420P}, {"yv12", Format::Format_YV12},
-            {"yuyv", Format::Format_YUYV},    {"uyvy", Format::Format_UYVY},
-            {"bgra", Format::Format_BGRA8888}};
+            {"i422", Format::Format_YUV422P}, {"yuyv", Format::Format_YUYV},
+            {"uyvy", Format::Format_UYVY},    {"bgra", Format::Format_BGRA8888}};
         for (const auto& [name, format] : formats) {
             // A 96 x 48 frame: a column off each side; enlarged twice; shrunk to a third.
             QTest::addRow("%s cropped", name) << format << QSize(94, 48) << QPoint(1, 0) << 1 << 1;

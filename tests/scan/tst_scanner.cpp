@@ -208,8 +208,8 @@ private slots:
         QCOMPARE(home.reads.size(), 1);
     }
 
-    // Most USB webcams send MJPEG: its frames are decoded to grey off the main thread and then
-    // shown and read like any other frame; broken frames between them change nothing.
+    // Most USB webcams send MJPEG: its frames are decoded off the main thread and then shown, in
+    // colour, and read like any other frame; broken frames between them change nothing.
     void mjpegFramesAreShownAndRead()
     {
         Home home;
@@ -220,7 +220,11 @@ private slots:
 
         const QString code = QStringLiteral("points|a|5|5|1");
         QImage scene = CodeImages::noCode(1280, 720).convertToFormat(QImage::Format_RGB32);
-        QPainter(&scene).drawImage(400, 150, CodeImages::qrCode(code, 4));
+        {
+            QPainter painter(&scene);
+            painter.fillRect(0, 0, 1280, 100, QColor(220, 40, 40)); // a red wall behind the code
+            painter.drawImage(400, 150, CodeImages::qrCode(code, 4));
+        }
         const QByteArray jpeg = CodeImages::jpeg(scene);
         QVERIFY(home.device.camera.feedJpeg(jpeg.left(jpeg.size() / 3)));
         QVERIFY(home.device.camera.feedJpeg(QByteArray("not a picture")));
@@ -232,6 +236,10 @@ private slots:
         QCOMPARE(home.reads[0], QStringList{code});
         QVERIFY(!preview->pixmap().isNull());
         QCOMPARE(preview->pixmap().deviceIndependentSize().toSize(), preview->size());
+        const QImage shown = preview->pixmap().toImage();
+        const QColor wall = shown.pixelColor(shown.width() / 2, 2);
+        QVERIFY2(wall.red() > 180 && wall.green() < 90 && wall.blue() < 90,
+                 qPrintable(wall.name()));
         saveScreenshot(&home.window, QStringLiteral("scanner-mjpeg"));
         QVERIFY(home.device.alerts.records().isEmpty());
     }

@@ -149,6 +149,12 @@ CameraFrame QtCamera::frameOf(const QVideoFrame& videoFrame)
                                                         : CameraFrame::Chroma::PlanarVU;
         planeCount = 3;
         break;
+    case Format::Format_YUV422P:
+        frame.layout = CameraFrame::Layout::Luma;
+        frame.chroma = CameraFrame::Chroma::PlanarUV;
+        frame.chromaY = 1;
+        planeCount = 3;
+        break;
     case Format::Format_YUYV:
         frame.layout = CameraFrame::Layout::Yuyv;
         break;
