@@ -50,12 +50,13 @@ bool named(pugi::xml_node node, const char* name)
     return std::strcmp(node.name(), name) == 0;
 }
 
-// The text of the first direct child element called `name`; empty when there is none.
-QString childText(pugi::xml_node node, const char* name)
+// The UTF-8 text of the first direct child element called `name`; empty when there is none.
+// Read in place: the readers take the bytes without a QString in between.
+QByteArrayView childText(pugi::xml_node node, const char* name)
 {
     for (pugi::xml_node child = firstChildElement(node); child; child = nextSiblingElement(child))
         if (named(child, name))
-            return QString::fromUtf8(child.text().get());
+            return QByteArrayView(child.text().get());
     return {};
 }
 

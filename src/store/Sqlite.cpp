@@ -77,9 +77,7 @@ int Database::changes() const
 }
 
 // The leading integer, as SQLite reads text as a number: "12 points" is 12.
-SqlValue::SqlValue(const QString& value) : kind(Type::Text), numberFromText(true), string(value)
-{
-}
+SqlValue::SqlValue(const QString& value) : kind(Type::Text), numberFromText(true), string(value) {}
 
 qint64 SqlValue::leadingNumber() const
 {
@@ -97,6 +95,7 @@ Statement::Statement(Database& database, QByteArrayView sql)
     else
         sqlite3_finalize(prepared);
     bound.fill(false, parameterCount());
+    texts.resize(bound.size());
 }
 
 Statement::~Statement()
@@ -131,9 +130,23 @@ bool Statement::bindText(int index, const QString& value)
 {
     if (!stmt)
         return false;
-    const QByteArray utf8 = value.toUtf8();
-    return noteBind(index, sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()),
-                                             SQLITE_TRANSIENT));
+    if (index < 1 || index > texts.size())
+        return noteBind(index, SQLITE_RANGE);
+    // Bound in place: the text stays as it is until this placeholder is bound again or the
+    // statement goes. ASCII, nearly every text, is narrowed into last row's buffer.
+    QByteArray& utf8 = texts[index - 1];
+    utf8.resize(value.size());
+    char* out = utf8.data();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t unit = value[i].unicode();
+        if (unit >= 0x80) {
+            utf8 = value.toUtf8();
+            break;
+        }
+        out[i] = char(unit);
+    }
+    return noteBind(
+        index, sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
 }
 
 bool Statement::bindInt64(int index, qint64 value)
