@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <limits>
 
+#include <QString>
+
 namespace {
 
-char16_t unit(const QString& text, qsizetype i)
+char16_t unit(QStringView text, qsizetype i)
 {
     return text[i].unicode();
 }
@@ -39,7 +41,7 @@ template <typename Text> qint64 numberFrom(const Text& text, qsizetype i)
 
 } // namespace
 
-qint64 leadingInteger(const QString& text)
+qint64 leadingInteger(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text[i].isSpace())

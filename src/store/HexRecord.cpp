@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <array>
+
 namespace {
 
-int hexDigit(char c)
+constexpr int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -23,7 +25,7 @@ bool isScanfSpace(char c)
 
 // What sscanf("%x") makes of a two-character text, low byte only: leading blank, optional sign,
 // the digits that follow ("0x" has none after its prefix); no digit gives 0.
-unsigned int scanHexPair(char first, char second)
+unsigned int scanOddPair(char first, char second)
 {
     const int high = hexDigit(first);
     const int low = hexDigit(second);
@@ -38,9 +40,21 @@ unsigned int scanHexPair(char first, char second)
     return 0;
 }
 
-} // namespace
-
-namespace {
+unsigned int scanHexPair(char first, char second)
+{
+    // Two hex digits, nearly every pair, are looked up; the rest are read as sscanf reads them.
+    static constexpr auto digits = [] {
+        std::array<signed char, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[c] = static_cast<signed char>(hexDigit(char(c)));
+        return table;
+    }();
+    const int high = digits[uchar(first)];
+    const int low = digits[uchar(second)];
+    if ((high | low) >= 0)
+        return unsigned(high * 16 + low);
+    return scanOddPair(first, second);
+}
 
 // Bytes above 127: UTF-8 when the whole payload is valid UTF-8, else Latin-1.
 QString textOfBytes(const QByteArray& bytes)

@@ -135,15 +135,18 @@ bool Statement::bindText(int index, const QString& value)
     // Bound in place: the text stays as it is until this placeholder is bound again or the
     // statement goes. ASCII, nearly every text, is narrowed into last row's buffer.
     QByteArray& utf8 = texts[index - 1];
-    utf8.resize(value.size());
-    char* out = utf8.data();
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t unit = value[i].unicode();
-        if (unit >= 0x80) {
-            utf8 = value.toUtf8();
-            break;
-        }
-        out[i] = char(unit);
+    const char16_t* units = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype size = value.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        all |= units[i];
+    if (all < 0x80) {
+        utf8.resize(size);
+        char* out = utf8.data();
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = char(units[i]);
+    } else {
+        utf8 = value.toUtf8();
     }
     return noteBind(
         index, sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
