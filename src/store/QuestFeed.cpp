@@ -139,9 +139,12 @@ void QuestFeed::downloadFeed(const QString& eventId)
 FeedParse QuestFeed::parseFeed(const QByteArray& body)
 {
     FeedParse parse;
+    // An element's first text is kept in the element itself rather than a node of its own: a
+    // third of the nodes for a feed, and every text still reads the same.
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer(
-        body.constData(), size_t(body.size()), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result result =
+        document.load_buffer(body.constData(), size_t(body.size()),
+                             pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     if (!result) {
         parse.error = QString::fromUtf8(result.description());
         parse.offset = qint64(result.offset);
