@@ -168,7 +168,7 @@ bool Statement::bind(int index, const SqlValue& value)
     case SqlValue::Type::Integer:
         return bindInt64(index, value.integer());
     case SqlValue::Type::Text:
-        return bindText(index, value.text());
+        return bindText(index, value.string);
     case SqlValue::Type::Null:
         break;
     }
