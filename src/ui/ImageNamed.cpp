@@ -4,15 +4,11 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
-#include <QPromise>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -129,29 +125,11 @@ void decodeImagesAhead(const QStringList& names)
 {
     Cache& images = cache();
     const int wanted = wantedScale(qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
-    // One worker for the list, in its order: a thread started costs the window more than the
-    // small pictures it would decode.
-    struct Decode {
-        QString name;
-        QPromise<QImage> promise;
-    };
-    auto list = std::make_shared<std::vector<Decode>>();
     for (const QString& name : names) {
         const QString key = keyOf(name, wanted);
-        if (images.pixmaps.contains(key) || images.decoding.contains(key))
-            continue;
-        Decode& decode = list->emplace_back(Decode{name, QPromise<QImage>()});
-        decode.promise.start();
-        images.decoding.insert(key, decode.promise.future());
+        if (!images.pixmaps.contains(key) && !images.decoding.contains(key))
+            images.decoding.insert(key, QtConcurrent::run(readVariant, name, wanted));
     }
-    if (list->empty())
-        return;
-    QThreadPool::globalInstance()->start([list, wanted] {
-        for (Decode& decode : *list) {
-            decode.promise.addResult(readVariant(decode.name, wanted));
-            decode.promise.finish();
-        }
-    });
 }
 
 QFuture<QImage> imageNamedForWorker(const QString& name)

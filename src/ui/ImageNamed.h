@@ -17,9 +17,8 @@ QPixmap imageNamed(const QString& name);
 // The same at a given device pixel ratio (the one-argument form uses the application's).
 QPixmap imageNamed(const QString& name, qreal devicePixelRatio);
 
-// Starts decoding these pictures, at the application's ratio, in order on one worker;
-// imageNamed() then waits for them rather than decoding them again. For the large pictures of a
-// first frame.
+// Starts decoding these pictures, at the application's ratio, on worker threads; imageNamed()
+// then waits for them rather than decoding them again. For the large pictures of a first frame.
 void decodeImagesAhead(const QStringList& names);
 
 // The picture imageNamed() gives, as an image a worker can read: the decoding ahead where one
