@@ -238,7 +238,8 @@ static void BM_startupToFirstFrame(benchmark::State& state)
     const Series& app = measured[0];
     const Series& floor = measured[1];
     state.counters["floor_ms"] = median(floor, &Run::firstFrame) * 1e3;
-    state.counters["frame_ratio"] = median(app, &Run::firstFrame) / median(floor, &Run::firstFrame);
+    state.counters["frame_ratio"] =
+        median(app, &Run::firstFrame) / median(floor, &Run::firstFrame);
     state.counters["peak_MiB"] = median(app, &Run::peakMiB);
     state.counters["floor_peak_MiB"] = median(floor, &Run::peakMiB);
     state.counters["peak_ratio"] = median(app, &Run::peakMiB) / median(floor, &Run::peakMiB);

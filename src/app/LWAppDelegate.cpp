@@ -103,8 +103,6 @@ void LWAppDelegate::initializeStoryBoardBasedOnScreenSize()
         mainWindow->setFixedSize(screen);
         tabBar->setGeometry(QRect(QPoint(0, 0), screen));
     }
-    // Every tab's first page fills the area above the bar.
-    preparePaperPage(tabBar->contentRect().size());
     buildTabs();
 }
 

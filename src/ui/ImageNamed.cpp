@@ -41,9 +41,13 @@ QImage readBundled(const QString& path)
     return reader.read();
 }
 
-// The largest variant up to `wanted` that the app ships and that reads, its device pixel ratio
-// set to its scale. Safe on any thread.
-QImage readVariant(const QString& name, int wanted)
+struct Found {
+    QImage image;
+    int scale = 1;
+};
+
+// The largest variant up to `wanted` that the app ships and that reads. Safe on any thread.
+Found readVariant(const QString& name, int wanted)
 {
     const QString path = bundledPath(name);
     if (!QFile::exists(path))
@@ -51,12 +55,10 @@ QImage readVariant(const QString& name, int wanted)
     for (int scale = wanted; scale > 1; --scale) {
         const QString variant = scaledPath(path, scale);
         if (QFile::exists(variant))
-            if (QImage image = readBundled(variant); !image.isNull()) {
-                image.setDevicePixelRatio(scale);
-                return image;
-            }
+            if (QImage image = readBundled(variant); !image.isNull())
+                return {std::move(image), scale};
     }
-    return readBundled(path);
+    return {readBundled(path), 1};
 }
 
 // Whole scales only: a 1.5 screen gets the 2x picture, drawn down, rather than 1x drawn up.
@@ -75,7 +77,7 @@ QString keyOf(const QString& name, int wanted)
 // decoded ahead wait beside it.
 struct Cache {
     QHash<QString, QPixmap> pixmaps;
-    QHash<QString, QFuture<QImage>> decoding;
+    QHash<QString, QFuture<Found>> decoding;
 };
 
 Cache& cache()
@@ -110,13 +112,12 @@ QPixmap imageNamed(const QString& name, qreal devicePixelRatio)
     if (const auto found = images.pixmaps.constFind(key); found != images.pixmaps.constEnd())
         return *found;
 
-    QImage found = images.decoding.contains(key) ? images.decoding.take(key).result()
-                                                 : readVariant(name, wanted);
-    if (found.isNull())
+    Found found = images.decoding.contains(key) ? images.decoding.take(key).result()
+                                                : readVariant(name, wanted);
+    if (found.image.isNull())
         return {};
-    const qreal scale = found.devicePixelRatio();
-    QPixmap image = QPixmap::fromImage(std::move(found));
-    image.setDevicePixelRatio(scale);
+    QPixmap image = QPixmap::fromImage(std::move(found.image));
+    image.setDevicePixelRatio(found.scale);
     images.pixmaps.insert(key, image);
     return image;
 }
@@ -130,16 +131,4 @@ void decodeImagesAhead(const QStringList& names)
         if (!images.pixmaps.contains(key) && !images.decoding.contains(key))
             images.decoding.insert(key, QtConcurrent::run(readVariant, name, wanted));
     }
-}
-
-QFuture<QImage> imageNamedForWorker(const QString& name)
-{
-    Cache& images = cache();
-    const int wanted = wantedScale(qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
-    const QString key = keyOf(name, wanted);
-    if (const auto found = images.pixmaps.constFind(key); found != images.pixmaps.constEnd())
-        return QtFuture::makeReadyFuture(found->toImage());
-    // Handed over, so that the picture is gone once the worker is done with it.
-    return images.decoding.contains(key) ? images.decoding.take(key)
-                                         : QtConcurrent::run(readVariant, name, wanted);
 }

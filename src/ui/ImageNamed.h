@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QFuture>
-#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -20,8 +18,3 @@ QPixmap imageNamed(const QString& name, qreal devicePixelRatio);
 // Starts decoding these pictures, at the application's ratio, on worker threads; imageNamed()
 // then waits for them rather than decoding them again. For the large pictures of a first frame.
 void decodeImagesAhead(const QStringList& names);
-
-// The picture imageNamed() gives, as an image a worker can read: the decoding ahead where one
-// runs (handed over: a later imageNamed() decodes it again), else a decode on a worker. Call it
-// on the main thread; the result is read on any.
-QFuture<QImage> imageNamedForWorker(const QString& name);
