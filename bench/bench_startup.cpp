@@ -244,7 +244,7 @@ static void BM_startupToFirstFrame(benchmark::State& state)
     state.counters["floor_peak_MiB"] = median(floor, &Run::peakMiB);
     state.counters["peak_ratio"] = median(app, &Run::peakMiB) / median(floor, &Run::peakMiB);
 }
-BENCHMARK(BM_startupToFirstFrame)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_startupToFirstFrame)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
