@@ -9,12 +9,15 @@
 #include <chrono>
 #include <vector>
 
+#include "BenchMain.h"
 #include "common/CodeImages.h"
+#include "imaging/JpegFrame.h"
 #include "platform/qt/QtCamera.h"
 #include "scan/BarcodeDecoder.h"
 
 // Camera frames of every layout against zbar reading the same 1280 x 720 picture from a packed
-// grey buffer: the "vs_raw" counter is the ratio of the two (goal: at most 1.1).
+// grey buffer: the "vs_raw" counter is the ratio of the two (goal: at most 1.1). MJPEG frames
+// are decoded to grey on a worker; their row counts that decode in, and prints both medians.
 
 using Clock = std::chrono::steady_clock;
 using CodeImages::FrameFormat;
@@ -126,6 +129,80 @@ void previewFrame(benchmark::State& state, QVideoFrameFormat::PixelFormat format
     }
 }
 
+// The picture as a webcam's MJPEG frame: 4:2:2, quality 85.
+const QByteArray& mjpeg()
+{
+    static const QByteArray bytes = CodeImages::jpeg(picture(), CodeImages::JpegKind::Turbo422);
+    return bytes;
+}
+
+// An MJPEG frame's whole way to the symbols: the grey decode (the camera's worker), then zbar
+// (the scanner's), each run beside raw zbar on the same picture as the camera sent it (the
+// frame's luma, compression and all, in a packed buffer: "vs_raw") and on the picture before it
+// was compressed ("vs_source"; the compression alone changes zbar's work a little).
+void decodeMjpeg(benchmark::State& state)
+{
+    const JpegFrame jpeg = JpegFrame::fromBytes(mjpeg());
+    std::vector<uchar> sent(size_t(width) * height);
+    jpeg.decodeGrey().lumaInto(sent.data());
+    std::vector<double> ours, raw, source;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(rawScan(sent));
+        raw.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        benchmark::DoNotOptimize(rawScan(greyBuffer()));
+        source.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        const CameraFrame frame = jpeg.decodeGrey();
+        const QList<Symbol> symbols = BarcodeDecoder::decode(frame, BarcodeDecoder::appSettings());
+        ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (symbols.size() != 1)
+            state.SkipWithError("no code read");
+    }
+    state.counters["ms"] = median(ours) * 1e3;
+    state.counters["raw_ms"] = median(raw) * 1e3;
+    state.counters["vs_raw"] = median(ours) / median(raw);
+    state.counters["vs_source"] = median(ours) / median(source);
+    state.SetLabel(std::to_string(mjpeg().size() / 1024) + " KiB a frame");
+}
+
+// The grey decode alone, off the main thread.
+void mjpegGrey(benchmark::State& state)
+{
+    const JpegFrame jpeg = JpegFrame::fromBytes(mjpeg());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jpeg.decodeGrey().planes[0].bits);
+}
+
+// An MJPEG frame as the camera's sink hands it over: the compressed bytes in a bigger buffer.
+QVideoFrame mjpegVideoFrame()
+{
+    QVideoFrame video(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_Jpeg));
+    video.map(QVideoFrame::WriteOnly);
+    std::memset(video.bits(0), 0, size_t(video.mappedBytes(0)));
+    std::memcpy(video.bits(0), mjpeg().constData(), size_t(mjpeg().size()));
+    video.unmap();
+    return video;
+}
+
+// What the main thread does for an MJPEG preview frame: the grey frame from the worker sampled
+// to the preview and made a pixmap. "qt" is the earlier way: Qt's JPEG decode to RGB on the main
+// thread, as QVideoFrame::toImage does it (which keeps its image, so it is not called here
+// twice on one frame), before the same sampling.
+void previewMjpeg(benchmark::State& state, bool qt)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const QVideoFrame video = mjpegVideoFrame();
+    const CameraFrame grey = QtCamera::jpegOf(video).decodeGrey();
+    for (auto _ : state) {
+        const CameraFrame frame =
+            qt ? CameraFrame::fromImage(QImage::fromData(mjpeg(), "JPG")) : grey;
+        const QPixmap pixmap = QPixmap::fromImage(frame.preview(size));
+        benchmark::DoNotOptimize(pixmap.cacheKey());
+    }
+}
+
 void lumaOnly(benchmark::State& state, FrameFormat format)
 {
     const CameraFrame frame = CodeImages::cameraFrame(picture(), format);
@@ -153,6 +230,8 @@ int main(int argc, char** argv)
                                      format)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("decode_mjpeg", decodeMjpeg)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("mjpeg_grey_pass", mjpegGrey)->Unit(benchmark::kMicrosecond);
     using Pixel = QVideoFrameFormat;
     benchmark::RegisterBenchmark("preview_main_thread_nv12", previewFrame, Pixel::Format_NV12)
         ->Args({320, 568})
@@ -166,8 +245,13 @@ int main(int argc, char** argv)
         ->Args({320, 568})
         ->Args({640, 1136})
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    benchmark::RegisterBenchmark("preview_main_thread_mjpeg", previewMjpeg, false)
+        ->Args({320, 568})
+        ->Args({640, 1136})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("preview_main_thread_mjpeg_qt", previewMjpeg, true)
+        ->Args({320, 568})
+        ->Args({640, 1136})
+        ->Unit(benchmark::kMicrosecond);
+    return runBenchmarks(argc, argv);
 }

@@ -22,6 +22,22 @@
 namespace {
 
 enum Tab { home = 0, challenges = 1, points = 2 };
+// What is scanned before each switch: nothing, or one code of a kind.
+enum Code { noCode = 0, pointsCode = 1, challengeCode = 2, prizeCode = 3 };
+
+const char* scannedText(Code code)
+{
+    switch (code) {
+    case pointsCode:
+        return ", a points code scanned before each";
+    case challengeCode:
+        return ", a challenge code scanned before each";
+    case prizeCode:
+        return ", a prize code scanned before each";
+    default:
+        return "";
+    }
+}
 
 // The app on a hunt of `pointsRows` points codes and `challengeRows` challenges of every kind,
 // written in one statement each (the app's own inserts take a commit per row).
@@ -73,13 +89,24 @@ struct TabbedHunt {
         return double(timer.nsecsElapsed()) / 1e9;
     }
 
-    // One more points code, as a scan writes it.
-    void scanPointsCode()
+    // One more code of the kind given, as a scan writes it.
+    void scanCode(Code code)
     {
         QuestStore store(device.alerts, device.documents);
         ++scanned;
-        store.savePointsData(QStringLiteral("points|b|5|5|%1").arg(scanned), "points", 5,
-                             900000 + scanned, "Scan");
+        const qint64 codeId = 900000 + scanned;
+        if (code == pointsCode)
+            store.savePointsData(QStringLiteral("points|b|5|5|%1").arg(scanned), "points", 5,
+                                 codeId, "Scan");
+        else if (code == prizeCode)
+            store.savePrizeData(QStringLiteral("prize|b|%1").arg(scanned), "prize",
+                                QStringLiteral("Golden Acorn"), codeId, "Scan");
+        else
+            store.saveChallengeData(QStringLiteral("trivia|b|5|5|%1").arg(scanned), "trivia", 5,
+                                    QStringLiteral("Scanned challenge %1: the year on the "
+                                                   "bandstand's plaque")
+                                        .arg(scanned),
+                                    "What year is on it?", codeId, "Scan");
     }
 
     TestDevice device;
@@ -94,9 +121,9 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Switches on the big hunt and on an empty one, taking turns; `scan` writes a points code
-// before each switch, so every switch finds the database changed.
-void runSwitches(benchmark::State& state, Tab tab, int pointsRows, int challengeRows, bool scan)
+// Switches on the big hunt and on an empty one, taking turns; `code`, when not noCode, is
+// scanned into both before each switch, so every switch finds the database changed.
+void runSwitches(benchmark::State& state, Tab tab, int pointsRows, int challengeRows, Code code)
 {
     TabbedHunt big(pointsRows, challengeRows);
     TabbedHunt empty(0, 0);
@@ -104,9 +131,9 @@ void runSwitches(benchmark::State& state, Tab tab, int pointsRows, int challenge
     empty.switchTo(tab);
     std::vector<double> bigTimes, emptyTimes;
     for (auto _ : state) {
-        if (scan) {
-            big.scanPointsCode();
-            empty.scanPointsCode();
+        if (code != noCode) {
+            big.scanCode(code);
+            empty.scanCode(code);
         }
         bigTimes.push_back(big.switchTo(tab));
         emptyTimes.push_back(empty.switchTo(tab));
@@ -119,27 +146,29 @@ void runSwitches(benchmark::State& state, Tab tab, int pointsRows, int challenge
     std::printf("switch to %s, %d points rows and %d challenges%s: %.2f ms (goal < 16), empty "
                 "hunt %.2f ms, ratio %.2f\n",
                 tab == points ? "Points" : "Challenges", pointsRows, challengeRows,
-                scan ? ", a points code scanned before each" : "", bigMs, emptyMs, bigMs / emptyMs);
+                scannedText(code), bigMs, emptyMs, bigMs / emptyMs);
 }
 
 void BM_switchToPoints(benchmark::State& state)
 {
-    runSwitches(state, points, 10000, 0, state.range(0) != 0);
+    runSwitches(state, points, 10000, 0, Code(state.range(0)));
 }
 BENCHMARK(BM_switchToPoints)
-    ->Arg(0)
-    ->Arg(1)
+    ->Arg(noCode)
+    ->Arg(pointsCode)
+    ->Arg(prizeCode)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_switchToChallenges(benchmark::State& state)
 {
-    runSwitches(state, challenges, 10000, 5000, state.range(0) != 0);
+    runSwitches(state, challenges, 10000, 5000, Code(state.range(0)));
 }
 BENCHMARK(BM_switchToChallenges)
-    ->Arg(0)
-    ->Arg(1)
+    ->Arg(noCode)
+    ->Arg(pointsCode)
+    ->Arg(challengeCode)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

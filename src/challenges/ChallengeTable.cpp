@@ -60,6 +60,16 @@ void ChallengeTableModel::reload(const QList<ChallengeRow>& newRows, const QList
     endResetModel();
 }
 
+void ChallengeTableModel::prepend(const QList<ChallengeRow>& newRows, const QList<int>& newHeights)
+{
+    if (newRows.isEmpty())
+        return;
+    beginInsertRows({}, 0, int(newRows.size()) - 1);
+    rows = newRows + rows;
+    heights = newHeights + heights;
+    endInsertRows();
+}
+
 int ChallengeTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows.size());

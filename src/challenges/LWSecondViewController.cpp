@@ -32,14 +32,40 @@ const QString optionComplete = QStringLiteral("complete");
 const QString optionIncomplete = QStringLiteral("incomplete");
 
 // One fixed statement per filter; LIKE ignores letter case, so "NULL" counts as unanswered here.
+// Each has its twin for the rows after the last one read, newest first as well.
 constexpr const char* selectComplete =
     "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
     "ANSWER NOT LIKE 'null' ORDER BY ID DESC";
+constexpr const char* selectCompleteAfter =
+    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
+    "ID > ? AND ANSWER NOT LIKE 'null' ORDER BY ID DESC";
 constexpr const char* selectIncomplete =
     "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
     "ANSWER LIKE 'null' ORDER BY ID DESC";
+constexpr const char* selectIncompleteAfter =
+    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
+    "ID > ? AND ANSWER LIKE 'null' ORDER BY ID DESC";
 constexpr const char* selectAll = "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, "
                                   "CODEID, QRSTRING FROM LARKWAY ORDER BY ID DESC";
+constexpr const char* selectAllAfter = "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, "
+                                       "CODEID, QRSTRING FROM LARKWAY WHERE ID > ? ORDER BY ID "
+                                       "DESC";
+
+// The list's rows of one read, in order; rows of categories it leaves out give none.
+QList<ChallengeRow> challengeRows(const QList<SqlRow>& found)
+{
+    QList<ChallengeRow> rows;
+    rows.reserve(found.size());
+    for (const SqlRow& result : found) {
+        ChallengeRow row =
+            challengeRow(result.value(0).integer(), result.value(1).text(),
+                         result.value(2).integer(), result.value(3).text(), result.value(4).text(),
+                         result.value(5).text(), result.value(6).integer(), result.value(7).text());
+        if (!row.isEmpty())
+            rows.append(std::move(row));
+    }
+    return rows;
+}
 
 // The detail screen of each category that has one.
 QString detailScreen(const QString& category)
@@ -204,38 +230,67 @@ QString LWSecondViewController::getViewOption() const
 void LWSecondViewController::showChallenges()
 {
     const QString option = getViewOption();
-    const char* query = option == optionComplete     ? selectComplete
-                        : option == optionIncomplete ? selectIncomplete
-                                                     : selectAll;
-    bool changed = false;
+    const bool complete = option == optionComplete;
+    const bool incomplete = option == optionIncomplete;
+    const char* query = complete ? selectComplete : incomplete ? selectIncomplete : selectAll;
+    const char* after = complete     ? selectCompleteAfter
+                        : incomplete ? selectIncompleteAfter
+                                     : selectAllAfter;
     // Points and prize rows are never listed: left out as they are read.
-    const QuestStore::Rows& found = cachedRows.read(store, query, changed, [](const Statement& row) {
+    const QuestStore::RowFilter listed = [](const Statement& row) {
         return isListedCategory(row.columnText(1));
+    };
+    AppendCursor::Result found = cursor.read(store, {{query, {}, listed}}, [&](qint64 afterId) {
+        return QList<QuestStore::Read>{{after, {afterId}, listed}};
     });
-    if (found.status == QuestStore::Rows::Status::NotOpened)
+    if (found.change != AppendCursor::Change::none &&
+        found.rows.first().status == QuestStore::Rows::Status::NotOpened)
         return;
     Console::log(QStringLiteral("query: ") + QLatin1String(query));
     // The rows read last time: the list already holds them.
-    if (!changed)
+    if (found.change == AppendCursor::Change::none)
         return;
-    ++listGeneration;
+    const QuestStore::Rows& rows = found.rows.first();
 
+    if (found.change == AppendCursor::Change::appended) {
+        // The rows after the last one read, newest first: they go on top of the list.
+        if (rows.rows.isEmpty())
+            return;
+        lastRead.rows = rows.rows + lastRead.rows;
+        QList<ChallengeRow> added = challengeRows(rows.rows);
+        if (added.isEmpty())
+            return;
+        ++listGeneration;
+        if (placeholderShown) {
+            arrayChallenges = std::move(added);
+            placeholderShown = false;
+            prepended = 0;
+        } else {
+            prepended = added.size();
+            arrayChallenges = added + arrayChallenges;
+        }
+        return;
+    }
+
+    // Everything read: the same rows as before need no rebuilding.
+    if (rows.status == QuestStore::Rows::Status::Read && lastRead.status == rows.status &&
+        lastRead.rows == rows.rows)
+        return;
+    lastRead = rows;
+    ++listGeneration;
+    prepended = 0;
+    placeholderShown = false;
     arrayChallenges = {};
-    if (found.status == QuestStore::Rows::Status::NotPrepared) {
+    if (rows.status == QuestStore::Rows::Status::NotPrepared) {
         arrayChallenges.append(placeholderRow(noQuestData));
+        placeholderShown = true;
         reloadData();
         return;
     }
-    for (const SqlRow& result : found.rows) {
-        ChallengeRow row =
-            challengeRow(result.value(0).integer(), result.value(1).text(),
-                         result.value(2).integer(), result.value(3).text(), result.value(4).text(),
-                         result.value(5).text(), result.value(6).integer(), result.value(7).text());
-        if (!row.isEmpty())
-            arrayChallenges.append(std::move(row));
-    }
+    arrayChallenges = challengeRows(rows.rows);
     if (arrayChallenges.isEmpty()) {
         arrayChallenges.append(placeholderRow(noResults));
+        placeholderShown = true;
         reloadData();
     }
 }
@@ -244,7 +299,25 @@ void LWSecondViewController::reloadData()
 {
     if (shownGeneration == listGeneration)
         return;
+    const bool onlyPrepended = prepended > 0 && shownGeneration + 1 == listGeneration;
     shownGeneration = listGeneration;
+    if (onlyPrepended) {
+        // Rows came on top of those shown: only they are measured and inserted.
+        QList<int> heights;
+        heights.reserve(prepended);
+        for (int row = 0; row < prepended; ++row) {
+            const QString text = rowText(arrayChallenges[row]);
+            auto known = rowHeights.constFind(text);
+            const int height =
+                known != rowHeights.constEnd() ? *known : tableViewHeightForRowAtIndexPath(row);
+            rowHeights.insert(text, height);
+            heights.append(height);
+        }
+        model->prepend(arrayChallenges.first(prepended), heights);
+        prepended = 0;
+        return;
+    }
+    prepended = 0;
     // Word-wrapping is most of a rebuild: a text measured before keeps its height (the width
     // and font never change), and only texts still listed are kept.
     QHash<QString, int> measured;

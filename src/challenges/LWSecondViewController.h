@@ -6,7 +6,7 @@
 #include "challenges/ChallengeRow.h"
 #include "challenges/ChallengeTable.h"
 #include "platform/PageSound.h"
-#include "store/CachedRows.h"
+#include "store/AppendCursor.h"
 #include "store/QuestStore.h"
 #include <QHash>
 
@@ -16,8 +16,9 @@ class QPushButton;
 struct Platform;
 
 // The challenge list, the second tab: every challenge and rule unlocked so far, newest first,
-// filtered to all, complete or incomplete ones. It is rebuilt from the quest database each time
-// it appears, so an answer given on a detail screen shows at once. Tapping a challenge hands it
+// filtered to all, complete or incomplete ones. It is brought up to date from the quest database
+// each time it appears, so an answer given on a detail screen shows at once; rows scanned since
+// the last showing are read alone and put on top (AppendCursor). Tapping a challenge hands it
 // to its detail screen through the preference store and opens that screen with a page flip.
 class LWSecondViewController : public QWidget {
     Q_OBJECT
@@ -73,10 +74,18 @@ private:
     Platform& platform;
     QuestStore store;
     QList<ChallengeRow> arrayChallenges;
-    CachedRows cachedRows;
-    // Raised whenever arrayChallenges is rebuilt; the model holds the rows of shownGeneration.
+    AppendCursor cursor;
+    // What the list's statement gives now (its rows as read, before they become list rows), so
+    // that a full read giving the same rows rebuilds nothing.
+    QuestStore::Rows lastRead;
+    // Raised whenever arrayChallenges changes; the model holds the rows of shownGeneration.
     quint64 listGeneration = 0;
     quint64 shownGeneration = quint64(-1);
+    // How many rows the last change put on top of the ones before it; 0 when it made the list
+    // anew.
+    int prepended = 0;
+    // Whether the list holds a placeholder row only.
+    bool placeholderShown = false;
     QHash<QString, int> rowHeights;
     ChallengeTableModel* model;
     bool loaded = false;

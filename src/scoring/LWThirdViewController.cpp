@@ -29,15 +29,6 @@
 
 namespace {
 
-constexpr const char* selectCollected =
-    "SELECT SUM(POINTS) AS TOTAL, SUM(CASE WHEN ACCEPTED = 'Yes' THEN POINTS ELSE 0 END) AS "
-    "PTSAPPROVED FROM LARKWAY";
-constexpr const char* selectScanned =
-    "SELECT SUM(CASE WHEN CATEGORY = 'points' THEN POINTS ELSE 0 END) AS PTSSCANNED FROM LARKWAY";
-constexpr const char* selectPoints = "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'";
-constexpr const char* selectPrizes = "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE "
-                                     "CATEGORY = 'prize' GROUP BY TITLE";
-
 const QString noPointsTitle = QStringLiteral("Unable to retrieve points.");
 const QString noPointsMessage = QStringLiteral("Please close/reopen the app.");
 const QString wrongPinTitle = QStringLiteral("Wrong PIN");
@@ -203,10 +194,8 @@ void LWThirdViewController::reloadTables()
 
 // One total's row: none when the statement cannot run here (the label keeps its text, quietly);
 // a statement that ran and gave no row is told to the player.
-std::optional<SqlRow> LWThirdViewController::totalsRow(CachedRows& cache, const char* sql)
+std::optional<SqlRow> LWThirdViewController::totalsRow(const QuestStore::Rows& result)
 {
-    bool changed = false;
-    const QuestStore::Rows& result = cache.read(store, sql, changed);
     using Status = QuestStore::Rows::Status;
     if (result.status == Status::NotOpened || result.status == Status::NotPrepared)
         return std::nullopt;
@@ -220,8 +209,9 @@ std::optional<SqlRow> LWThirdViewController::totalsRow(CachedRows& cache, const 
 void LWThirdViewController::updatePointsCollected()
 {
     databasePath = store.databasePath();
+    tally.refresh(store);
     // 64-bit sums: many rows near the 32-bit limits still add up.
-    if (const auto totals = totalsRow(collectedRows, selectCollected)) {
+    if (const auto totals = totalsRow(tally.collected())) {
         lblPtsCollectedNumber->setText(QString::number(totals->value(1).integer()) +
                                        QLatin1Char('/') +
                                        QString::number(totals->value(0).integer()));
@@ -231,7 +221,7 @@ void LWThirdViewController::updatePointsCollected()
 
 void LWThirdViewController::updatePointsScanned()
 {
-    if (const auto scanned = totalsRow(scannedRows, selectScanned)) {
+    if (const auto scanned = totalsRow(tally.scanned())) {
         lblPtsScannedNumber->setText(QString::number(scanned->value(0).integer()));
         fitNumber(lblPtsScannedNumber, lblPtsScannedText, 118);
     }
@@ -239,38 +229,50 @@ void LWThirdViewController::updatePointsScanned()
 
 // The lines of one list: none when the database cannot be opened or the rows are those read
 // last time (the list keeps its lines), the filler alone when the statement does not fit it.
-std::optional<QStringList> LWThirdViewController::listLines(CachedRows& cache, const char* sql,
-                                                            const QString& filler,
-                                                            QString (*line)(const SqlRow&))
+// `fromRows` holds the lines of the rows read so far, so appended rows add only their own.
+std::optional<QStringList>
+LWThirdViewController::listLines(const QuestStore::Rows& result, PointsTally::ListChange change,
+                                 qsizetype appended, const QString& filler,
+                                 QString (*line)(const SqlRow&), QStringList& fromRows)
 {
-    bool changed = false;
-    const QuestStore::Rows& result = cache.read(store, sql, changed);
     using Status = QuestStore::Rows::Status;
-    if (result.status == Status::NotOpened || !changed)
+    if (result.status == Status::NotOpened || change == PointsTally::ListChange::unchanged)
         return std::nullopt;
-    if (result.status == Status::NotPrepared)
+    if (result.status == Status::NotPrepared) {
+        fromRows.clear();
         return QStringList{filler};
-    QStringList lines;
-    lines.reserve(result.rows.size());
-    for (const SqlRow& row : result.rows)
-        lines << line(row);
-    return lines;
+    }
+    qsizetype from = result.rows.size() - appended;
+    if (change == PointsTally::ListChange::replaced || fromRows.size() != from) {
+        fromRows.clear();
+        from = 0;
+    }
+    fromRows.reserve(result.rows.size());
+    for (qsizetype index = from; index < result.rows.size(); ++index)
+        fromRows << line(result.rows[index]);
+    return fromRows;
 }
 
 void LWThirdViewController::showPoints()
 {
-    if (auto lines = listLines(pointsRows, selectPoints, noPointsData, [](const SqlRow& row) {
-            return QString::number(row.value(0).integer()) + QStringLiteral(" points");
-        }))
+    if (auto lines = listLines(
+            tally.points(), tally.pointsChange(), tally.pointsAppended(), noPointsData,
+            [](const SqlRow& row) {
+                return QString::number(row.value(0).integer()) + QStringLiteral(" points");
+            },
+            ptsScannedLines))
         arrayPtsScanned = *lines;
 }
 
 void LWThirdViewController::showPrizes()
 {
     // The count first: "2 Cap".
-    if (auto lines = listLines(prizeRows, selectPrizes, noPrizeData, [](const SqlRow& row) {
-            return row.value(1).text() + QLatin1Char(' ') + row.value(0).text();
-        }))
+    if (auto lines = listLines(
+            tally.prizes(), tally.prizesChange(), 0, noPrizeData,
+            [](const SqlRow& row) {
+                return row.value(1).text() + QLatin1Char(' ') + row.value(0).text();
+            },
+            prizeLines))
         arrayPrizes = *lines;
 }
 

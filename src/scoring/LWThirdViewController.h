@@ -9,7 +9,7 @@
 
 #include "platform/PageSound.h"
 #include "scoring/HostPinGate.h"
-#include "store/CachedRows.h"
+#include "scoring/PointsTally.h"
 #include "store/QuestStore.h"
 
 class HostPinPrompt;
@@ -19,8 +19,8 @@ class QPushButton;
 struct Platform;
 
 // The points tab: the team name, the approved points over the total, the points won from points
-// codes with one line per code, and the prizes with their counts. Rebuilt from the quest database
-// at every appearance; it writes nothing. Five taps on its labels open the approval screen (after
+// codes with one line per code, and the prizes with their counts. Brought up to date from the
+// quest database at every appearance (PointsTally reads only what changed); it writes nothing. Five taps on its labels open the approval screen (after
 // the host PIN, when one is set).
 class LWThirdViewController : public QWidget {
     Q_OBJECT
@@ -66,17 +66,20 @@ private:
     void reloadTables();
     void layOut();
     void fitNumber(QLabel* number, QLabel* caption, int y);
-    std::optional<SqlRow> totalsRow(CachedRows& cache, const char* sql);
-    std::optional<QStringList> listLines(CachedRows& cache, const char* sql,
-                                         const QString& filler, QString (*line)(const SqlRow&));
+    std::optional<SqlRow> totalsRow(const QuestStore::Rows& result);
+    static std::optional<QStringList>
+    listLines(const QuestStore::Rows& result, PointsTally::ListChange change, qsizetype appended,
+              const QString& filler, QString (*line)(const SqlRow&), QStringList& fromRows);
 
     Platform& platform;
     QuestStore store;
     QString databasePath;
     QStringList arrayPrizes;
     QStringList arrayPtsScanned;
-    // What each statement read last, and the lines the tables show.
-    CachedRows collectedRows, scannedRows, pointsRows, prizeRows;
+    // What the four statements give, and the lines made from their rows and those the tables
+    // show.
+    PointsTally tally;
+    QStringList ptsScannedLines, prizeLines;
     QStringList shownPtsScanned, shownPrizes;
     qint32 intTapped = 0;
     PageSound flipPlayer;

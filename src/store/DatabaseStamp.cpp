@@ -22,8 +22,9 @@ std::optional<DatabaseStamp> DatabaseStamp::of(const QString& path)
     if (file < 0)
         return std::nullopt;
     struct stat status {};
-    unsigned char counter[4] = {};
-    const bool read = ::fstat(file, &status) == 0 && ::pread(file, counter, 4, 24) == 4;
+    // The header from the change counter (offset 24) to the schema cookie (offset 40).
+    unsigned char header[20] = {};
+    const bool read = ::fstat(file, &status) == 0 && ::pread(file, header, 20, 24) == 20;
     ::close(file);
     if (!read)
         return std::nullopt;
@@ -32,8 +33,12 @@ std::optional<DatabaseStamp> DatabaseStamp::of(const QString& path)
     stamp.inode = quint64(status.st_ino);
     stamp.size = qint64(status.st_size);
     stamp.modifiedNs = nanoseconds(status.st_mtim);
-    stamp.changeCounter = quint32(counter[0]) << 24 | quint32(counter[1]) << 16 |
-                          quint32(counter[2]) << 8 | quint32(counter[3]);
+    const auto bigEndian = [&header](int offset) {
+        return quint32(header[offset]) << 24 | quint32(header[offset + 1]) << 16 |
+               quint32(header[offset + 2]) << 8 | quint32(header[offset + 3]);
+    };
+    stamp.changeCounter = bigEndian(0);
+    stamp.schemaCookie = bigEndian(16);
     struct stat wal {};
     if (::stat((name + "-wal").constData(), &wal) == 0) {
         stamp.walSize = qint64(wal.st_size);

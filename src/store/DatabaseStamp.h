@@ -6,7 +6,8 @@
 
 // What tells one state of a database file from another without opening it in SQLite: the file
 // itself (device, inode), its size and time, the change counter SQLite raises in the header
-// at every committed write, and the same of a write-ahead log beside it. Screens keep what
+// at every committed write, the schema cookie it raises at every change of the schema, and the
+// size and time of a write-ahead log beside it. Screens keep what
 // they read with the stamp it was read at, and read again only when it differs.
 struct DatabaseStamp {
     quint64 device = 0;
@@ -14,6 +15,7 @@ struct DatabaseStamp {
     qint64 size = 0;
     qint64 modifiedNs = 0;
     quint32 changeCounter = 0;
+    quint32 schemaCookie = 0;
     qint64 walSize = -1;
     qint64 walModifiedNs = 0;
 

@@ -8,6 +8,8 @@
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
+#include "store/AppendLog.h"
+#include "store/DatabaseStamp.h"
 #include "store/Sqlite.h"
 
 #include <sqlite3.h>
@@ -95,7 +97,7 @@ void logFailure(const Database& db, const char* what)
 
 // The connection a feed is stored through, with its statements prepared once.
 struct QuestStore::FeedConnection {
-    explicit FeedConnection(const QString& path) : db(path) {}
+    explicit FeedConnection(const QString& path) : before(DatabaseStamp::of(path)), db(path) {}
 
     Statement& statement(const char* sql)
     {
@@ -166,6 +168,8 @@ struct QuestStore::FeedConnection {
         SqlValues values;
     };
 
+    // The file before the feed opened it, for the record of appends.
+    std::optional<DatabaseStamp> before;
     Database db;
     // Declared after the connection: finalised before it closes.
     std::map<const char*, std::unique_ptr<Statement>> statements;
@@ -311,12 +315,23 @@ bool QuestStore::insertRow(const QString& failure, const char* sql, const Values
         if (feed->insertRow(sql, {SqlValue(values)...}))
             return true;
     } else {
-        Database db(databasePath());
-        Statement insert(db, sql);
-        insert.bindAll({SqlValue(values)...});
-        if (insert.step() == Step::Done)
+        const QString path = databasePath();
+        // Taken with no connection of ours open: closing the file they read would release the
+        // connection's locks.
+        const std::optional<DatabaseStamp> before = DatabaseStamp::of(path);
+        bool written = false;
+        {
+            Database db(path);
+            Statement insert(db, sql);
+            insert.bindAll({SqlValue(values)...});
+            written = insert.step() == Step::Done;
+            if (!written)
+                logFailure(db, "insert");
+        }
+        if (written) {
+            AppendLog::record(path, before, DatabaseStamp::of(path));
             return true;
-        logFailure(db, "insert");
+        }
     }
     alerts.show(uhOh, failure);
     return false;
@@ -340,12 +355,16 @@ bool QuestStore::endFeed()
 {
     if (!feed)
         return true;
-    const std::unique_ptr<FeedConnection> connection = std::move(feed);
+    std::unique_ptr<FeedConnection> connection = std::move(feed);
     // SQLite ended the transaction itself after an error; what came after it is committed.
     if (!connection->db.inTransaction())
         return true;
-    if (connection->run(commitTransaction))
+    if (connection->run(commitTransaction)) {
+        const std::optional<DatabaseStamp> before = connection->before;
+        connection.reset();
+        AppendLog::record(databasePath(), before, DatabaseStamp::of(databasePath()));
         return true;
+    }
     logFailure(connection->db, "commit feed");
     connection->run(rollbackTransaction);
     alerts.show(uhOh, unsavedData);
@@ -400,12 +419,36 @@ QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& value
 QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& values,
                                       const RowFilter& keep) const
 {
-    Rows result;
     Database db(databasePath());
     if (!db.isOpen()) {
         logFailure(db, "open");
-        return result;
+        return {};
     }
+    return readOn(db, sql, values, keep);
+}
+
+QList<QuestStore::Rows> QuestStore::readTogether(const QList<Read>& reads) const
+{
+    QList<Rows> results;
+    results.reserve(reads.size());
+    Database db(databasePath());
+    if (!db.isOpen()) {
+        logFailure(db, "open");
+        results.resize(reads.size());
+        return results;
+    }
+    db.exec(beginTransaction);
+    for (const Read& read : reads)
+        results.append(readOn(db, read.sql, read.values, read.keep));
+    if (db.inTransaction())
+        db.exec(commitTransaction);
+    return results;
+}
+
+QuestStore::Rows QuestStore::readOn(Database& db, QByteArrayView sql, const SqlValues& values,
+                                    const RowFilter& keep)
+{
+    Rows result;
     Statement query(db, sql);
     if (!query.isPrepared()) {
         logFailure(db, "prepare");
@@ -430,6 +473,26 @@ QuestStore::Rows QuestStore::readRows(QByteArrayView sql, const SqlValues& value
     }
     result.status = Rows::Status::Read;
     return result;
+}
+
+bool QuestStore::isOwnSchema(const Rows& rows)
+{
+    // As SQLite keeps a definition: without the IF NOT EXISTS it was made with.
+    const auto stored = [](const char* sql) {
+        return QString::fromLatin1(sql).remove(QStringLiteral("IF NOT EXISTS "));
+    };
+    if (!rows.ok())
+        return false;
+    bool table = false;
+    for (const SqlRow& row : rows.rows) {
+        const QString type = row.value(0).text();
+        const QString sql = row.value(2).text();
+        if (type == QLatin1String("table") && sql == stored(createQuest))
+            table = true;
+        else if (!(type == QLatin1String("index") && sql == stored(indexCodes)))
+            return false;
+    }
+    return table;
 }
 
 QuestStore::Write QuestStore::updateRows(QByteArrayView sql, const SqlValues& values)

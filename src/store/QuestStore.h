@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -93,6 +94,22 @@ public:
     // column is copied, so the rows a screen leaves out cost next to nothing.
     using RowFilter = std::function<bool(const Statement& row)>;
     Rows readRows(QByteArrayView sql, const SqlValues& values, const RowFilter& keep) const;
+    // Several SELECTs through one connection in one read transaction, so that all of them see
+    // the same state of the file; one Rows for each, in order.
+    struct Read {
+        QByteArray sql;
+        SqlValues values;
+        RowFilter keep;
+    };
+    QList<Rows> readTogether(const QList<Read>& reads) const;
+
+    // The schema rows isOwnSchema() looks at.
+    static constexpr const char* selectSchema =
+        "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'LARKWAY' OR type = 'trigger'";
+    // Whether LARKWAY is exactly as this app makes it (its ID the row's key, given out in rising
+    // order), indexed by nothing but the duplicate test's index, and the file has no trigger.
+    // Only then does an insert add one row after all others and change nothing else.
+    static bool isOwnSchema(const Rows& schema);
 
     // How a write went. Written: it ran and changed at least one row. NoRow: it ran and matched
     // nothing. NotOpened, Failed: nothing was written (no file; no table, a bind or the step
@@ -110,6 +127,8 @@ public:
 private:
     struct FeedConnection;
 
+    static Rows readOn(Database& db, QByteArrayView sql, const SqlValues& values,
+                       const RowFilter& keep);
     bool createTable(const char* sql, const char* what);
     bool dropTable(const char* sql, const char* what);
     template <typename... Values>

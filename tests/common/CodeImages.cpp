@@ -1,8 +1,11 @@
 #include "common/CodeImages.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <qrencode.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <array>
@@ -243,6 +246,35 @@ CameraFrame cameraFrame(const QImage& image, FrameFormat format, int padding)
     }
     frame.owner = buffer;
     return frame;
+}
+
+QByteArray jpeg(const QImage& image, JpegKind kind)
+{
+    constexpr int quality = 85;
+    if (kind == JpegKind::Qt420 || kind == JpegKind::QtProgressive) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        writer.setProgressiveScanWrite(kind == JpegKind::QtProgressive);
+        return writer.write(image.convertToFormat(QImage::Format_RGB32)) ? bytes : QByteArray();
+    }
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const int subsampling = kind == JpegKind::Turbo422   ? TJSAMP_422
+                            : kind == JpegKind::Turbo444 ? TJSAMP_444
+                                                         : TJSAMP_GRAY;
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int status = tjCompress2(handle, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()),
+                                   rgb.height(), TJPF_RGB, &out, &size, subsampling, quality, 0);
+    QByteArray bytes;
+    if (status == 0)
+        bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    tjFree(out);
+    tjDestroy(handle);
+    return bytes;
 }
 
 } // namespace CodeImages

@@ -38,4 +38,11 @@ enum class FrameFormat { Bgra, Rgbx, Rgb24, Grey, Nv12, Yuyv, Uyvy };
 CameraFrame cameraFrame(const QImage& image, FrameFormat format = FrameFormat::Bgra,
                         int padding = 0);
 
+// How an MJPEG frame is encoded: Qt's JPEG writer (4:2:0, baseline or progressive), or
+// libjpeg-turbo's with the chroma subsampling webcams use, or without chroma at all.
+enum class JpegKind { Qt420, QtProgressive, Turbo422, Turbo444, TurboGrey };
+
+// `image` as the bytes of one JPEG picture (quality 85, as webcams send); empty on failure.
+QByteArray jpeg(const QImage& image, JpegKind kind = JpegKind::Turbo422);
+
 } // namespace CodeImages

@@ -2,12 +2,23 @@
 
 #include <QTimer>
 
+FakeCamera::FakeCamera()
+{
+    connect(&mjpeg, &MjpegFrames::frameDecoded, this, &Camera::frameArrived);
+}
+
 void FakeCamera::start()
 {
     if (!available)
         return;
     active = true;
     ++starts;
+}
+
+void FakeCamera::stop()
+{
+    active = false;
+    mjpeg.stop();
 }
 
 void FakeCamera::captureStill()
@@ -26,5 +37,13 @@ bool FakeCamera::feedFrame(const CameraFrame& frame)
     if (!active)
         return false;
     emit frameArrived(frame);
+    return true;
+}
+
+bool FakeCamera::feedJpeg(const QByteArray& jpeg)
+{
+    if (!active)
+        return false;
+    mjpeg.offer(JpegFrame::fromBytes(jpeg));
     return true;
 }

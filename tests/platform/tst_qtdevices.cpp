@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "common/CodeImages.h"
+#include "platform/MjpegFrames.h"
 #include "platform/Settings.h"
 #include "platform/qt/QtCamera.h"
 #include "platform/qt/QtLocation.h"
@@ -107,6 +108,37 @@ private slots:
             QCOMPARE(preview.size(), QSize(64, 64));
             QVERIFY(qGray(preview.pixel(1, 1)) > 200); // the quiet zone
         }
+    }
+
+    // An MJPEG frame as the sink hands it over (its buffer larger than the picture, as a
+    // camera's often is): its bytes go to the grey decoder as they lie, and the code is read.
+    void mjpegFrameIsDecodedToGrey()
+    {
+        const QString code = QStringLiteral("points|a|5|5|1");
+        const QImage picture = CodeImages::qrCode(code);
+        const QByteArray jpeg = CodeImages::jpeg(picture, CodeImages::JpegKind::Qt420);
+        QVideoFrame video(Format(picture.size(), Format::Format_Jpeg));
+        QVERIFY(video.map(QVideoFrame::WriteOnly));
+        QVERIFY(video.mappedBytes(0) >= jpeg.size());
+        std::memset(video.bits(0), 0, size_t(video.mappedBytes(0)));
+        std::memcpy(video.bits(0), jpeg.constData(), size_t(jpeg.size()));
+        video.unmap();
+
+        const JpegFrame frame = QtCamera::jpegOf(video);
+        QVERIFY(frame.isValid());
+        QCOMPARE(frame.bits[0], uchar(0xff));
+        MjpegFrames frames;
+        QSignalSpy decoded(&frames, &MjpegFrames::frameDecoded);
+        frames.offer(frame);
+        QVERIFY(decoded.wait(5000));
+        const auto grey = decoded[0][0].value<CameraFrame>();
+        QCOMPARE(grey.size(), picture.size());
+        QCOMPARE(BarcodeDecoder::decode(grey, BarcodeDecoder::appSettings()),
+                 (QList<Symbol>{{"QR-Code", code}}));
+
+        // Only MJPEG goes that way.
+        QVERIFY(!QtCamera::jpegOf(videoFrame(picture, Format::Format_NV12)).isValid());
+        QVERIFY(!QtCamera::jpegOf(QVideoFrame()).isValid());
     }
 
     // The preview's colours agree with Qt's own conversion of the same frame.

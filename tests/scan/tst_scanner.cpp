@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -205,6 +206,59 @@ private slots:
         QVERIFY(home.device.camera.feedFrame(CodeImages::qrCode(code)));
         QTest::qWait(100);
         QCOMPARE(home.reads.size(), 1);
+    }
+
+    // Most USB webcams send MJPEG: its frames are decoded to grey off the main thread and then
+    // shown and read like any other frame; broken frames between them change nothing.
+    void mjpegFramesAreShownAndRead()
+    {
+        Home home;
+        home.device.camera.available = true;
+        home.control->scanButtonTapped();
+        auto* preview = home.control->barReader->findChild<QLabel*>("cameraView");
+        QVERIFY(preview->pixmap().isNull());
+
+        const QString code = QStringLiteral("points|a|5|5|1");
+        QImage scene = CodeImages::noCode(1280, 720).convertToFormat(QImage::Format_RGB32);
+        QPainter(&scene).drawImage(400, 150, CodeImages::qrCode(code, 4));
+        const QByteArray jpeg = CodeImages::jpeg(scene);
+        QVERIFY(home.device.camera.feedJpeg(jpeg.left(jpeg.size() / 3)));
+        QVERIFY(home.device.camera.feedJpeg(QByteArray("not a picture")));
+        QTRY_COMPARE(home.device.camera.mjpegFrames().skippedFrames(), 2);
+        QVERIFY(preview->pixmap().isNull());
+
+        QVERIFY(home.device.camera.feedJpeg(jpeg));
+        QTRY_VERIFY(!home.reads.isEmpty());
+        QCOMPARE(home.reads[0], QStringList{code});
+        QVERIFY(!preview->pixmap().isNull());
+        QCOMPARE(preview->pixmap().deviceIndependentSize().toSize(), preview->size());
+        saveScreenshot(&home.window, QStringLiteral("scanner-mjpeg"));
+        QVERIFY(home.device.alerts.records().isEmpty());
+    }
+
+    // The scanner closed and deleted while an MJPEG frame decodes: the camera stops, the
+    // frame's picture reaches nothing, and the next scanner reads as usual.
+    void scannerClosedWhileAFrameDecodes()
+    {
+        Home home;
+        home.device.camera.available = true;
+        home.control->scanButtonTapped();
+        QPointer<LWBarReaderViewController> reader = home.control->barReader;
+        const QString code = QStringLiteral("points|a|5|5|1");
+        const QByteArray jpeg = CodeImages::jpeg(CodeImages::qrCode(code));
+        QVERIFY(home.device.camera.feedJpeg(jpeg));
+        QVERIFY(home.device.camera.feedJpeg(jpeg));
+        home.control->dismissReader();
+        delete reader.data();
+        QVERIFY(!home.device.camera.isActive());
+        QTRY_VERIFY(!home.device.camera.mjpegFrames().isBusy());
+        QTest::qWait(50);
+        QVERIFY(home.reads.isEmpty());
+
+        home.control->scanButtonTapped();
+        QVERIFY(home.device.camera.feedJpeg(jpeg));
+        QTRY_VERIFY(!home.reads.isEmpty());
+        QCOMPARE(home.reads[0], QStringList{code});
     }
 
     void pictureOpenedWithoutACameraIsRead()

@@ -21,7 +21,10 @@ struct Mapped {
 
 } // namespace
 
-QtCamera::QtCamera(QObject* parent) : Camera(parent) {}
+QtCamera::QtCamera(QObject* parent) : Camera(parent), mjpeg(new MjpegFrames(this))
+{
+    connect(mjpeg, &MjpegFrames::frameDecoded, this, &Camera::frameArrived);
+}
 
 QtCamera::~QtCamera()
 {
@@ -48,6 +51,12 @@ bool QtCamera::open()
     session->setVideoSink(sink);
     session->setImageCapture(capture);
     connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& videoFrame) {
+        // Most USB webcams send MJPEG: decoding it here would cost the window a few ms a frame.
+        if (videoFrame.pixelFormat() == QVideoFrameFormat::Format_Jpeg) {
+            if (camera->isActive())
+                mjpeg->offer(jpegOf(videoFrame));
+            return;
+        }
         const CameraFrame frame = frameOf(videoFrame);
         if (frame.isValid())
             emit frameArrived(frame);
@@ -71,6 +80,7 @@ void QtCamera::start()
 
 void QtCamera::stop()
 {
+    mjpeg->stop();
     if (camera)
         camera->stop();
 }
@@ -99,6 +109,16 @@ void QtCamera::captureStill()
     if (!capture->isReadyForCapture())
         return refuse(QStringLiteral("The camera is not ready."));
     capture->capture();
+}
+
+JpegFrame QtCamera::jpegOf(const QVideoFrame& videoFrame)
+{
+    if (!videoFrame.isValid() || videoFrame.pixelFormat() != QVideoFrameFormat::Format_Jpeg)
+        return {};
+    auto mapped = std::make_shared<Mapped>(videoFrame);
+    if (!mapped->frame.map(QVideoFrame::ReadOnly) || mapped->frame.planeCount() < 1)
+        return {};
+    return {mapped->frame.bits(0), mapped->frame.mappedBytes(0), mapped};
 }
 
 CameraFrame QtCamera::frameOf(const QVideoFrame& videoFrame)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "imaging/JpegFrame.h"
 #include "platform/Camera.h"
+#include "platform/MjpegFrames.h"
 
 class QCamera;
 class QImageCapture;
@@ -27,7 +29,11 @@ public:
 
     // A frame over `videoFrame`'s mapped planes; formats the reader cannot use directly are
     // converted by Qt (here, on the thread that may own the GPU). Invalid when it cannot map.
+    // MJPEG frames do not come this way: they go to the grey decoder's worker.
     static CameraFrame frameOf(const QVideoFrame& videoFrame);
+    // The compressed bytes of an MJPEG frame, mapped, not copied; invalid for any other format
+    // or when it cannot map.
+    static JpegFrame jpegOf(const QVideoFrame& videoFrame);
 
 private:
     bool open();
@@ -36,5 +42,6 @@ private:
     QMediaCaptureSession* session = nullptr;
     QVideoSink* sink = nullptr;
     QImageCapture* capture = nullptr;
+    MjpegFrames* mjpeg = nullptr;
     bool torchOn = false;
 };

@@ -1,0 +1,127 @@
+#include "scoring/PointsTally.h"
+
+namespace {
+
+constexpr const char* selectCollected =
+    "SELECT SUM(POINTS) AS TOTAL, SUM(CASE WHEN ACCEPTED = 'Yes' THEN POINTS ELSE 0 END) AS "
+    "PTSAPPROVED FROM LARKWAY";
+constexpr const char* selectScanned =
+    "SELECT SUM(CASE WHEN CATEGORY = 'points' THEN POINTS ELSE 0 END) AS PTSSCANNED FROM LARKWAY";
+constexpr const char* selectPoints = "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'";
+constexpr const char* selectPrizes = "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE "
+                                     "CATEGORY = 'prize' GROUP BY TITLE";
+// The rows after the last one seen, with the four statements' tests worked out by SQLite
+// itself: 1 where a test holds, 0 or NULL where it does not.
+constexpr const char* selectAppended =
+    "SELECT POINTS, ACCEPTED = 'Yes', CATEGORY = 'points', CATEGORY = 'prize' FROM LARKWAY "
+    "WHERE ID > ? ORDER BY ID";
+
+bool holds(const SqlValue& test)
+{
+    return test.type() == SqlValue::Type::Integer && test.integer() == 1;
+}
+
+// One SUM as SQLite keeps it while it adds: no value yet (NULL), or an integer. A sum that is
+// already no integer (a real or text was added) cannot be followed.
+struct Sum {
+    explicit Sum(const SqlValue& value)
+        : usable(value.type() != SqlValue::Type::Text), some(!value.isNull()),
+          total(value.integer())
+    {
+    }
+
+    // Adds one input; NULL is skipped, as SUM skips it.
+    void add(const SqlValue& input)
+    {
+        if (input.isNull() || !usable)
+            return;
+        // SQLite fails the whole SUM at an overflow on the way, so it is read again.
+        if (input.type() != SqlValue::Type::Integer ||
+            __builtin_add_overflow(total, input.integer(), &total))
+            usable = false;
+        some = true;
+    }
+
+    SqlValue value() const { return some ? SqlValue(total) : SqlValue(); }
+
+    bool usable;
+    bool some; // false while nothing but NULL was added: SUM is NULL then
+    qint64 total;
+};
+
+} // namespace
+
+void PointsTally::refresh(const QuestStore& store)
+{
+    const QList<QuestStore::Read> all = {{selectCollected, {}, {}},
+                                         {selectScanned, {}, {}},
+                                         {selectPoints, {}, {}},
+                                         {selectPrizes, {}, {}}};
+    const auto appended = [](qint64 afterId) {
+        return QList<QuestStore::Read>{{selectAppended, {afterId}, {}}};
+    };
+    pointsChanged = prizesChanged = ListChange::unchanged;
+    appendedPoints = 0;
+    AppendCursor::Result result = cursor.read(store, all, appended);
+    if (result.change == AppendCursor::Change::appended) {
+        if (follow(store, result.rows.first()))
+            return;
+        cursor.forget();
+        result = cursor.read(store, all, appended);
+    }
+    if (result.change == AppendCursor::Change::everything)
+        takeAll(result.rows);
+}
+
+void PointsTally::takeAll(QList<QuestStore::Rows>& rows)
+{
+    const auto differs = [](const QuestStore::Rows& one, const QuestStore::Rows& other) {
+        return one.status != other.status || one.rows != other.rows;
+    };
+    pointsChanged = differs(rows[2], pointsRows) ? ListChange::replaced : ListChange::unchanged;
+    prizesChanged = differs(rows[3], prizeRows) ? ListChange::replaced : ListChange::unchanged;
+    collectedRows = std::move(rows[0]);
+    scannedRows = std::move(rows[1]);
+    pointsRows = std::move(rows[2]);
+    prizeRows = std::move(rows[3]);
+}
+
+bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& appended)
+{
+    // A full read that gave these rows was whole (the cursor trusts nothing else).
+    if (collectedRows.rows.size() != 1 || scannedRows.rows.size() != 1)
+        return false;
+    Sum total(collectedRows.rows[0].value(0));
+    Sum approved(collectedRows.rows[0].value(1));
+    Sum scanned(scannedRows.rows[0].value(0));
+    QList<SqlRow> newPoints;
+    bool prize = false;
+    const SqlValue zero(qint64(0));
+    for (const SqlRow& row : appended.rows) {
+        const SqlValue& points = row[0];
+        total.add(points);
+        approved.add(holds(row[1]) ? points : zero);
+        scanned.add(holds(row[2]) ? points : zero);
+        if (holds(row[2]))
+            newPoints.append(SqlRow{points});
+        prize = prize || holds(row[3]);
+    }
+    if (!total.usable || !approved.usable || !scanned.usable)
+        return false;
+    if (prize) {
+        QuestStore::Rows fresh = store.readRows(selectPrizes);
+        if (!fresh.ok())
+            return false;
+        if (fresh.rows != prizeRows.rows)
+            prizesChanged = ListChange::replaced;
+        prizeRows = std::move(fresh);
+    }
+    collectedRows.rows[0] = SqlRow{total.value(), approved.value()};
+    scannedRows.rows[0] = SqlRow{scanned.value()};
+    if (!newPoints.isEmpty()) {
+        pointsRows.rows.append(newPoints);
+        pointsChanged = ListChange::appended;
+        appendedPoints = newPoints.size();
+    }
+    return true;
+}
