@@ -1,6 +1,7 @@
 // The yardsticks for start-up: a bare Qt Widgets window of the app's size that says "painted" on
 // stdout and quits once it has painted its first frame, the way `larkway --self-test` does.
 // With --text it also shows one line of text, so the font set-up is counted as in the app.
+// Built twice: against Qt Widgets alone, and against every library the app loads.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>

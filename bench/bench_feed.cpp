@@ -92,8 +92,9 @@ bool bindText(sqlite3_stmt* statement, int index, const QByteArray& text)
 }
 
 // The same rows as a feed of `codes` codes and answers gives, inserted as fast as SQLite
-// allows: one connection, one transaction, each insert prepared once. With `index`, the file
-// carries the QRSTRING index that the store's feeds keep up to date.
+// allows: one connection, one transaction, each statement prepared once. With `index`, the file
+// carries the QRSTRING index that the store's feeds keep up to date, and each code is first
+// looked up through it, as the feed's duplicate test does.
 bool insertAtTheLimit(const QString& path, int codes, bool index)
 {
     sqlite3* db = nullptr;
@@ -101,6 +102,7 @@ bool insertAtTheLimit(const QString& path, int codes, bool index)
               SQLITE_OK;
     sqlite3_stmt* code = nullptr;
     sqlite3_stmt* choice = nullptr;
+    sqlite3_stmt* find = nullptr;
     ok = ok && run(db, "BEGIN") &&
          (!index || run(db, "CREATE INDEX IF NOT EXISTS LARKWAY_QRSTRING ON LARKWAY (QRSTRING)")) &&
          sqlite3_prepare_v2(db,
@@ -109,11 +111,15 @@ bool insertAtTheLimit(const QString& path, int codes, bool index)
                             "?, 'null', 'No', 'No', ?, ?)",
                             -1, &code, nullptr) == SQLITE_OK &&
          sqlite3_prepare_v2(db, "INSERT INTO LWANSWERS (ANSWERID, CODEID, ANSWER) VALUES (?, ?, ?)",
-                            -1, &choice, nullptr) == SQLITE_OK;
+                            -1, &choice, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db, "SELECT ID FROM LARKWAY WHERE QRSTRING = ? LIMIT 1", -1, &find,
+                            nullptr) == SQLITE_OK;
     for (int i = 1; ok && i <= codes; ++i) {
         const QByteArray record = benchRecord(i).toUtf8();
         const QList<QByteArray> fields = record.split('|');
-        ok = bindText(code, 1, record) && bindText(code, 2, fields[0]) &&
+        ok = (!index || (bindText(find, 1, record) && sqlite3_step(find) == SQLITE_DONE &&
+                         sqlite3_reset(find) == SQLITE_OK)) &&
+             bindText(code, 1, record) && bindText(code, 2, fields[0]) &&
              sqlite3_bind_int64(code, 3, 5) == SQLITE_OK && bindText(code, 4, fields[4]) &&
              bindText(code, 5, fields[5]) && sqlite3_bind_int64(code, 6, i) == SQLITE_OK &&
              bindText(code, 7, "Download") && sqlite3_step(code) == SQLITE_DONE &&
@@ -124,6 +130,7 @@ bool insertAtTheLimit(const QString& path, int codes, bool index)
     }
     sqlite3_finalize(code);
     sqlite3_finalize(choice);
+    sqlite3_finalize(find);
     ok = ok && run(db, "COMMIT");
     sqlite3_close(db);
     return ok;

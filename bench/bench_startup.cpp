@@ -35,7 +35,9 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-Run runProgram(const std::vector<std::string>& arguments)
+// With `output`, everything the program writes on stdout is kept there.
+Run runProgram(const std::vector<std::string>& arguments, const char* extraVariable = nullptr,
+               std::string* output = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -49,6 +51,8 @@ Run runProgram(const std::vector<std::string>& arguments)
     if (!std::getenv("QT_QPA_PLATFORM"))
         variables.emplace_back("QT_QPA_PLATFORM=offscreen");
     variables.emplace_back("QT_LOGGING_RULES=*.debug=false");
+    if (extraVariable)
+        variables.emplace_back(extraVariable);
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());
@@ -77,11 +81,14 @@ Run runProgram(const std::vector<std::string>& arguments)
     bool sawLine = false;
     char buffer[256];
     ssize_t got = 0;
-    while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
+        if (output)
+            output->append(buffer, size_t(got));
         if (!sawLine && std::find(buffer, buffer + got, '\n') != buffer + got) {
             run.firstFrame = secondsSince(start);
             sawLine = true;
         }
+    }
     close(out[0]);
     int status = 0;
     rusage usage{};
@@ -93,9 +100,34 @@ Run runProgram(const std::vector<std::string>& arguments)
     return run;
 }
 
+// The shared libraries a program loads, as the dynamic loader lists them for ldd.
+std::vector<std::string> loadedLibraries(const std::string& program)
+{
+    std::string listing;
+    runProgram({program}, "LD_TRACE_LOADED_OBJECTS=1", &listing);
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < listing.size()) {
+        size_t end = listing.find('\n', at);
+        if (end == std::string::npos)
+            end = listing.size();
+        const std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        names.push_back(line.substr(first, line.find(' ', first) - first));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct Series {
     const char* name;
     std::vector<std::string> command;
+    // The goals of the app's ratios to this one, where it is a yardstick with goals.
+    double frameGoal = 0;
+    double peakGoal = 0;
     std::vector<Run> runs;
 
     std::vector<double> values(double Run::*field) const
@@ -143,17 +175,17 @@ void printRatios()
                     range(&Run::peakMiB, 1).c_str());
     }
     const Series& app = measured[0];
-    const Series& bare = measured[1];
-    std::printf("  ratios to the bare window: first frame %.2f (goal <= 1.50), peak memory %.2f "
-                "(goal <= 2.00)\n",
-                median(app, &Run::firstFrame) / median(bare, &Run::firstFrame),
-                median(app, &Run::peakMiB) / median(bare, &Run::peakMiB));
-    if (measured.size() > 2) {
-        const Series& text = measured[2];
-        std::printf("  ratios to the window with a line of text: first frame %.2f, peak memory "
-                    "%.2f\n",
-                    median(app, &Run::firstFrame) / median(text, &Run::firstFrame),
-                    median(app, &Run::peakMiB) / median(text, &Run::peakMiB));
+    for (size_t i = 1; i < measured.size(); ++i) {
+        const Series& anchor = measured[i];
+        std::printf("  ratios to the %s: first frame %.2f", anchor.name,
+                    median(app, &Run::firstFrame) / median(anchor, &Run::firstFrame));
+        if (anchor.frameGoal > 0)
+            std::printf(" (goal <= %.2f)", anchor.frameGoal);
+        std::printf(", peak memory %.2f",
+                    median(app, &Run::peakMiB) / median(anchor, &Run::peakMiB));
+        if (anchor.peakGoal > 0)
+            std::printf(" (goal <= %.2f)", anchor.peakGoal);
+        std::printf("\n");
     }
     std::printf("\n");
 }
@@ -161,9 +193,9 @@ void printRatios()
 } // namespace
 
 // The app from launch to the first paint of its first screen (`--self-test` says so on stdout
-// then), and bare windows from launch to their first paint, taking turns so that a busy machine
-// slows them alike. The time shown is the app's to its first frame; the medians of all of them
-// and their ratios follow the table.
+// then), and the yardstick windows from launch to their first paint, taking turns so that a busy
+// machine slows them alike. The time shown is the app's to its first frame; the medians of all of
+// them and their ratios follow the table.
 static void BM_startupToFirstFrame(benchmark::State& state)
 {
     QTemporaryDir home;
@@ -172,10 +204,18 @@ static void BM_startupToFirstFrame(benchmark::State& state)
         {"larkway --self-test",
          {LARKWAY_APP, "--self-test", "--documents", folder + "/Documents", "--preferences",
           folder + "/preferences.ini"},
+         0,
+         0,
          {}},
-        {"bare Qt Widgets window", {LARKWAY_BARE_WINDOW}, {}},
-        {"bare window, one line of text", {LARKWAY_BARE_WINDOW, "--text"}, {}},
+        // The floor: what any window that shows text costs with the app's libraries loaded.
+        {"label window, app's libraries", {LARKWAY_LINKED_WINDOW, "--text"}, 1.15, 1.2, {}},
+        {"bare Qt Widgets window", {LARKWAY_BARE_WINDOW}, 1.5, 2.0, {}},
+        {"bare window, one line of text", {LARKWAY_BARE_WINDOW, "--text"}, 0, 0, {}},
     };
+    if (loadedLibraries(LARKWAY_APP) != loadedLibraries(LARKWAY_LINKED_WINDOW)) {
+        state.SkipWithError("the label window does not load the app's shared libraries");
+        return;
+    }
     // Once each first, so that all find the file caches warm and the app its database made.
     for (const Series& series : measured)
         if (!runProgram(series.command).ok) {
@@ -196,14 +236,15 @@ static void BM_startupToFirstFrame(benchmark::State& state)
     if (!ok)
         state.SkipWithError("a start-up run failed");
     const Series& app = measured[0];
-    const Series& bare = measured[1];
-    state.counters["bare_ms"] = median(bare, &Run::firstFrame) * 1e3;
-    state.counters["frame_ratio"] = median(app, &Run::firstFrame) / median(bare, &Run::firstFrame);
+    const Series& floor = measured[1];
+    state.counters["floor_ms"] = median(floor, &Run::firstFrame) * 1e3;
+    state.counters["frame_ratio"] =
+        median(app, &Run::firstFrame) / median(floor, &Run::firstFrame);
     state.counters["peak_MiB"] = median(app, &Run::peakMiB);
-    state.counters["bare_peak_MiB"] = median(bare, &Run::peakMiB);
-    state.counters["peak_ratio"] = median(app, &Run::peakMiB) / median(bare, &Run::peakMiB);
+    state.counters["floor_peak_MiB"] = median(floor, &Run::peakMiB);
+    state.counters["peak_ratio"] = median(app, &Run::peakMiB) / median(floor, &Run::peakMiB);
 }
-BENCHMARK(BM_startupToFirstFrame)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_startupToFirstFrame)->Iterations(31)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(read.has_value() == (size % 2 == 0));
     if (read)
         FUZZ_CHECK(read->size() <= qsizetype(size / 2));
+    // The same bytes as a feed hands them over, read as UTF-8 text: as their QString reads.
+    FUZZ_CHECK(stringFromHexString(QByteArrayView(bytes)) ==
+               stringFromHexString(QString::fromUtf8(bytes)));
+    FUZZ_CHECK(leadingInteger(QByteArrayView(bytes)) == leadingInteger(QString::fromUtf8(bytes)));
 
     // Bytes written as hex, in either case, read back as they were: byte for byte as Latin-1,
     // or as UTF-8 text when they are valid UTF-8.

@@ -80,7 +80,7 @@ constexpr FeedRule feedRules[] = {
 };
 
 template <typename Rule, size_t N>
-const Rule* findRule(const Rule (&rules)[N], const QString& category)
+const Rule* findRule(const Rule (&rules)[N], QStringView category)
 {
     const auto found = std::find_if(std::begin(rules), std::end(rules), [&](const Rule& rule) {
         return category == QLatin1String(rule.category);
@@ -116,7 +116,7 @@ int fieldOf(LogoSource source)
     return source == LogoSource::First ? 5 : source == LogoSource::Second ? 6 : -1;
 }
 
-qint64 number(const QString& field)
+qint64 number(QStringView field)
 {
     return leadingInteger(field);
 }
@@ -264,7 +264,8 @@ void CodeInterpreter::checkQuestCode(const std::optional<QString>& text)
 {
     if (text && !text->contains(u'|'))
         return show(platform.alerts, invalidCode);
-    const QStringList fields = text ? text->split(u'|') : QStringList();
+    // Views into the record: only the fields that are stored become texts of their own.
+    const QList<QStringView> fields = text ? QStringView(*text).split(u'|') : QList<QStringView>();
     const FeedRule* rule = findRule(feedRules, fields.value(0));
     if (!rule)
         return show(platform.alerts, invalidCode);
@@ -278,14 +279,15 @@ void CodeInterpreter::checkQuestCode(const std::optional<QString>& text)
     switch (rule->row) {
     case FeedRow::Challenge:
         store.saveChallengeData(*text, category, calcPoints(number(fields[2]), number(fields[3])),
-                                fields[4], fields[5], intNewCodeId, downloadStyle);
+                                fields[4].toString(), fields[5].toString(), intNewCodeId,
+                                downloadStyle);
         break;
     case FeedRow::Prize:
-        store.savePrizeData(*text, category, fields[2], intNewCodeId, downloadStyle);
+        store.savePrizeData(*text, category, fields[2].toString(), intNewCodeId, downloadStyle);
         break;
     case FeedRow::Text:
-        store.saveChallengeData(*text, category, 0, nullText, fields[rule->textField], intNewCodeId,
-                                downloadStyle);
+        store.saveChallengeData(*text, category, 0, nullText, fields[rule->textField].toString(),
+                                intNewCodeId, downloadStyle);
         break;
     }
 }

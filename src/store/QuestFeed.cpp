@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -50,13 +51,21 @@ bool named(pugi::xml_node node, const char* name)
     return std::strcmp(node.name(), name) == 0;
 }
 
-// The text of the first direct child element called `name`; empty when there is none.
-QString childText(pugi::xml_node node, const char* name)
+// The UTF-8 texts of the first direct child elements called `names`, read in place in one pass
+// over the children; empty for a name that no child has.
+template <size_t N>
+std::array<QByteArrayView, N> childTexts(pugi::xml_node node, const char* const (&names)[N])
 {
+    std::array<QByteArrayView, N> texts;
+    std::array<bool, N> found{};
     for (pugi::xml_node child = firstChildElement(node); child; child = nextSiblingElement(child))
-        if (named(child, name))
-            return QString::fromUtf8(child.text().get());
-    return {};
+        for (size_t i = 0; i < N; ++i)
+            if (!found[i] && named(child, names[i])) {
+                found[i] = true;
+                texts[i] = QByteArrayView(child.text().get());
+                break;
+            }
+    return texts;
 }
 
 } // namespace
@@ -130,9 +139,12 @@ void QuestFeed::downloadFeed(const QString& eventId)
 FeedParse QuestFeed::parseFeed(const QByteArray& body)
 {
     FeedParse parse;
+    // An element's first text is kept in the element itself rather than a node of its own: a
+    // third of the nodes for a feed, and every text still reads the same.
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer(
-        body.constData(), size_t(body.size()), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result result =
+        document.load_buffer(body.constData(), size_t(body.size()),
+                             pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     if (!result) {
         parse.error = QString::fromUtf8(result.description());
         parse.offset = qint64(result.offset);
@@ -177,17 +189,17 @@ FeedWalk QuestFeed::traverseElement(pugi::xml_node element)
 
 void QuestFeed::handleElement(pugi::xml_node element, FeedWalk& walk)
 {
+    static constexpr const char* codeFields[] = {"ID", "Content"};
+    static constexpr const char* answerFields[] = {"CodeID", "AnswerID", "AnswerContent"};
     if (named(element, "Code")) {
-        const qint64 codeId = leadingInteger(childText(element, "ID"));
-        host.checkQuestCode(codeId, stringFromHexString(childText(element, "Content")));
+        const auto [id, content] = childTexts(element, codeFields);
+        host.checkQuestCode(leadingInteger(id), stringFromHexString(content));
         ++walk.codes;
     } else if (named(element, "Answer")) {
-        const qint64 codeId = leadingInteger(childText(element, "CodeID"));
-        const qint64 answerId = leadingInteger(childText(element, "AnswerID"));
+        const auto [codeId, answerId, content] = childTexts(element, answerFields);
         // A choice that does not decode is stored as empty text.
-        const QString answer =
-            stringFromHexString(childText(element, "AnswerContent")).value_or(QString());
-        host.saveAnswerData(answerId, codeId, answer);
+        const QString answer = stringFromHexString(content).value_or(QString());
+        host.saveAnswerData(leadingInteger(answerId), leadingInteger(codeId), answer);
         ++walk.answers;
     }
 }

@@ -400,7 +400,7 @@ bool QuestStore::checkQrScanned(const QString& code)
 {
     if (feed) {
         Statement& find = feed->statement(findCode);
-        find.bindAll({code});
+        find.bindText(1, code);
         const bool found = find.step() == Step::Row;
         find.reset();
         return found;

@@ -77,9 +77,7 @@ int Database::changes() const
 }
 
 // The leading integer, as SQLite reads text as a number: "12 points" is 12.
-SqlValue::SqlValue(const QString& value) : kind(Type::Text), numberFromText(true), string(value)
-{
-}
+SqlValue::SqlValue(const QString& value) : kind(Type::Text), numberFromText(true), string(value) {}
 
 qint64 SqlValue::leadingNumber() const
 {
@@ -97,6 +95,7 @@ Statement::Statement(Database& database, QByteArrayView sql)
     else
         sqlite3_finalize(prepared);
     bound.fill(false, parameterCount());
+    texts.resize(bound.size());
 }
 
 Statement::~Statement()
@@ -131,9 +130,26 @@ bool Statement::bindText(int index, const QString& value)
 {
     if (!stmt)
         return false;
-    const QByteArray utf8 = value.toUtf8();
-    return noteBind(index, sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()),
-                                             SQLITE_TRANSIENT));
+    if (index < 1 || index > texts.size())
+        return noteBind(index, SQLITE_RANGE);
+    // Bound in place: the text stays as it is until this placeholder is bound again or the
+    // statement goes. ASCII, nearly every text, is narrowed into last row's buffer.
+    QByteArray& utf8 = texts[index - 1];
+    const char16_t* units = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype size = value.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        all |= units[i];
+    if (all < 0x80) {
+        utf8.resize(size);
+        char* out = utf8.data();
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = char(units[i]);
+    } else {
+        utf8 = value.toUtf8();
+    }
+    return noteBind(
+        index, sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
 }
 
 bool Statement::bindInt64(int index, qint64 value)
@@ -152,7 +168,7 @@ bool Statement::bind(int index, const SqlValue& value)
     case SqlValue::Type::Integer:
         return bindInt64(index, value.integer());
     case SqlValue::Type::Text:
-        return bindText(index, value.text());
+        return bindText(index, value.string);
     case SqlValue::Type::Null:
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -135,5 +136,8 @@ private:
 
     sqlite3_stmt* stmt = nullptr;
     QList<bool> bound;
+    // Each placeholder's bound text, held here so that SQLite need not copy it, and kept for
+    // the next row's text.
+    QList<QByteArray> texts;
     bool bindFailed = false;
 };

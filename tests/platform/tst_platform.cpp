@@ -230,12 +230,17 @@ private slots:
         QTest::newRow("huge saturates") << "99999999999999999999999" << qint64(2147483647);
         QTest::newRow("huge negative saturates")
             << "-99999999999999999999999x" << qint64(-2147483648);
+        // Blanks beyond ASCII count as blanks, in text and in UTF-8 bytes alike.
+        QTest::newRow("no-break space") << QString::fromUtf8("\u00a0\u20034") << qint64(4);
+        QTest::newRow("accent stops") << QString::fromUtf8("5\u00e9") << qint64(5);
+        QTest::newRow("accent first") << QString::fromUtf8("\u00e95") << qint64(0);
     }
     void leadingInteger()
     {
         QFETCH(QString, text);
         QFETCH(qint64, value);
         QCOMPARE(::leadingInteger(text), value);
+        QCOMPARE(::leadingInteger(QByteArrayView(text.toUtf8())), value);
     }
 
     void settingsLayering()

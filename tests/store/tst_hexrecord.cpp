@@ -43,6 +43,27 @@ private slots:
         QCOMPARE(decoded.has_value(), decodes);
         if (decodes)
             QCOMPARE(*decoded, text);
+        // A feed hands over the same hex as UTF-8 bytes.
+        QCOMPARE(::stringFromHexString(QByteArrayView(hex.toUtf8())), decoded);
+    }
+
+    // Hex text that is not ASCII reads as its characters' Latin-1 bytes, from text or from
+    // UTF-8 bytes: an odd count of characters is odd however many bytes they take.
+    void nonAsciiHexReadsAsText_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("accent in a pair") << QString::fromUtf8("4\u00e941") << true;
+        QTest::newRow("odd characters, even bytes") << QString::fromUtf8("4\u00e91") << false;
+        QTest::newRow("beyond latin-1") << QString::fromUtf8("\u20ac1") << true;
+    }
+    void nonAsciiHexReadsAsText()
+    {
+        QFETCH(QString, hex);
+        QFETCH(bool, decodes);
+        const std::optional<QString> decoded = ::stringFromHexString(hex);
+        QCOMPARE(decoded.has_value(), decodes);
+        QCOMPARE(::stringFromHexString(QByteArrayView(hex.toUtf8())), decoded);
     }
 
     void roundTripOfEveryByteBelow128()

@@ -188,6 +188,13 @@ private slots:
                       "<AnswerContent>" +
                       hex("Maybe") + "</AnswerContent></Answer>")
             << QStringList{"code 21 inst|Go", "answer -2 0 Maybe"};
+        // An element's text is its first run of text or CDATA, escapes read, line ends made
+        // "\n", whatever else the element holds.
+        QTest::newRow("text beside elements, escapes, CDATA first")
+            << feedOf("<Code><ID>\r\n4<b>9</b>5</ID><Content>696e&#x37;3747c41</Content></Code>"
+                      "<Answer><CodeID><x/></CodeID><AnswerID><x/>7</AnswerID><AnswerContent>"
+                      "<![CDATA[4e6f]]>7468</AnswerContent></Answer>")
+            << QStringList{"code 4 inst|A", "answer 7 0 No"};
         QTest::newRow("odd-length hex")
             << feedOf("<Code><ID>8</ID><Content>747</Content></Code><Answer><CodeID>8</CodeID>"
                       "<AnswerID>1</AnswerID><AnswerContent>abc</AnswerContent></Answer>")

@@ -115,6 +115,35 @@ private slots:
         QCOMPARE(read.step(), Step::Row);
         QCOMPARE(read.row(), (SqlRow{awkward, std::numeric_limits<qint64>::min()}));
     }
+
+    // A statement run again and again writes each run's own text, longer or shorter, ASCII or
+    // not, empty text as empty (never NULL), and refuses text for a placeholder it lacks.
+    void oneStatementWritesEachRunsOwnText()
+    {
+        Database db = freshTable();
+        const QStringList texts = {QStringLiteral("a much longer text than the next one"),
+                                   QStringLiteral("short"),
+                                   QStringLiteral("\u00e9t\u00e9 \u6f22"),
+                                   QStringLiteral("plain again"),
+                                   QString(),
+                                   QStringLiteral("")};
+        Statement insert(db, "INSERT INTO T (NAME, N) VALUES (?, ?)");
+        for (int i = 0; i < texts.size(); ++i) {
+            QVERIFY(insert.bindText(1, texts[i]));
+            QVERIFY(insert.bindInt64(2, 100 + i));
+            QCOMPARE(insert.step(), Step::Done);
+            insert.reset();
+        }
+        QVERIFY(!insert.bindText(3, QStringLiteral("x")));
+        QCOMPARE(insert.step(), Step::Error);
+        Statement read(db, "SELECT NAME, NAME IS NULL FROM T WHERE N >= 100 ORDER BY N");
+        QStringList written;
+        while (read.step() == Step::Row) {
+            QCOMPARE(read.columnInt64(1), 0);
+            written << read.columnText(0);
+        }
+        QCOMPARE(written, (QStringList{texts[0], texts[1], texts[2], texts[3], "", ""}));
+    }
 };
 
 QTEST_GUILESS_MAIN(SqliteTest)
