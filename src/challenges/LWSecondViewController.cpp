@@ -305,14 +305,8 @@ void LWSecondViewController::reloadData()
         // Rows came on top of those shown: only they are measured and inserted.
         QList<int> heights;
         heights.reserve(prepended);
-        for (int row = 0; row < prepended; ++row) {
-            const QString text = rowText(arrayChallenges[row]);
-            auto known = rowHeights.constFind(text);
-            const int height =
-                known != rowHeights.constEnd() ? *known : tableViewHeightForRowAtIndexPath(row);
-            rowHeights.insert(text, height);
-            heights.append(height);
-        }
+        for (int row = 0; row < prepended; ++row)
+            heights.append(rememberedHeight(row, rowHeights));
         model->prepend(arrayChallenges.first(prepended), heights);
         prepended = 0;
         return;
@@ -324,14 +318,8 @@ void LWSecondViewController::reloadData()
     measured.reserve(arrayChallenges.size());
     QList<int> heights;
     heights.reserve(arrayChallenges.size());
-    for (int row = 0; row < arrayChallenges.size(); ++row) {
-        const QString text = rowText(arrayChallenges[row]);
-        auto known = rowHeights.constFind(text);
-        const int height =
-            known != rowHeights.constEnd() ? *known : tableViewHeightForRowAtIndexPath(row);
-        measured.insert(text, height);
-        heights.append(height);
-    }
+    for (int row = 0; row < arrayChallenges.size(); ++row)
+        heights.append(rememberedHeight(row, measured));
     rowHeights = std::move(measured);
     model->reload(arrayChallenges, heights);
 }
@@ -339,6 +327,16 @@ void LWSecondViewController::reloadData()
 int LWSecondViewController::tableViewNumberOfRowsInSection(int) const
 {
     return int(arrayChallenges.size());
+}
+
+int LWSecondViewController::rememberedHeight(int row, QHash<QString, int>& into) const
+{
+    const QString text = rowText(arrayChallenges[row]);
+    auto known = rowHeights.constFind(text);
+    const int height =
+        known != rowHeights.constEnd() ? *known : tableViewHeightForRowAtIndexPath(row);
+    into.insert(text, height);
+    return height;
 }
 
 int LWSecondViewController::tableViewHeightForRowAtIndexPath(int row) const

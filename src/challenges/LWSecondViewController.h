@@ -66,6 +66,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The row's height as measured before (the width and font never change) or measured now,
+    // noted in `into`.
+    int rememberedHeight(int row, QHash<QString, int>& into) const;
     void buildViews();
     void setFilterImages(const char* all, const char* complete, const char* incomplete);
     void filterTapped(const QString& option);
