@@ -33,23 +33,21 @@ const QString optionIncomplete = QStringLiteral("incomplete");
 
 // One fixed statement per filter; LIKE ignores letter case, so "NULL" counts as unanswered here.
 // Each has its twin for the rows after the last one read, newest first as well.
-constexpr const char* selectComplete =
-    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
-    "ANSWER NOT LIKE 'null' ORDER BY ID DESC";
-constexpr const char* selectCompleteAfter =
-    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
-    "ID > ? AND ANSWER NOT LIKE 'null' ORDER BY ID DESC";
-constexpr const char* selectIncomplete =
-    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
-    "ANSWER LIKE 'null' ORDER BY ID DESC";
-constexpr const char* selectIncompleteAfter =
-    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY WHERE "
-    "ID > ? AND ANSWER LIKE 'null' ORDER BY ID DESC";
-constexpr const char* selectAll = "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, "
-                                  "CODEID, QRSTRING FROM LARKWAY ORDER BY ID DESC";
-constexpr const char* selectAllAfter = "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, "
-                                       "CODEID, QRSTRING FROM LARKWAY WHERE ID > ? ORDER BY ID "
-                                       "DESC";
+#define LIST_COLUMNS \
+    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY "
+struct ListStatements {
+    const char* whole;
+    const char* after;
+};
+constexpr ListStatements selectComplete = {
+    LIST_COLUMNS "WHERE ANSWER NOT LIKE 'null' ORDER BY ID DESC",
+    LIST_COLUMNS "WHERE ID > ? AND ANSWER NOT LIKE 'null' ORDER BY ID DESC"};
+constexpr ListStatements selectIncomplete = {
+    LIST_COLUMNS "WHERE ANSWER LIKE 'null' ORDER BY ID DESC",
+    LIST_COLUMNS "WHERE ID > ? AND ANSWER LIKE 'null' ORDER BY ID DESC"};
+constexpr ListStatements selectAll = {LIST_COLUMNS "ORDER BY ID DESC",
+                                      LIST_COLUMNS "WHERE ID > ? ORDER BY ID DESC"};
+#undef LIST_COLUMNS
 
 // The list's rows of one read, in order; rows of categories it leaves out give none.
 QList<ChallengeRow> challengeRows(const QList<SqlRow>& found)
@@ -230,12 +228,11 @@ QString LWSecondViewController::getViewOption() const
 void LWSecondViewController::showChallenges()
 {
     const QString option = getViewOption();
-    const bool complete = option == optionComplete;
-    const bool incomplete = option == optionIncomplete;
-    const char* query = complete ? selectComplete : incomplete ? selectIncomplete : selectAll;
-    const char* after = complete     ? selectCompleteAfter
-                        : incomplete ? selectIncompleteAfter
-                                     : selectAllAfter;
+    const ListStatements& statements = option == optionComplete     ? selectComplete
+                                       : option == optionIncomplete ? selectIncomplete
+                                                                    : selectAll;
+    const char* query = statements.whole;
+    const char* after = statements.after;
     // Points and prize rows are never listed: left out as they are read.
     const QuestStore::RowFilter listed = [](const Statement& row) {
         return isListedCategory(row.columnText(1));

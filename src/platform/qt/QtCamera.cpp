@@ -183,7 +183,7 @@ CameraFrame QtCamera::frameOf(const QVideoFrame& videoFrame)
         frame.blue = 1, frame.green = 2, frame.red = 3;
         break;
     default:
-        // Compressed (MJPEG) and rare formats: Qt decodes them to an image.
+        // Rare formats: Qt decodes them to an image.
         return CameraFrame::fromImage(videoFrame.toImage());
     }
 
