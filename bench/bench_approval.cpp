@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
+#include "ChildProcess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,11 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,8 +32,6 @@
 #include "ui/AppFonts.h"
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
-
-extern char** environ;
 
 namespace {
 
@@ -142,36 +137,11 @@ struct Opening {
 
 Opening runOpening(const std::string& self, int photos, const std::string& photo)
 {
-    const std::string count = std::to_string(photos);
-    std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>("--open"),
-                            const_cast<char*>(count.c_str()), const_cast<char*>(photo.c_str()),
-                            nullptr};
+    const ChildRun child = runChild({self, "--open", std::to_string(photos), photo});
     Opening opening;
-    int out[2];
-    if (pipe(out) != 0)
-        return opening;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&files, out[0]);
-    posix_spawn_file_actions_addclose(&files, out[1]);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const bool spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&files);
-    close(out[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t got = 0;
-    while (spawned && (got = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, size_t(got));
-    close(out[0]);
-    int status = 0;
-    if (!spawned || waitpid(pid, &status, 0) != pid)
-        return opening;
-    opening.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                 std::sscanf(text.c_str(), "%lf %lf %lf", &opening.firstFrameMs, &opening.growthMiB,
-                             &opening.peakMiB) == 3;
+    opening.ok = child.succeeded &&
+                 std::sscanf(child.output.c_str(), "%lf %lf %lf", &opening.firstFrameMs,
+                             &opening.growthMiB, &opening.peakMiB) == 3;
     return opening;
 }
 

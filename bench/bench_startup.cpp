@@ -2,24 +2,15 @@
 
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // One program run to its end: the time from spawn to its first line on stdout (each program
 // writes it once its first frame is painted), to its exit, and its peak resident memory.
@@ -30,74 +21,21 @@ struct Run {
     bool ok = false;
 };
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // With `output`, everything the program writes on stdout is kept there.
 Run runProgram(const std::vector<std::string>& arguments, const char* extraVariable = nullptr,
                std::string* output = nullptr)
 {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
     // The same display for both: offscreen unless the caller chose one.
     std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable)
-        variables.emplace_back(*variable);
     if (!std::getenv("QT_QPA_PLATFORM"))
         variables.emplace_back("QT_QPA_PLATFORM=offscreen");
     variables.emplace_back("QT_LOGGING_RULES=*.debug=false");
     if (extraVariable)
         variables.emplace_back(extraVariable);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    Run run;
-    int out[2];
-    if (pipe(out) != 0)
-        return run;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&files, out[0]);
-    posix_spawn_file_actions_addclose(&files, out[1]);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    const bool spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&files);
-    close(out[1]);
-    if (!spawned) {
-        close(out[0]);
-        return run;
-    }
-    bool sawLine = false;
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
-        if (output)
-            output->append(buffer, size_t(got));
-        if (!sawLine && std::find(buffer, buffer + got, '\n') != buffer + got) {
-            run.firstFrame = secondsSince(start);
-            sawLine = true;
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-        run.exited = secondsSince(start);
-        run.peakMiB = double(usage.ru_maxrss) / 1024.0;
-        run.ok = sawLine && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    return run;
+    ChildRun child = runChild(arguments, variables);
+    if (output)
+        *output = std::move(child.output);
+    return {child.firstLine, child.exited, child.peakMiB, child.sawLine && child.succeeded};
 }
 
 // The shared libraries a program loads, as the dynamic loader lists them for ldd.
