@@ -157,6 +157,15 @@ QImage noCode(int width, int height)
     return image;
 }
 
+QByteArray fileBytes(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 bool savePng(const QImage& image, const QString& path)
 {
     return image.save(path, "PNG");

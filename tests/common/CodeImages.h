@@ -27,6 +27,9 @@ QImage interleaved2of5(const QString& digits, int narrowWidth = 3, int height = 
 // A picture with shapes and strokes but no code in it.
 QImage noCode(int width = 240, int height = 240);
 
+// `image` as the bytes of a file in `format` ("PNG", "JPEG"), written by Qt.
+QByteArray fileBytes(const QImage& image, const char* format);
+
 // Writes `image` as PNG to `path`; false when it cannot be written.
 bool savePng(const QImage& image, const QString& path);
 

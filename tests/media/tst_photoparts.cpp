@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QImageWriter>
 #include <QtEndian>
 #include <QRandomGenerator>
@@ -6,6 +5,7 @@
 
 #include <zlib.h>
 
+#include "common/CodeImages.h"
 #include "imaging/PngEncoding.h"
 #include "media/PhotoComposite.h"
 #include "media/PhotoUpload.h"
@@ -31,10 +31,7 @@ bool isRed(const QImage& image, int x, int y)
 // A small PNG whose header claims `size`: readers learn the size without decoding anything.
 QByteArray pngClaiming(QSize size)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    filled({1, 1}, Qt::red).save(&buffer, "PNG");
+    QByteArray png = CodeImages::fileBytes(filled({1, 1}, Qt::red), "PNG");
     // The IHDR chunk: length at 8, type at 12, width and height at 16 and 20, its CRC at 29.
     qToBigEndian<quint32>(quint32(size.width()), png.data() + 16);
     qToBigEndian<quint32>(quint32(size.height()), png.data() + 20);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "common/CodeImages.h"
 #include "common/HeadlessBrowser.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
@@ -70,11 +71,7 @@ QByteArray jpeg(Qt::GlobalColor colour)
 {
     QImage image(240, 180, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return CodeImages::fileBytes(image, "JPEG");
 }
 
 // Every file under `folder`, relative to it.

@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -157,10 +156,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray whole = CodeImages::jpeg(scene(QStringLiteral("whole")));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        CodeImages::qrCode(QStringLiteral("png")).save(&buffer, "PNG");
+        const QByteArray png = CodeImages::fileBytes(CodeImages::qrCode(QStringLiteral("png")), "PNG");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not a JPEG") << png;
         QTest::newRow("start marker only") << whole.left(2);

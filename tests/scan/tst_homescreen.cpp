@@ -120,10 +120,7 @@ bool startServerWithDemoFeed(QuestServerProcess& server)
             .toLatin1();
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    logo.save(&buffer, "PNG");
+    const QByteArray png = CodeImages::fileBytes(logo, "PNG");
     return server.start() && server.writeFeed("demo", feed) && server.writeLogo("logo.png", png) &&
            server.writeLogo("mark.png", png);
 }

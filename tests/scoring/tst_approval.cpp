@@ -1,10 +1,10 @@
-#include <QBuffer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 
 #include "app/LWAppDelegate.h"
+#include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
@@ -189,11 +189,7 @@ private slots:
         QuestServerProcess server;
         QImage sign(200, 150, QImage::Format_RGB32);
         sign.fill(Qt::blue);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        sign.save(&buffer, "PNG");
-        QVERIFY(server.writeLogo(QStringLiteral("sign.png"), bytes));
+        QVERIFY(server.writeLogo(QStringLiteral("sign.png"), CodeImages::fileBytes(sign, "PNG")));
         QVERIFY2(server.start(), qPrintable(server.error()));
         const QString picture = server.baseUrl().resolved(QUrl("QuestLogos/sign.png")).toString();
         Approvals app;

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include <QBuffer>
 #include <QImage>
 
 #include "app/PreferenceKeys.h"
+#include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
@@ -75,11 +75,7 @@ QByteArray png(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return CodeImages::fileBytes(image, "PNG");
 }
 
 QByteArray fileBytes(const QString& path)

@@ -1,7 +1,6 @@
 // What a page may load and where its links go, through the real web view: hostile addresses
 // from codes and feeds are left out without being opened, web pictures arrive later without
 // holding the window, tapped links leave the app only for the web and mail.
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -11,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "challenges/HtmlCell.h"
+#include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
@@ -24,11 +24,7 @@ QByteArray png(const QSize& size, const QColor& colour)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return CodeImages::fileBytes(image, "PNG");
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
