@@ -7,13 +7,18 @@ JOBS ?= $(shell nproc)
 
 # Exactly the Debian packages that build, run and test need.
 DEPS := cmake ninja-build g++ pkg-config make \
-	qt6-base-dev qt6-base-private-dev qt6-pdf-dev qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
+	ccache qt6-base-dev qt6-base-private-dev qt6-pdf-dev qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
 	libsqlite3-dev libpugixml-dev zlib1g-dev libzbar-dev libturbojpeg0-dev libqrencode-dev qrencode libtomlplusplus-dev \
 	libcpp-httplib-dev libbenchmark-dev \
 	clang libclang-rt-14-dev \
 	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium unzip \
 	dpkg-dev file lintian desktop-file-utils appstream
+
+# Every build folder (and every clone on this machine) shares one compiler cache outside the tree.
+CMAKE_LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
@@ -29,7 +34,7 @@ deps:
 	fi
 
 configure: deps
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_LAUNCHER)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -48,13 +53,13 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_chec
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 sanitize: deps
-	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja -DLARKWAY_SANITIZE=ON
+	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_LAUNCHER) -DLARKWAY_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS from the seed corpus in fuzz/corpus (clang and libFuzzer).
 fuzz: deps
-	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_LAUNCHER) \
 	  -DLARKWAY_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
