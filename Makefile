@@ -13,7 +13,7 @@ DEPS := cmake ninja-build g++ pkg-config make \
 	libcpp-httplib-dev libbenchmark-dev \
 	clang libclang-rt-14-dev \
 	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium unzip \
-	dpkg-dev file lintian desktop-file-utils appstream
+	dpkg-dev file lintian desktop-file-utils appstream help2man
 
 # Every build folder (and every clone on this machine) shares one compiler cache outside the tree.
 CMAKE_LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -22,7 +22,7 @@ export CCACHE_NOHASHDIR := 1
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package package-arch
+.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package package-arch manpages
 
 deps:
 	@missing=""; for p in $(DEPS); do \
@@ -91,3 +91,7 @@ sounds:
 # Pictures of both layouts for the README, rendered offscreen from a fresh device.
 screenshots: build
 	tools/screenshots.sh $(BUILD)/larkway docs/screenshots
+
+# The manual pages, made again from the programs' --help (commit the result).
+manpages: build
+	packaging/make-manpages.sh $(BUILD) packaging

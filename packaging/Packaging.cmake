@@ -10,6 +10,7 @@ set(LARKWAY_MAINTAINER "The Larkway developers <dev@larkway.example>")
 set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 set(staged ${CMAKE_BINARY_DIR}/packaging)
 
+
 configure_file(${packaging}/larkway.desktop.in ${staged}/${LARKWAY_APP_ID}.desktop @ONLY)
 configure_file(${packaging}/larkway.metainfo.xml.in ${staged}/${LARKWAY_APP_ID}.metainfo.xml
   @ONLY)
@@ -65,15 +66,25 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/svg/lw_logo.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   RENAME ${LARKWAY_APP_ID}.svg COMPONENT app)
+# The manual pages are made from the programs' --help by `make manpages` and committed.
 larkway_gzip(${packaging}/larkway.6 ${staged}/larkway.6.gz)
 add_custom_target(larkway_manual ALL DEPENDS ${staged}/larkway.6.gz)
 install(FILES ${staged}/larkway.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT app)
+if(TARGET larkway-organiser)
+  larkway_gzip(${packaging}/larkway-organiser.1 ${staged}/larkway-organiser.1.gz)
+  add_custom_target(larkway_organiser_manual ALL DEPENDS ${staged}/larkway-organiser.1.gz)
+  install(FILES ${staged}/larkway-organiser.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT organiser)
+endif()
 # What the binary does not link but needs at run time: the faces it draws with, the camera's
 # GStreamer elements, and Qt's position plugins (GeoClue, NMEA).
 set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "fonts-bebas-neue, fonts-roboto-slab, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libqt6positioning6-plugins")
-# Native Wayland on the phone shells, and the position service behind Qt's GeoClue plugin.
-set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-wayland, geoclue-2.0")
+# Native Wayland on the phone shells. The position service behind Qt's GeoClue plugin is only
+# suggested: geoclue-2.0 recommends ModemManager and wpa_supplicant, which a desktop installing
+# with Recommends would otherwise get running; the phone shells bring GeoClue themselves.
+set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_APP_PACKAGE_SUGGESTS "geoclue-2.0")
 # Debian keeps section games for programs in /usr/games; the launcher category says Game.
 set(CPACK_DEBIAN_APP_PACKAGE_SECTION misc)
 

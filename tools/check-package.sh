@@ -12,12 +12,27 @@ debs=("$packages"/*.deb)
 [ ${#debs[@]} -gt 0 ] || { echo "no package in $packages: run make package" >&2; exit 1; }
 
 for deb in "${debs[@]}"; do
-    echo "== lintian $(basename "$deb")"
-    lintian --fail-on error "$deb"
+    echo "== lintian --pedantic $(basename "$deb")"
+    # No error, and no warning either: infos and pedantic tags are shown, not failed on.
+    lintian --pedantic --fail-on error,warning "$deb"
+done
+
+echo "== what a full install brings in"
+# Installed with Recommends, nothing may start a modem or Wi-Fi service.
+for deb in "${debs[@]}"; do
+    wanted=$(dpkg-deb -f "$deb" Depends Recommends | sed -n 's/^[A-Za-z]*: //p' | tr ',|' '\n\n' |
+        sed 's/(.*)//; s/:any//; s/ //g' | sed '/^$/d')
+    # shellcheck disable=SC2086
+    pulled=$(apt-cache depends --recurse --no-suggests --no-conflicts --no-breaks --no-replaces \
+        --no-enhances $wanted 2>/dev/null | grep -E '^[a-z0-9]' | sort -u)
+    if grep -qxE 'modemmanager|wpasupplicant' <<<"$pulled"; then
+        echo "$(basename "$deb") pulls $(grep -xE 'modemmanager|wpasupplicant' <<<"$pulled" | xargs)" >&2
+        exit 1
+    fi
 done
 
 echo "== apt-get install"
-# The Recommends (Wayland, GeoClue) are for phones; the CI machine needs neither.
+# The Recommends (Wayland) are for phones; the CI machine needs none.
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --reinstall \
     "${debs[@]}" >/dev/null
 

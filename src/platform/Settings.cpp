@@ -26,6 +26,32 @@ const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preference
 const Source hostPinSource{"hostPin", "LARKWAY_HOST_PIN", "host-pin"};
 const Source nmeaLogSource{"nmeaLog", "LARKWAY_NMEA_LOG", "nmea-log"};
 
+// Every setting that may also come from the environment or the settings file, for --help.
+const Source* const valueSources[] = {
+    &questServerSource, &productSiteSource, &reachabilitySource, &twitterShareSource,
+    &facebookShareSource, &screenHeightSource, &documentsSource, &picturesSource,
+    &preferencesSource, &hostPinSource, &nmeaLogSource};
+
+QString settingsHelp()
+{
+    QString text = QStringLiteral(
+        "\nSettings:\n"
+        "  Each of these options can also be set by an environment variable or by a key in the\n"
+        "  settings file (INI, named by --config or LARKWAY_CONFIG; by default\n"
+        "  ~/.config/Larkway/Larkway/larkway.conf). The command line wins over the\n"
+        "  environment, the environment over the file.\n\n");
+    text += QStringLiteral("  %1%2%3\n")
+                .arg(QStringLiteral("option"), -22)
+                .arg(QStringLiteral("environment"), -28)
+                .arg(QStringLiteral("key"));
+    for (const Source* source : valueSources)
+        text += QStringLiteral("  --%1%2%3\n")
+                    .arg(QLatin1String(source->option), -20)
+                    .arg(QLatin1String(source->environmentName), -28)
+                    .arg(QLatin1String(source->configKey));
+    return text;
+}
+
 // The base address is joined with relative paths, so it must end in a slash.
 QUrl asBase(QUrl url)
 {
@@ -126,7 +152,8 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         *help = parser.helpText().replace(QLatin1String("<executable_name>"),
                                           arguments.isEmpty()
                                               ? QStringLiteral("larkway")
-                                              : QFileInfo(arguments.first()).fileName());
+                                              : QFileInfo(arguments.first()).fileName()) +
+                settingsHelp();
     else if (parser.isSet(version) && help)
         *help = QStringLiteral("larkway %1\n").arg(QLatin1String(LARKWAY_VERSION));
 
