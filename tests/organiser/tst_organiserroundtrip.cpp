@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "common/CodeImages.h"
 #include "common/TestDevice.h"
 #include "scan/BarcodeDecoder.h"
 #include "store/FeedHost.h"
@@ -265,13 +266,13 @@ private slots:
     {
         QVERIFY(folder.isValid());
         QVERIFY(write(folder.filePath("hunt.toml"), everyCategory));
-        QVERIFY(write(folder.filePath("logo.png"), "a logo"));
+        QVERIFY(write(folder.filePath("logo.png"), logo));
     }
 
     void theFeedReadsBackThroughTheAppsParser()
     {
         QCOMPARE(organiser(folder.path(), {"feed", "hunt.toml", "-o", "served"}), 0);
-        QCOMPARE(read(folder.filePath("served/logos/logo.png")), QByteArray("a logo"));
+        QCOMPARE(read(folder.filePath("served/logos/logo.png")), logo);
 
         TestDevice device;
         PendingHunt pending;
@@ -352,6 +353,7 @@ private slots:
 
 private:
     QTemporaryDir folder;
+    const QByteArray logo = CodeImages::fileBytes(CodeImages::noCode(60, 40), "PNG");
 };
 
 QTEST_MAIN(OrganiserRoundTripTest)
