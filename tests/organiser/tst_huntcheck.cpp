@@ -271,52 +271,94 @@ private slots:
     void warningsDoNotFail_data()
     {
         QTest::addColumn<QByteArray>("hunt");
+        QTest::addColumn<QStringList>("options"); // after "check hunt.toml"; or a verb first
         QTest::addColumn<QStringList>("expected");
         const auto w = [](int line, const QString& message) {
             return QStringLiteral("hunt.toml:%1: warning: %2").arg(line).arg(message);
         };
-        QTest::newRow("a hunt of 0 minutes") << "event = \"park\"\nminutes = 0\n" + trivia()
-                                             << QStringList{w(2, "the hunt lasts 0 minutes")};
+        QTest::newRow("a hunt of 0 minutes")
+            << "event = \"park\"\nminutes = 0\n" + trivia() << QStringList{}
+            << QStringList{w(2, "the hunt lasts 0 minutes")};
         QTest::newRow("a challenge of 0 points, an action of none")
             << head + "[[code]]\nid = 1\ncategory = \"trivia\"\ntitle = \"Bridge\"\n"
                       "description = \"Count the arches.\"\npoints = [0, 0]\n"
                       "[[code]]\nid = 2\ncategory = \"action\"\ntitle = \"Sing\"\n"
                       "description = \"Sing a song.\"\n"
-            << QStringList{w(3, "code 1 (trivia) is worth 0 points")};
+            << QStringList{} << QStringList{w(3, "code 1 (trivia) is worth 0 points")};
         QTest::newRow("no start or quest code")
-            << head + "start_code = false\nquest_code = false\n" + trivia()
+            << head + "start_code = false\nquest_code = false\n" + trivia() << QStringList{}
             << QStringList{w(1, "no start or quest code: teams cannot begin the hunt")};
         QTest::newRow("a feed nobody downloads")
-            << head + "quest_code = false\n" + trivia()
+            << head + "quest_code = false\n" + trivia() << QStringList{}
             << QStringList{w(1, "codes are in the feed but there is no quest code to download "
                                 "them")};
         QTest::newRow("logos, a capitalised category, nothing odd")
             << head + "logo = \"logos/park.png\"\n" + trivia() +
                    "[[code]]\nid = 2\ncategory = \"Rule\"\ntext = \"Walk.\"\n"
-            << QStringList{};
+            << QStringList{} << QStringList{};
         QTest::newRow("a JPEG logo, one picture twice, a logo of the largest size, largest ids")
             << head + "logo = \"logos/park.jpg\"\nwatermark = \"logos/full.png\"\n" +
                    trivia(2147483647) +
                    "[[code]]\nid = 2\nprinted = true\ncategory = \"points\"\n"
                    "points = [-2147483648, 2147483647]\n"
-            << QStringList{};
+            << QStringList{} << QStringList{};
         QTest::newRow("logo and watermark: copies of one picture in two folders")
             << head + "logo = \"logos/same.png\"\nwatermark = \"other/same.png\"\n"
-            << QStringList{};
+            << QStringList{} << QStringList{};
         QTest::newRow("dots, brackets and braces in texts, comments and quoted keys")
             << head + "# [" + QByteArray("a.").repeated(100) + "a] {[{[\n" +
                    trivia(1, "# " + QByteArray("{[").repeated(100) + "\n") +
                    "[[code]]\nid = 2\ncategory = \"rule\"\ntext = \"\"\"" +
                    QByteArray("[{a.").repeated(100) + "\n\\\"\"\"\"\" # ]]\n"
-            << QStringList{};
+            << QStringList{} << QStringList{};
+        // What the printed sheet would get wrong, from check and from sheet itself.
+        const QByteArray dense =
+            head +
+            "[[code]]\nid = 1\nprinted = true\ncategory = \"trivia\"\ntitle = \"Epic\"\n"
+            "description = \"" +
+            longText(1173).toUtf8() + "\"\npoints = 5\n"; // a record of 1,193 bytes
+        const QString denseAt8 = w(3, "code 1 (trivia) prints with QR modules of 0.21 mm at 8 "
+                                      "cards a page on A4, under the 0.4 mm phones read well: "
+                                      "shorten its texts or print 6 a page");
+        QTest::newRow("a dense code at 8 cards a page")
+            << dense << QStringList{"--cards", "8"} << QStringList{denseAt8};
+        QTest::newRow("a dense code on the sheet at 8 cards a page")
+            << dense << QStringList{"sheet", "--cards", "8", "-o", "dense.pdf"}
+            << QStringList{denseAt8};
+        QTest::newRow("a dense code at 6 cards a page on letter")
+            << dense << QStringList{"--paper", "letter"}
+            << QStringList{w(3, "code 1 (trivia) prints with QR modules of 0.30 mm at 6 cards a "
+                                "page on Letter, under the 0.4 mm phones read well: shorten its "
+                                "texts")};
+        QTest::newRow("characters the sheet's fonts lack")
+            << QByteArray("event = \"park\"\nminutes = 60\n"
+                          "[[code]]\nid = 1\nprinted = true\ncategory = \"photo\"\n"
+                          "title = \"Bridge \xF0\x9F\x8C\x89 Café Ωμέγα\"\ndescription = "
+                          "\"x\"\npoints = 5\n"
+                          "[[code]]\nid = 2\nprinted = true\ncategory = \"prize\"\n"
+                          "prize = \"Acorn \xF0\x9F\x8C\xB0\xF0\x9F\x8C\xB0 → ✓\"\n"
+                          "[[code]]\nid = 3\ncategory = \"photo\"\n"
+                          "title = \"Feed \xF0\x9F\x8C\x89\"\ndescription = \"In the feed "
+                          "only.\"\npoints = "
+                          "5\n")
+            << QStringList{}
+            << QStringList{w(3, "the title \"Bridge \xF0\x9F\x8C\x89 Café Ωμέγα\" has characters "
+                                "the sheet's fonts lack, which print as boxes: \xF0\x9F\x8C\x89"),
+                           w(10, "the prize \"Acorn \xF0\x9F\x8C\xB0\xF0\x9F\x8C\xB0 → ✓\" has "
+                                 "characters the sheet's fonts lack, which print as boxes: "
+                                 "\xF0\x9F\x8C\xB0")};
     }
 
     void warningsDoNotFail()
     {
         QFETCH(QByteArray, hunt);
+        QFETCH(QStringList, options);
         QFETCH(QStringList, expected);
         QVERIFY(write(folder.filePath("hunt.toml"), hunt));
-        const Run run = organiser(folder.path(), {"check", "hunt.toml"});
+        QStringList arguments{"check"};
+        if (!options.isEmpty() && !options[0].startsWith('-'))
+            arguments = {options.takeFirst()};
+        const Run run = organiser(folder.path(), arguments + QStringList{"hunt.toml"} + options);
         QCOMPARE(run.errors, expected);
         QCOMPARE(run.status, 0);
     }

@@ -307,16 +307,21 @@ private slots:
         QPdfDocument pdf;
         QCOMPARE(pdf.load(pdfPath), QPdfDocument::Error::None);
         const int cardPages = int((cardRecords.size() + cards - 1) / cards);
-        QCOMPARE(pdf.pageCount(), 1 + cardPages);
+        const int coverPages = int(coverRecords.size());
+        QCOMPARE(pdf.pageCount(), coverPages + cardPages);
         for (int page = 0; page < pdf.pageCount(); ++page)
             QCOMPARE(pdf.pagePointSize(page).toSize(), pagePoints.toSize());
 
-        QCOMPARE(recordsOn(pdf, 0), sorted(coverRecords));
-        for (int page = 1; page < pdf.pageCount(); ++page)
-            QCOMPARE(recordsOn(pdf, page), sorted(cardRecords.mid((page - 1) * cards, cards)));
+        // The start and quest codes each have a page to themselves: a camera, or Open Image on
+        // the page, finds that one code and no other.
+        for (int page = 0; page < coverPages; ++page)
+            QCOMPARE(recordsOn(pdf, page), QStringList{coverRecords[page]});
+        for (int page = coverPages; page < pdf.pageCount(); ++page)
+            QCOMPARE(recordsOn(pdf, page),
+                     sorted(cardRecords.mid((page - coverPages) * cards, cards)));
         // The cards say in words what each code is (the PDF's text loses some blanks).
         QString words;
-        for (int page = 1; page < pdf.pageCount(); ++page)
+        for (int page = coverPages; page < pdf.pageCount(); ++page)
             words += pdf.getAllText(page).text().remove(QRegularExpression("\\s"));
         for (const char* text : {"Anchor", "Crêpes", "BrassCompass", "+5points", "-3points",
                                  "-2to+4points", "check-in", "pictureaction"})

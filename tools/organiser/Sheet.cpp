@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <qrencode.h>
 
@@ -18,11 +20,12 @@
 
 namespace {
 
-constexpr int resolution = 600;   // dots per inch of the PDF's drawing
-constexpr double margin = 10;     // mm around the cards
-constexpr double padding = 5;     // mm inside a card
-constexpr double textHeight = 21; // mm under a card's code: title, category
-constexpr int quietModules = 4;   // white modules around a QR code, as the standard asks
+constexpr int resolution = 600;    // dots per inch of the PDF's drawing
+constexpr double margin = 10;      // mm around the cards
+constexpr double padding = 5;      // mm inside a card
+constexpr double textHeight = 21;  // mm under a card's code: title, category
+constexpr int quietModules = 4;    // white modules around a QR code, as the standard asks
+constexpr double coverHeader = 32; // mm above a cover code: the hunt's name and length
 
 QString slug(const QString& text)
 {
@@ -54,6 +57,7 @@ QString pointsLabel(const HuntCode& code)
 SheetCode cardOf(const HuntCode& code)
 {
     SheetCode card;
+    card.line = code.line;
     card.record = code.record();
     card.category = code.categoryName();
     if (code.category == QLatin1String("points"))
@@ -113,11 +117,51 @@ void drawFitted(QPainter& painter, const QString& text, const QString& family, d
     painter.drawText(box, flags, text);
 }
 
+// The side of a card's QR code in a cell of `width` by `height`, in any unit given the padding
+// and the text height in it.
+double cardCodeSide(double width, double height, double pad, double text)
+{
+    return std::min(width - 2 * pad, height - 2 * pad - text);
+}
+
+QSizeF cardCellMillimetres(const SheetLayout& layout)
+{
+    const QSizeF page = QPageSize(layout.paper).size(QPageSize::Millimeter);
+    return {(page.width() - 2 * margin) / 2,
+            (page.height() - 2 * margin) / (layout.cardsPerPage / 2)};
+}
+
+// Each character of `text` (as a reader sees one: a letter with its accents, an emoji with its
+// modifiers) that `font` and every fallback Qt finds for it would draw as the empty box.
+QStringList missingCharacters(const QString& text, const QFont& font)
+{
+    QStringList missing;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end >= 0; end = graphemes.toNextBoundary()) {
+        const QString character = text.mid(start, end - start);
+        start = end;
+        if (character.trimmed().isEmpty() || missing.contains(character))
+            continue;
+        QTextLayout layout(character, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
+                missing << character;
+                break;
+            }
+        }
+    }
+    return missing;
+}
+
 void drawCard(QPainter& painter, const SheetCode& card, const QRectF& cell)
 {
     const double pad = dots(padding);
-    const double side =
-        std::min(cell.width() - 2 * pad, cell.height() - 2 * pad - dots(textHeight));
+    const double side = cardCodeSide(cell.width(), cell.height(), pad, dots(textHeight));
     const double x = cell.left() + (cell.width() - side) / 2;
     drawCode(painter, card.record, x, cell.top() + pad, side);
     const double textTop = cell.top() + pad + side;
@@ -146,39 +190,43 @@ void drawCutMarks(QPainter& painter, const QRectF& area, int columns, int rows)
     }
 }
 
-void drawCover(QPainter& painter, const Hunt& hunt, const QList<SheetCode>& cover,
-               const QSizeF& page, int cards)
+// The side of a cover code on a page of `page` (any unit, with `mm` of it a millimetre): the
+// width of the page within its margins, and the height left under the header and above the
+// code's own two lines.
+double coverCodeSide(const QSizeF& page, double mm)
 {
-    const double width = page.width();
+    return std::min(page.width() - 2 * margin * mm,
+                    page.height() - (2 * margin + coverHeader + textHeight + 4) * mm);
+}
+
+// The hunt's name and length, at the top of a cover page.
+void drawHeader(QPainter& painter, const Hunt& hunt, const QSizeF& page, int cards)
+{
+    const QRectF line(dots(margin), dots(margin), page.width() - 2 * dots(margin), dots(18));
     painter.setPen(Qt::black);
-    drawFitted(painter, QStringLiteral("Larkway hunt: ") + hunt.event, AppFonts::header, 34,
-               QRectF(dots(margin), dots(margin), width - 2 * dots(margin), dots(18)));
+    drawFitted(painter, QStringLiteral("Larkway hunt: ") + hunt.event, AppFonts::header, 34, line);
     const QString length = QStringLiteral("%1 minutes · %2 printed codes · %3 codes in the feed")
                                .arg(hunt.minutes)
                                .arg(cards)
                                .arg(hunt.feedCodes().size());
-    drawFitted(painter, length, AppFonts::body, 12,
-               QRectF(dots(margin), dots(margin + 20), width - 2 * dots(margin), dots(8)));
-    if (cover.isEmpty()) {
-        drawFitted(painter, QStringLiteral("This hunt has no start or quest code."), AppFonts::body,
-                   14, QRectF(dots(margin), dots(80), width - 2 * dots(margin), dots(10)));
-        return;
-    }
-    // Stacked, each as large as half the page allows.
-    const double slot = (page.height() - dots(margin + 32) - dots(margin)) / cover.size();
-    for (qsizetype i = 0; i < cover.size(); ++i) {
-        const QRectF cell(dots(margin), dots(margin + 32) + i * slot, width - 2 * dots(margin),
-                          slot);
-        const double side = std::min(cell.width(), cell.height() - dots(textHeight + 4));
-        drawCode(painter, cover[i].record, cell.left() + (cell.width() - side) / 2, cell.top(),
-                 side);
-        painter.setPen(Qt::black);
-        drawFitted(painter, cover[i].label, AppFonts::header, 26,
-                   QRectF(cell.left(), cell.top() + side, cell.width(), dots(13)));
-        painter.setPen(QColor(0x55, 0x44, 0x33));
-        drawFitted(painter, cover[i].category, AppFonts::body, 12,
-                   QRectF(cell.left(), cell.top() + side + dots(13), cell.width(), dots(8)));
-    }
+    drawFitted(painter, length, AppFonts::body, 12, line.translated(0, dots(20)));
+}
+
+// One cover page: the header, then one start or quest code as large as the page allows. Each
+// has a page of its own, so a camera aimed at one (or Open Image on the page) never frames the
+// other.
+void drawCover(QPainter& painter, const SheetCode& code, const QSizeF& page)
+{
+    const double width = page.width();
+    const double side = coverCodeSide(page, dots(1));
+    const double top = dots(margin + coverHeader);
+    drawCode(painter, code.record, (width - side) / 2, top, side);
+    const QRectF text(dots(margin), top + side, width - 2 * dots(margin), dots(13));
+    painter.setPen(Qt::black);
+    drawFitted(painter, code.label, AppFonts::header, 26, text);
+    painter.setPen(QColor(0x55, 0x44, 0x33));
+    drawFitted(painter, code.category, AppFonts::body, 12,
+               QRectF(text.left(), text.bottom(), text.width(), dots(8)));
 }
 
 } // namespace
@@ -228,7 +276,17 @@ QString writeSheet(const Hunt& hunt, const QString& path, const SheetLayout& lay
         return QStringLiteral("cannot write ") + path;
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QSizeF page = QSizeF(writer.width(), writer.height());
-    drawCover(painter, hunt, cover, page, int(cards.size()));
+    drawHeader(painter, hunt, page, int(cards.size()));
+    if (cover.isEmpty())
+        drawFitted(painter, QStringLiteral("This hunt has no start or quest code."), AppFonts::body,
+                   14, QRectF(dots(margin), dots(80), page.width() - 2 * dots(margin), dots(10)));
+    for (qsizetype i = 0; i < cover.size(); ++i) {
+        if (i > 0) {
+            writer.newPage();
+            drawHeader(painter, hunt, page, int(cards.size()));
+        }
+        drawCover(painter, cover[i], page);
+    }
 
     const int columns = 2;
     const int rows = layout.cardsPerPage / columns;
@@ -284,4 +342,60 @@ QString writeCodeImages(const Hunt& hunt, const QString& folder)
         std::printf("%-36s %s\n", qPrintable(name), code.record.toUtf8().constData());
     }
     return {};
+}
+
+QList<Finding> sheetWarnings(const Hunt& hunt, const SheetLayout& layout)
+{
+    AppFonts::registerFonts();
+    QList<Finding> warnings;
+    const QString paper =
+        layout.paper == QPageSize::Letter ? QStringLiteral("Letter") : QStringLiteral("A4");
+    const auto checkModules = [&](int line, const QString& name, const QString& record, double side,
+                                  const QString& where) {
+        QRcode* qr = encodePrintedCode(record);
+        if (!qr)
+            return; // too long for any QR code: an error of its own
+        const double module = side / (qr->width + 2 * quietModules);
+        QRcode_free(qr);
+        if (module < smallestModule)
+            warnings.append(
+                {line,
+                 QStringLiteral("%1 prints with QR modules of %2 mm %3 on %4, under the %5 mm "
+                                "phones read well: shorten its texts%6")
+                     .arg(name)
+                     .arg(module, 0, 'f', 2)
+                     .arg(where, paper)
+                     .arg(smallestModule, 0, 'f', 1)
+                     .arg(layout.cardsPerPage > 6 ? QStringLiteral(" or print 6 a page")
+                                                  : QString())});
+    };
+    const QSizeF page = QPageSize(layout.paper).size(QPageSize::Millimeter);
+    for (const SheetCode& code : coverCodes(hunt))
+        checkModules(1, QStringLiteral("the ") + code.label.toLower(), code.record,
+                     coverCodeSide(page, 1), QStringLiteral("on its page"));
+    const QSizeF cell = cardCellMillimetres(layout);
+    const double cardSide = cardCodeSide(cell.width(), cell.height(), padding, textHeight);
+    for (const HuntCode& code : hunt.printedCodes())
+        checkModules(
+            code.line, QStringLiteral("code %1 (%2)").arg(code.id).arg(code.categoryName()),
+            code.record(), cardSide, QStringLiteral("at %1 cards a page").arg(layout.cardsPerPage));
+
+    const QFont header = AppFonts::font(AppFonts::header, 20);
+    const auto checkGlyphs = [&](int line, const QString& what, const QString& text) {
+        const QStringList missing = missingCharacters(text, header);
+        if (!missing.isEmpty())
+            warnings.append({line, QStringLiteral("%1 \"%2\" has characters the sheet's fonts "
+                                                  "lack, which print as boxes: %3")
+                                       .arg(what, text, missing.join(u' '))});
+    };
+    checkGlyphs(1, QStringLiteral("the event"), hunt.event);
+    for (const HuntCode& code : hunt.printedCodes()) {
+        if (code.category == QLatin1String("prize"))
+            checkGlyphs(code.line, QStringLiteral("the prize"), code.prize);
+        else if (code.category != QLatin1String("points"))
+            checkGlyphs(code.line, QStringLiteral("the title"), code.title);
+    }
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return warnings;
 }

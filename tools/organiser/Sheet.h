@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QString>
 
+struct Finding;
 struct Hunt;
 
 // One code as it goes on paper: the cover's start and quest codes, then every printed code.
@@ -12,6 +13,7 @@ struct SheetCode {
     QString category; // the small line
     QString record;
     QString fileName; // its picture in --images: "03-trivia-bridge-riddle.png"
+    int line = 1;     // where the hunt file says it
 };
 
 // The start and quest codes the hunt asks for, then its printed codes, in file order.
@@ -22,6 +24,14 @@ struct SheetLayout {
     QPageSize::PageSizeId paper = QPageSize::A4;
     int cardsPerPage = 6; // 6 or 8
 };
+
+// Phones read QR modules down to about this size at arm's length; smaller ones blur.
+inline constexpr double smallestModule = 0.4; // mm
+
+// What the organiser should know before printing at `layout`: codes whose modules print smaller
+// than smallestModule, and names with characters the sheet's fonts lack (printed as boxes).
+// Needs a GUI application, for the fonts.
+QList<Finding> sheetWarnings(const Hunt& hunt, const SheetLayout& layout);
 
 // The printable PDF: a cover with the start and quest codes large, then the printed codes as
 // cards with cut marks. Returns an empty text, or what went wrong.
