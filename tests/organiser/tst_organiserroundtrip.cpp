@@ -346,6 +346,50 @@ private slots:
         QCOMPARE(records, coverRecords + cardRecords);
     }
 
+    // A second run into the same folder leaves exactly its own images: none of the first run's
+    // (its start code would still scan) and nothing of the organiser's touched.
+    void theImagesFolderHoldsExactlyThisSheet()
+    {
+        const QString images = folder.filePath("rerun");
+        QCOMPARE(organiser(folder.path(), {"sheet", "hunt.toml", "--images", images}), 0);
+        QCOMPARE(QDir(images).entryList(QDir::Files).size(),
+                 coverRecords.size() + cardRecords.size());
+
+        QVERIFY(write(folder.filePath("smaller.toml"), "event = \"harbour\"\nminutes = 30\n"
+                                                       "start_code = false\n[[code]]\nid = 1\n"
+                                                       "printed = true\ncategory = \"prize\"\n"
+                                                       "prize = \"Oar\"\n"));
+        QCOMPARE(organiser(folder.path(), {"sheet", "smaller.toml", "--images", images}), 0);
+        QStringList records;
+        const QStringList files = QDir(images).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(files, (QStringList{"01-quest-code.png", "02-prize-oar.png"}));
+        for (const QString& file : files)
+            for (const Symbol& symbol : BarcodeDecoder::decode(QImage(images + '/' + file)))
+                records << stringFromHexString(symbol.data).value_or("<odd hex>");
+        QCOMPARE(records, (QStringList{"quest|0|30|harbour", "prize|x|Oar|1"}));
+
+        // Anything else there is the organiser's: the run is refused and nothing changes.
+        QVERIFY(write(images + "/notes.txt", "my notes"));
+        QVERIFY(write(images + "/03-trivia-my-own.png",
+                      CodeImages::fileBytes(CodeImages::qrCode(QString("mine")), "PNG")));
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(LARKWAY_ORGANISER),
+                      {"sheet", "hunt.toml", "--images", images});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 "larkway-organiser: " + images +
+                     " holds files that are not code images of this kit (03-trivia-my-own.png, "
+                     "notes.txt); give an empty folder, or one that holds only the images of an "
+                     "earlier sheet");
+        QCOMPARE(QDir(images).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"01-quest-code.png", "02-prize-oar.png", "03-trivia-my-own.png",
+                              "notes.txt"}));
+        QCOMPARE(read(images + "/notes.txt"), "my notes");
+    }
+
     // The demo `make run` serves is what its hunt file writes.
     void theCommittedDemoEventIsItsHuntFile()
     {

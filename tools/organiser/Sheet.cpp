@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -229,6 +230,19 @@ void drawCover(QPainter& painter, const SheetCode& code, const QSizeF& page)
                QRectF(text.left(), text.bottom(), text.width(), dots(8)));
 }
 
+// Every code image this kit writes says so in its PNG text, which is how a later run knows its
+// own images from anything else in the folder.
+const QString imageMarkKey = QStringLiteral("Software");
+const QString imageMarkValue = QStringLiteral("larkway-organiser code image");
+
+bool isCodeImage(const QFileInfo& entry)
+{
+    if (entry.isSymLink() || !entry.isFile() || !entry.fileName().endsWith(QLatin1String(".png")))
+        return false;
+    QImageReader reader(entry.filePath(), "png");
+    return reader.text(imageMarkKey) == imageMarkValue;
+}
+
 } // namespace
 
 QList<SheetCode> coverCodes(const Hunt& hunt)
@@ -310,6 +324,24 @@ QString writeSheet(const Hunt& hunt, const QString& path, const SheetLayout& lay
 
 QString writeCodeImages(const Hunt& hunt, const QString& folder)
 {
+    // The folder is to hold this sheet's images and nothing else. Images of an earlier run give
+    // way; anything else in it is the organiser's, and is never touched.
+    QStringList earlier;
+    QStringList others;
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (isCodeImage(entry))
+            earlier << entry.fileName();
+        else
+            others << entry.fileName();
+    }
+    if (!others.isEmpty())
+        return QStringLiteral("%1 holds files that are not code images of this kit (%2); give an "
+                              "empty folder, or one that holds only the images of an earlier "
+                              "sheet")
+            .arg(folder, (others.size() > 3 ? others.mid(0, 3) << QStringLiteral("…") : others)
+                             .join(QStringLiteral(", ")));
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot make the folder ") + folder;
     QList<SheetCode> codes = coverCodes(hunt);
@@ -333,14 +365,20 @@ QString writeCodeImages(const Hunt& hunt, const QString& folder)
                                         (column + quietModules) * moduleSize,
                                     moduleSize, uchar(0));
         QRcode_free(qr);
+        image.setText(imageMarkKey, imageMarkValue);
+        image.setText(QStringLiteral("Description"), code.record);
         const QString name =
             QStringLiteral("%1-%2.png").arg(++number, 2, 10, QLatin1Char('0')).arg(code.fileName);
+        earlier.removeAll(name);
         const QString path = QDir(folder).filePath(name);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
             return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         std::printf("%-36s %s\n", qPrintable(name), code.record.toUtf8().constData());
     }
+    for (const QString& name : earlier)
+        if (!QFile::remove(dir.filePath(name)))
+            return QStringLiteral("cannot remove the earlier image ") + dir.filePath(name);
     return {};
 }
 
