@@ -376,7 +376,7 @@ private slots:
         QProcess process;
         process.setWorkingDirectory(folder.path());
         process.start(QStringLiteral(LARKWAY_ORGANISER),
-                      {"sheet", "hunt.toml", "--images", images});
+                      {"sheet", "hunt.toml", "-o", "refused.pdf", "--images", images});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
@@ -388,6 +388,7 @@ private slots:
                  (QStringList{"01-quest-code.png", "02-prize-oar.png", "03-trivia-my-own.png",
                               "notes.txt"}));
         QCOMPARE(read(images + "/notes.txt"), "my notes");
+        QVERIFY(!QFile::exists(folder.filePath("refused.pdf")));
     }
 
     // The demo `make run` serves is what its hunt file writes.

@@ -322,26 +322,45 @@ QString writeSheet(const Hunt& hunt, const QString& path, const SheetLayout& lay
     return {};
 }
 
-QString writeCodeImages(const Hunt& hunt, const QString& folder)
+namespace {
+
+// The code images of an earlier run in `folder`, and the names of everything else there.
+std::pair<QStringList, QStringList> imagesFolder(const QString& folder)
 {
-    // The folder is to hold this sheet's images and nothing else. Images of an earlier run give
-    // way; anything else in it is the organiser's, and is never touched.
     QStringList earlier;
     QStringList others;
-    const QDir dir(folder);
-    for (const QFileInfo& entry : dir.entryInfoList(
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(
              QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         if (isCodeImage(entry))
             earlier << entry.fileName();
         else
             others << entry.fileName();
     }
-    if (!others.isEmpty())
-        return QStringLiteral("%1 holds files that are not code images of this kit (%2); give an "
-                              "empty folder, or one that holds only the images of an earlier "
-                              "sheet")
-            .arg(folder, (others.size() > 3 ? others.mid(0, 3) << QStringLiteral("…") : others)
-                             .join(QStringLiteral(", ")));
+    return {earlier, others};
+}
+
+} // namespace
+
+QString imagesFolderProblem(const QString& folder)
+{
+    // The folder is to hold this sheet's images and nothing else. Images of an earlier run give
+    // way; anything else in it is the organiser's, and is never touched.
+    QStringList others = imagesFolder(folder).second;
+    if (others.isEmpty())
+        return {};
+    if (others.size() > 3)
+        others = others.mid(0, 3) << QStringLiteral("…");
+    return QStringLiteral("%1 holds files that are not code images of this kit (%2); give an "
+                          "empty folder, or one that holds only the images of an earlier sheet")
+        .arg(folder, others.join(QStringLiteral(", ")));
+}
+
+QString writeCodeImages(const Hunt& hunt, const QString& folder)
+{
+    if (const QString problem = imagesFolderProblem(folder); !problem.isEmpty())
+        return problem;
+    QStringList earlier = imagesFolder(folder).first;
+    const QDir dir(folder);
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot make the folder ") + folder;
     QList<SheetCode> codes = coverCodes(hunt);

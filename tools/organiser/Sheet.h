@@ -37,5 +37,9 @@ QList<Finding> sheetWarnings(const Hunt& hunt, const SheetLayout& layout);
 // cards with cut marks. Returns an empty text, or what went wrong.
 QString writeSheet(const Hunt& hunt, const QString& path, const SheetLayout& layout);
 
-// One PNG per code of the sheet in `folder`, for a scanner's Open Image.
+// What stops `folder` from taking the code images: files there that are not the kit's own.
+QString imagesFolderProblem(const QString& folder);
+
+// One PNG per code of the sheet in `folder`, for a scanner's Open Image. Afterwards the folder
+// holds exactly these; it is refused when imagesFolderProblem() says why.
 QString writeCodeImages(const Hunt& hunt, const QString& folder);

@@ -176,6 +176,13 @@ int sheet(const Arguments& arguments, const Hunt& hunt, const SheetLayout& layou
     };
     const std::string pdf = option("-o");
     const std::string images = option("--images");
+    // Refused before anything is written.
+    if (const QString problem =
+            images.empty() ? QString() : imagesFolderProblem(QString::fromStdString(images));
+        !problem.isEmpty()) {
+        std::fprintf(stderr, "larkway-organiser: %s\n", problem.toUtf8().constData());
+        return 1;
+    }
     if (!pdf.empty()) {
         const QString error = writeSheet(hunt, QString::fromStdString(pdf), layout);
         if (!error.isEmpty()) {
