@@ -128,7 +128,8 @@ public:
             return std::nullopt;
         }
         const QString text = QString::fromStdString(value->get());
-        // The app's pages and labels end a text at its first NUL.
+        // A NUL is nothing a player can read, and text handed on as C strings (the app's
+        // console lines) ends at it.
         if (text.contains(QChar(u'\0'))) {
             error(lineOf(node), quoted(key) + QStringLiteral(" holds a NUL character (\\u0000), "
                                                              "which the app cannot show"));
