@@ -11,6 +11,8 @@ codes="$build/demo-codes"
 
 organiser="$build/tools/organiser/larkway-organiser"
 hunt=tools/quest-server/demo/demo.toml
+# The folder is the build's own; images from before the kit marked its images would be refused.
+rm -rf "$codes"
 "$organiser" sheet "$hunt" --images "$codes" -o "$build/demo-codes.pdf" >/dev/null
 codes=$(cd "$codes" && pwd)
 # The feed and logos are written from the hunt file into the served folder at every start.

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/AppLimits.h"
+
 class MainQueue;
 class QNetworkReply;
 
@@ -37,8 +39,8 @@ struct HttpDelegate {
 // since the configured server is the only peer.
 class Http {
 public:
-    static constexpr qint64 feedMaxBytes = 32 * 1024 * 1024;
-    static constexpr qint64 logoMaxBytes = 16 * 1024 * 1024;
+    static constexpr qint64 feedMaxBytes = AppLimits::feedBytes;
+    static constexpr qint64 logoMaxBytes = AppLimits::logoBytes;
     static constexpr qint64 replyMaxBytes = 1024 * 1024; // replies to uploads are only logged
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
 

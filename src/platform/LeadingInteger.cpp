@@ -1,9 +1,8 @@
 #include "platform/LeadingInteger.h"
 
-#include <cstdint>
-#include <limits>
-
 #include <QString>
+
+#include "platform/AppLimits.h"
 
 namespace {
 
@@ -26,8 +25,8 @@ template <typename Text> qint64 numberFrom(const Text& text, qsizetype i)
         ++i;
     }
     // The phone reads numbers as 32-bit integers; totals of them then fit in 64 bits.
-    constexpr qint64 highest = std::numeric_limits<std::int32_t>::max();
-    constexpr qint64 lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr qint64 highest = AppLimits::largestNumber;
+    constexpr qint64 lowest = AppLimits::smallestNumber;
     qint64 value = 0;
     for (; i < text.size() && unit(text, i) >= u'0' && unit(text, i) <= u'9'; ++i) {
         value = value * 10 + (unit(text, i) - u'0');

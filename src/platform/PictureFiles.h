@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/AppLimits.h"
+
 class QMimeData;
 class QWidget;
 struct Settings;
@@ -23,7 +25,7 @@ void openDialog(QWidget* parent, const Settings& settings,
 std::optional<QString> firstLocalFile(const QMimeData* mime);
 
 // Photos of current phones reach 64 megapixels (9248 x 6936); larger pictures are refused.
-constexpr qint64 maxPixels = qint64(64) << 20;
+constexpr qint64 maxPixels = AppLimits::picturePixels;
 
 struct Picture {
     QImage image;  // null when there is none

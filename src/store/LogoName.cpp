@@ -1,12 +1,13 @@
 #include "store/LogoName.h"
 
 #include "app/FileLogger.h"
+#include "platform/AppLimits.h"
 #include "platform/FileNames.h"
 #include "store/QuestStore.h"
 
 namespace {
 
-constexpr qsizetype longestName = 255; // bytes, the common file system limit
+constexpr qsizetype longestName = AppLimits::logoNameBytes;
 
 // "17.png": the form a challenge's picture is saved under.
 bool isChallengeImageName(const QString& name)

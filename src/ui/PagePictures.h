@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "platform/AppLimits.h"
+
 class Http;
 
 // What a page may load, for every page view of the app (web views and the cells that paint
@@ -26,7 +28,7 @@ class PagePictures : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 fileMaxBytes = 16 * 1024 * 1024; // as large as a logo may be
+    static constexpr qint64 fileMaxBytes = AppLimits::logoBytes; // as large as a logo may be
     static constexpr qint64 webMaxBytes = 2 * 1024 * 1024;
     // Pictures decoded larger than this are left out; so is any once the memory of all the web
     // pictures kept would pass webMemoryBytes.

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "common/CodeImages.h"
+
 namespace {
 
 struct Run {
@@ -62,8 +64,27 @@ private slots:
     {
         QVERIFY(folder.isValid());
         QVERIFY(QDir(folder.path()).mkpath("logos"));
-        QVERIFY(write(folder.filePath("logos/park.png"), "a logo"));
-        QVERIFY(write(folder.filePath("logos/17.png"), "a logo"));
+        QVERIFY(QDir(folder.path()).mkpath("other"));
+        const QByteArray png = CodeImages::fileBytes(CodeImages::noCode(40, 30), "PNG");
+        QVERIFY(write(folder.filePath("logos/park.png"), png));
+        QVERIFY(write(folder.filePath("logos/17.png"), png));
+        QVERIFY(write(folder.filePath("logos/park.jpg"),
+                      CodeImages::fileBytes(CodeImages::noCode(40, 30), "JPEG")));
+        QVERIFY(write(folder.filePath("other/park.png"),
+                      CodeImages::fileBytes(CodeImages::noCode(50, 50), "PNG")));
+        QVERIFY(write(folder.filePath("other/same.png"), png));
+        QVERIFY(write(folder.filePath("logos/same.png"), png));
+        QVERIFY(write(folder.filePath("logos/park.gif"), "GIF89a\x01\x00\x01\x00"));
+        QVERIFY(write(folder.filePath("logos/cut.png"), png.left(20)));
+        // As large as the app downloads, and a byte more; sparse, so nothing is written.
+        QVERIFY(write(folder.filePath("logos/full.png"), png));
+        QVERIFY(QFile::resize(folder.filePath("logos/full.png"), 16 * 1024 * 1024));
+        QVERIFY(write(folder.filePath("logos/huge.png"), png));
+        QVERIFY(QFile::resize(folder.filePath("logos/huge.png"), 16 * 1024 * 1024 + 1));
+        // A watermark of more pixels than the app lays over a photo (64 Mi), one bit each.
+        QImage wide(8200, 8200, QImage::Format_Mono);
+        wide.fill(1);
+        QVERIFY(wide.save(folder.filePath("logos/wide.png")));
     }
 
     void everyErrorHasItsLineAndMessage_data()
@@ -159,6 +180,70 @@ private slots:
             << head + trivia(1, "answers = [\"Red\"]\nprinetd = true\n")
             << QStringList{e(9, "a trivia code has no \"answers\""),
                            e(10, "unknown field \"prinetd\"")};
+        QTest::newRow("logo and watermark: two files of one name")
+            << head + "logo = \"logos/park.png\"\nwatermark = \"other/park.png\"\n"
+            << QStringList{e(4, "the logo logos/park.png and the watermark other/park.png are "
+                                "different files with the same name, \"park.png\", and the "
+                                "server would keep only one: rename one")};
+        QTest::newRow("logos the app would not show")
+            << head + "logo = \"logos/park.gif\"\nwatermark = \"logos/cut.png\"\n"
+            << QStringList{e(3, "logos/park.gif is not a PNG or JPEG picture, the only logos the "
+                                "app shows"),
+                           e(4, "logos/cut.png is a damaged picture the app cannot read")};
+        QTest::newRow("logo larger than the app downloads, watermark of too many pixels")
+            << head + "logo = \"logos/huge.png\"\nwatermark = \"logos/wide.png\"\n"
+            << QStringList{e(3, "logos/huge.png is 16777217 bytes, more than the 16 MiB the app "
+                                "downloads for a logo"),
+                           e(4, "logos/wide.png has 8200 × 8200 pixels; the app lays a watermark "
+                                "of at most 64 megapixels over a photo")};
+        QTest::newRow("numbers beyond 32 bits")
+            << head + "[[code]]\nid = 2147483648\ncategory = \"points\"\nprinted = true\n"
+                      "points = [-2147483649, 5]\n"
+            << QStringList{e(4, "\"id\" 2147483648 is beyond the app's 32-bit numbers "
+                                "(-2147483648 to 2147483647)"),
+                           e(7, "\"points\" -2147483649 is beyond the app's 32-bit numbers "
+                                "(-2147483648 to 2147483647)")};
+        QTest::newRow("a NUL in a text")
+            << head + trivia(1, "[[code]]\nid = 2\ncategory = \"multi\"\ntitle = \"Year\"\n"
+                                "description = \"Wh\\u0000en?\"\npoints = 1\n"
+                                "answers = [\"1887\", \"\\u0000\"]\n")
+            << QStringList{e(13, "\"description\" holds a NUL character (\\u0000), which the app "
+                                 "cannot show"),
+                           e(15, "\"answers\" holds a NUL character (\\u0000), which the app "
+                                 "cannot show")};
+        QTest::newRow("a printed card without a name")
+            << head + "[[code]]\nid = 1\nprinted = true\ncategory = \"photo\"\ntitle = \" \"\n"
+                      "description = \"A photo.\"\npoints = 5\n"
+                      "[[code]]\nid = 2\nprinted = true\ncategory = \"prize\"\nprize = \"\"\n"
+                      "[[code]]\nid = 3\ncategory = \"prize\"\nprize = \"\"\n"
+            << QStringList{e(7, "code 1 (photo) is printed with an empty \"title\": its card "
+                                "would have no name"),
+                           e(14, "code 2 (prize) is printed with an empty \"prize\": its card "
+                                 "would have no name")};
+        QTest::newRow("a feed larger than the app downloads")
+            << head +
+                   "[[code]]\nid = 1\ncategory = \"trivia\"\ntitle = \"Epic\"\ndescription = \"" +
+                   QByteArray(16777300, 'w') + "\"\npoints = 5\n"
+            << QStringList{e(1, "the feed is 33554771 bytes, more than the 32 MiB the app "
+                                "downloads (it would store none of it): print some codes or "
+                                "shorten their texts")};
+        // Deeper than toml++'s stack: refused before it reads them, whatever the verb.
+        const QString deep = QStringLiteral("keys, tables and lists nest more than 64 levels deep "
+                                            "here");
+        QTest::newRow("50,000 dotted keys")
+            << head + "a" + QByteArray(".a").repeated(49999) + " = 1\n"
+            << QStringList{e(3, deep)};
+        QTest::newRow("a deep header, after strings and comments that look deep")
+            << head + "# [a.a.a.a]\nx = \"a.a.a.{[\"\ny = '''\n[[a.a]]\n'''\n[" +
+                   QByteArray("a.").repeated(30000) + "a]\n"
+            << QStringList{e(8, deep)};
+        QTest::newRow("inline tables and lists inside each other")
+            << head + "x = [\n" + QByteArray("{a = [").repeated(40) + "\n"
+            << QStringList{e(4, deep)};
+        QTest::newRow("dotted keys in a table under a deep header")
+            << head + "[" + QByteArray("t.").repeated(40) + "t]\n" + QByteArray("k.").repeated(30) +
+                   "k = 1\n"
+            << QStringList{e(4, deep)};
         QTest::newRow("not TOML") << head + "[[code]]\ntitle = \"open\n"
                                   << QStringList{QStringLiteral("hunt.toml:4: error: ")};
     }
@@ -186,37 +271,94 @@ private slots:
     void warningsDoNotFail_data()
     {
         QTest::addColumn<QByteArray>("hunt");
+        QTest::addColumn<QStringList>("options"); // after "check hunt.toml"; or a verb first
         QTest::addColumn<QStringList>("expected");
         const auto w = [](int line, const QString& message) {
             return QStringLiteral("hunt.toml:%1: warning: %2").arg(line).arg(message);
         };
-        QTest::newRow("a hunt of 0 minutes") << "event = \"park\"\nminutes = 0\n" + trivia()
-                                             << QStringList{w(2, "the hunt lasts 0 minutes")};
+        QTest::newRow("a hunt of 0 minutes")
+            << "event = \"park\"\nminutes = 0\n" + trivia() << QStringList{}
+            << QStringList{w(2, "the hunt lasts 0 minutes")};
         QTest::newRow("a challenge of 0 points, an action of none")
             << head + "[[code]]\nid = 1\ncategory = \"trivia\"\ntitle = \"Bridge\"\n"
                       "description = \"Count the arches.\"\npoints = [0, 0]\n"
                       "[[code]]\nid = 2\ncategory = \"action\"\ntitle = \"Sing\"\n"
                       "description = \"Sing a song.\"\n"
-            << QStringList{w(3, "code 1 (trivia) is worth 0 points")};
+            << QStringList{} << QStringList{w(3, "code 1 (trivia) is worth 0 points")};
         QTest::newRow("no start or quest code")
-            << head + "start_code = false\nquest_code = false\n" + trivia()
+            << head + "start_code = false\nquest_code = false\n" + trivia() << QStringList{}
             << QStringList{w(1, "no start or quest code: teams cannot begin the hunt")};
         QTest::newRow("a feed nobody downloads")
-            << head + "quest_code = false\n" + trivia()
+            << head + "quest_code = false\n" + trivia() << QStringList{}
             << QStringList{w(1, "codes are in the feed but there is no quest code to download "
                                 "them")};
         QTest::newRow("logos, a capitalised category, nothing odd")
             << head + "logo = \"logos/park.png\"\n" + trivia() +
                    "[[code]]\nid = 2\ncategory = \"Rule\"\ntext = \"Walk.\"\n"
-            << QStringList{};
+            << QStringList{} << QStringList{};
+        QTest::newRow("a JPEG logo, one picture twice, a logo of the largest size, largest ids")
+            << head + "logo = \"logos/park.jpg\"\nwatermark = \"logos/full.png\"\n" +
+                   trivia(2147483647) +
+                   "[[code]]\nid = 2\nprinted = true\ncategory = \"points\"\n"
+                   "points = [-2147483648, 2147483647]\n"
+            << QStringList{} << QStringList{};
+        QTest::newRow("logo and watermark: copies of one picture in two folders")
+            << head + "logo = \"logos/same.png\"\nwatermark = \"other/same.png\"\n"
+            << QStringList{} << QStringList{};
+        QTest::newRow("dots, brackets and braces in texts, comments and quoted keys")
+            << head + "# [" + QByteArray("a.").repeated(100) + "a] {[{[\n" +
+                   trivia(1, "# " + QByteArray("{[").repeated(100) + "\n") +
+                   "[[code]]\nid = 2\ncategory = \"rule\"\ntext = \"\"\"" +
+                   QByteArray("[{a.").repeated(100) + "\n\\\"\"\"\"\" # ]]\n"
+            << QStringList{} << QStringList{};
+        // What the printed sheet would get wrong, from check and from sheet itself.
+        const QByteArray dense =
+            head +
+            "[[code]]\nid = 1\nprinted = true\ncategory = \"trivia\"\ntitle = \"Epic\"\n"
+            "description = \"" +
+            longText(1173).toUtf8() + "\"\npoints = 5\n"; // a record of 1,193 bytes
+        const QString denseAt8 = w(3, "code 1 (trivia) prints with QR modules of 0.21 mm at 8 "
+                                      "cards a page on A4, under the 0.4 mm phones read well: "
+                                      "shorten its texts or print 6 a page");
+        QTest::newRow("a dense code at 8 cards a page")
+            << dense << QStringList{"--cards", "8"} << QStringList{denseAt8};
+        QTest::newRow("a dense code on the sheet at 8 cards a page")
+            << dense << QStringList{"sheet", "--cards", "8", "-o", "dense.pdf"}
+            << QStringList{denseAt8};
+        QTest::newRow("a dense code at 6 cards a page on letter")
+            << dense << QStringList{"--paper", "letter"}
+            << QStringList{w(3, "code 1 (trivia) prints with QR modules of 0.30 mm at 6 cards a "
+                                "page on Letter, under the 0.4 mm phones read well: shorten its "
+                                "texts")};
+        QTest::newRow("characters the sheet's fonts lack")
+            << QByteArray("event = \"park\"\nminutes = 60\n"
+                          "[[code]]\nid = 1\nprinted = true\ncategory = \"photo\"\n"
+                          "title = \"Bridge \xF0\x9F\x8C\x89 Café Ωμέγα\"\ndescription = "
+                          "\"x\"\npoints = 5\n"
+                          "[[code]]\nid = 2\nprinted = true\ncategory = \"prize\"\n"
+                          "prize = \"Acorn \xF0\x9F\x8C\xB0\xF0\x9F\x8C\xB0 → ✓\"\n"
+                          "[[code]]\nid = 3\ncategory = \"photo\"\n"
+                          "title = \"Feed \xF0\x9F\x8C\x89\"\ndescription = \"In the feed "
+                          "only.\"\npoints = "
+                          "5\n")
+            << QStringList{}
+            << QStringList{w(3, "the title \"Bridge \xF0\x9F\x8C\x89 Café Ωμέγα\" has characters "
+                                "the sheet's fonts lack, which print as boxes: \xF0\x9F\x8C\x89"),
+                           w(10, "the prize \"Acorn \xF0\x9F\x8C\xB0\xF0\x9F\x8C\xB0 → ✓\" has "
+                                 "characters the sheet's fonts lack, which print as boxes: "
+                                 "\xF0\x9F\x8C\xB0")};
     }
 
     void warningsDoNotFail()
     {
         QFETCH(QByteArray, hunt);
+        QFETCH(QStringList, options);
         QFETCH(QStringList, expected);
         QVERIFY(write(folder.filePath("hunt.toml"), hunt));
-        const Run run = organiser(folder.path(), {"check", "hunt.toml"});
+        QStringList arguments{"check"};
+        if (!options.isEmpty() && !options[0].startsWith('-'))
+            arguments = {options.takeFirst()};
+        const Run run = organiser(folder.path(), arguments + QStringList{"hunt.toml"} + options);
         QCOMPARE(run.errors, expected);
         QCOMPARE(run.status, 0);
     }

@@ -73,16 +73,24 @@ private slots:
         prompt->okayTapped();
         shell.device.queue.advance(1.5);
 
-        // A printed code: its own photo challenge joins the feed's.
-        QVERIFY(scanImage(shell, codes + "/04-photo-fountain-selfie.png"));
-        QVERIFY(shell.device.alerts.last());
-        QCOMPARE(shell.device.alerts.last()->message,
-                 "New photo challenge added to the challenge list.");
-        shell.device.alerts.answer(shell.device.alerts.count() - 1, 0);
+        // The printed challenges are challenges of their own beside the feed's: each is listed
+        // once.
+        for (const char* image : {"03-trivia-statue-riddle.png", "04-photo-duck-pond.png",
+                                  "05-action-hop-race.png", "06-drawing-oak-leaf.png"}) {
+            QVERIFY2(scanImage(shell, codes + '/' + image), image);
+            QVERIFY(shell.device.alerts.last());
+            QVERIFY2(shell.device.alerts.last()->message.endsWith("added to the challenge list."),
+                     image);
+            shell.device.alerts.answer(shell.device.alerts.count() - 1, 0);
+        }
         shell.showList();
-        QCOMPARE(shell.shownTexts().count("Fountain Selfie"), 2);
+        QStringList shown = shell.shownTexts();
+        for (const char* title : {"Statue Riddle", "Duck Pond", "Hop Race", "Oak Leaf",
+                                  "Bridge Riddle", "Fountain Selfie", "Sing Along", "Treasure Map"})
+            QVERIFY2(shown.contains(title), title);
+        QCOMPARE(shown.removeDuplicates(), 0);
 
-        shell.tapRow(int(shell.shownTexts().indexOf("Fountain Selfie")));
+        shell.tapRow(int(shell.shownTexts().indexOf("Duck Pond")));
         auto* screen = shell.topAs<LWPhotoViewController>();
         QVERIFY(screen);
         QImage picture(1200, 900, QImage::Format_RGB32);
@@ -98,7 +106,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(boardState(server.url()).contains("\"name\":\"Night & Owls\""),
                                  30000);
         const QByteArray state = boardState(server.url());
-        QVERIFY2(state.contains("\"challenge\":\"Fountain Selfie\""), state.constData());
+        QVERIFY2(state.contains("\"challenge\":\"Duck Pond\""), state.constData());
         QVERIFY2(!state.contains("Challenge "), state.constData());
     }
 };

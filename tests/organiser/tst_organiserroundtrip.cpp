@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "common/CodeImages.h"
 #include "common/TestDevice.h"
 #include "scan/BarcodeDecoder.h"
 #include "store/FeedHost.h"
@@ -265,13 +266,13 @@ private slots:
     {
         QVERIFY(folder.isValid());
         QVERIFY(write(folder.filePath("hunt.toml"), everyCategory));
-        QVERIFY(write(folder.filePath("logo.png"), "a logo"));
+        QVERIFY(write(folder.filePath("logo.png"), logo));
     }
 
     void theFeedReadsBackThroughTheAppsParser()
     {
         QCOMPARE(organiser(folder.path(), {"feed", "hunt.toml", "-o", "served"}), 0);
-        QCOMPARE(read(folder.filePath("served/logos/logo.png")), QByteArray("a logo"));
+        QCOMPARE(read(folder.filePath("served/logos/logo.png")), logo);
 
         TestDevice device;
         PendingHunt pending;
@@ -306,16 +307,21 @@ private slots:
         QPdfDocument pdf;
         QCOMPARE(pdf.load(pdfPath), QPdfDocument::Error::None);
         const int cardPages = int((cardRecords.size() + cards - 1) / cards);
-        QCOMPARE(pdf.pageCount(), 1 + cardPages);
+        const int coverPages = int(coverRecords.size());
+        QCOMPARE(pdf.pageCount(), coverPages + cardPages);
         for (int page = 0; page < pdf.pageCount(); ++page)
             QCOMPARE(pdf.pagePointSize(page).toSize(), pagePoints.toSize());
 
-        QCOMPARE(recordsOn(pdf, 0), sorted(coverRecords));
-        for (int page = 1; page < pdf.pageCount(); ++page)
-            QCOMPARE(recordsOn(pdf, page), sorted(cardRecords.mid((page - 1) * cards, cards)));
+        // The start and quest codes each have a page to themselves: a camera, or Open Image on
+        // the page, finds that one code and no other.
+        for (int page = 0; page < coverPages; ++page)
+            QCOMPARE(recordsOn(pdf, page), QStringList{coverRecords[page]});
+        for (int page = coverPages; page < pdf.pageCount(); ++page)
+            QCOMPARE(recordsOn(pdf, page),
+                     sorted(cardRecords.mid((page - coverPages) * cards, cards)));
         // The cards say in words what each code is (the PDF's text loses some blanks).
         QString words;
-        for (int page = 1; page < pdf.pageCount(); ++page)
+        for (int page = coverPages; page < pdf.pageCount(); ++page)
             words += pdf.getAllText(page).text().remove(QRegularExpression("\\s"));
         for (const char* text : {"Anchor", "Crêpes", "BrassCompass", "+5points", "-3points",
                                  "-2to+4points", "check-in", "pictureaction"})
@@ -340,6 +346,51 @@ private slots:
         QCOMPARE(records, coverRecords + cardRecords);
     }
 
+    // A second run into the same folder leaves exactly its own images: none of the first run's
+    // (its start code would still scan) and nothing of the organiser's touched.
+    void theImagesFolderHoldsExactlyThisSheet()
+    {
+        const QString images = folder.filePath("rerun");
+        QCOMPARE(organiser(folder.path(), {"sheet", "hunt.toml", "--images", images}), 0);
+        QCOMPARE(QDir(images).entryList(QDir::Files).size(),
+                 coverRecords.size() + cardRecords.size());
+
+        QVERIFY(write(folder.filePath("smaller.toml"), "event = \"harbour\"\nminutes = 30\n"
+                                                       "start_code = false\n[[code]]\nid = 1\n"
+                                                       "printed = true\ncategory = \"prize\"\n"
+                                                       "prize = \"Oar\"\n"));
+        QCOMPARE(organiser(folder.path(), {"sheet", "smaller.toml", "--images", images}), 0);
+        QStringList records;
+        const QStringList files = QDir(images).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(files, (QStringList{"01-quest-code.png", "02-prize-oar.png"}));
+        for (const QString& file : files)
+            for (const Symbol& symbol : BarcodeDecoder::decode(QImage(images + '/' + file)))
+                records << stringFromHexString(symbol.data).value_or("<odd hex>");
+        QCOMPARE(records, (QStringList{"quest|0|30|harbour", "prize|x|Oar|1"}));
+
+        // Anything else there is the organiser's: the run is refused and nothing changes.
+        QVERIFY(write(images + "/notes.txt", "my notes"));
+        QVERIFY(write(images + "/03-trivia-my-own.png",
+                      CodeImages::fileBytes(CodeImages::qrCode(QString("mine")), "PNG")));
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(LARKWAY_ORGANISER),
+                      {"sheet", "hunt.toml", "-o", "refused.pdf", "--images", images});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 "larkway-organiser: " + images +
+                     " holds files that are not code images of this kit (03-trivia-my-own.png, "
+                     "notes.txt); give an empty folder, or one that holds only the images of an "
+                     "earlier sheet");
+        QCOMPARE(QDir(images).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"01-quest-code.png", "02-prize-oar.png", "03-trivia-my-own.png",
+                              "notes.txt"}));
+        QCOMPARE(read(images + "/notes.txt"), "my notes");
+        QVERIFY(!QFile::exists(folder.filePath("refused.pdf")));
+    }
+
     // The demo `make run` serves is what its hunt file writes.
     void theCommittedDemoEventIsItsHuntFile()
     {
@@ -352,6 +403,7 @@ private slots:
 
 private:
     QTemporaryDir folder;
+    const QByteArray logo = CodeImages::fileBytes(CodeImages::noCode(60, 40), "PNG");
 };
 
 QTEST_MAIN(OrganiserRoundTripTest)

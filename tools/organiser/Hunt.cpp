@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QLocale>
 
 #include <qrencode.h>
@@ -11,8 +12,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "EventFolder.h"
+#include "TomlNesting.h"
+#include "platform/AppLimits.h"
 #include "platform/FileNames.h"
 #include "store/HexRecord.h"
 #include "store/LogoName.h"
@@ -114,10 +122,20 @@ public:
 
     std::optional<QString> text(const toml::node& node, const QString& key)
     {
-        if (const auto* value = node.as_string())
-            return QString::fromStdString(value->get());
-        error(lineOf(node), quoted(key) + QStringLiteral(" must be text"));
-        return std::nullopt;
+        const auto* value = node.as_string();
+        if (!value) {
+            error(lineOf(node), quoted(key) + QStringLiteral(" must be text"));
+            return std::nullopt;
+        }
+        const QString text = QString::fromStdString(value->get());
+        // A NUL is nothing a player can read, and text handed on as C strings (the app's
+        // console lines) ends at it.
+        if (text.contains(QChar(u'\0'))) {
+            error(lineOf(node), quoted(key) + QStringLiteral(" holds a NUL character (\\u0000), "
+                                                             "which the app cannot show"));
+            return std::nullopt;
+        }
+        return text;
     }
 
     // A field of a record: text without the record's separator.
@@ -139,6 +157,19 @@ public:
         error(lineOf(node),
               quoted(key) + QStringLiteral(" must be a whole number, not ") + shown(node));
         return std::nullopt;
+    }
+
+    // The app reads every number of a record as a 32-bit integer, saturating beyond.
+    bool fitsApp(const toml::node& node, const QString& key, qint64 value)
+    {
+        if (value >= AppLimits::smallestNumber && value <= AppLimits::largestNumber)
+            return true;
+        error(lineOf(node), QStringLiteral("%1 %2 is beyond the app's 32-bit numbers (%3 to %4)")
+                                .arg(quoted(key))
+                                .arg(value)
+                                .arg(AppLimits::smallestNumber)
+                                .arg(AppLimits::largestNumber));
+        return false;
     }
 
     std::optional<double> real(const toml::node& node, const QString& key)
@@ -180,7 +211,7 @@ public:
     {
         if (const auto* value = node.as_integer()) {
             code.lowest = code.highest = value->get();
-            return true;
+            return fitsApp(node, QStringLiteral("points"), code.lowest);
         }
         const auto* range = node.as_array();
         if (!range || range->size() != 2 || !(*range)[0].is_integer() ||
@@ -192,6 +223,9 @@ public:
         }
         code.lowest = (*range)[0].as_integer()->get();
         code.highest = (*range)[1].as_integer()->get();
+        if (!fitsApp((*range)[0], QStringLiteral("points"), code.lowest) ||
+            !fitsApp((*range)[1], QStringLiteral("points"), code.highest))
+            return false;
         if (code.lowest > code.highest) {
             error(lineOf(node), QStringLiteral("points range [%1, %2] is upside down: the lowest "
                                                "comes first")
@@ -245,6 +279,8 @@ public:
                 const std::optional<qint64> id = whole(node, k);
                 if (id && *id < 1) {
                     error(lineOf(node), QStringLiteral("\"id\" must be 1 or more"));
+                    ok = false;
+                } else if (id && !fitsApp(node, k, *id)) {
                     ok = false;
                 } else if (id) {
                     code.id = *id;
@@ -301,6 +337,17 @@ public:
             error(code.line, QStringLiteral("%1 (%2) cannot be printed: the app takes it only "
                                             "from the feed")
                                  .arg(id, name));
+            ok = false;
+        }
+        // A printed card is known by its title (a prize by its name); a blank one names nothing.
+        const QString label = code.category == QLatin1String("prize") ? QStringLiteral("prize")
+                                                                      : QStringLiteral("title");
+        if (ok && code.printed && fields.contains(label) &&
+            (label == QLatin1String("prize") ? code.prize : code.title).trimmed().isEmpty()) {
+            error(lineOf(*table.get(label.toStdString())),
+                  QStringLiteral("%1 (%2) is printed with an empty %3: its card would have no "
+                                 "name")
+                      .arg(id, name, quoted(label)));
             ok = false;
         }
         if (!code.printed && code.category == QLatin1String("points")) {
@@ -377,6 +424,8 @@ void checkRecords(const Hunt& hunt, Reader& reader)
     }
 }
 
+QString logoFault(const QString& path, bool watermark);
+
 // A logo: a file beside the hunt file, named on the server by its file name.
 void checkLogo(const toml::node& node, const QString& key, const QString& folder, QString& into,
                Reader& reader)
@@ -390,11 +439,91 @@ void checkLogo(const toml::node& node, const QString& key, const QString& folder
                      QStringLiteral("the app refuses %1 as a logo name").arg(quoted(name)));
         return;
     }
-    if (!QFileInfo(QDir(folder).filePath(*path)).isFile()) {
+    const QString file = QDir(folder).filePath(*path);
+    if (!QFileInfo(file).isFile()) {
         reader.error(lineOf(node), QStringLiteral("no such logo file: %1").arg(*path));
         return;
     }
+    if (const QString wrong = logoFault(file, key == QLatin1String("watermark"));
+        !wrong.isEmpty()) {
+        reader.error(lineOf(node), *path + QStringLiteral(" ") + wrong);
+        return;
+    }
     into = *path;
+}
+
+// What `read` returns, with what the image libraries print meanwhile kept off the console:
+// libpng writes its errors to stderr itself, and the finding says what is wrong instead.
+template <typename Read> auto quietly(Read read)
+{
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    auto result = read();
+    qInstallMessageHandler(previous);
+    if (saved >= 0) {
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    return result;
+}
+
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(bytes >> 20) + QStringLiteral(" MiB");
+}
+
+// What the app would do with the logo file instead of showing it, or nothing.
+QString logoFault(const QString& path, bool watermark)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read: ") + file.errorString();
+    if (file.size() > AppLimits::logoBytes)
+        return QStringLiteral("is %1 bytes, more than the %2 the app downloads for a logo")
+            .arg(file.size())
+            .arg(mebibytes(AppLimits::logoBytes));
+    const QByteArray start = file.peek(8);
+    const bool png = start == QByteArray("\x89PNG\r\n\x1a\n", 8);
+    const bool jpeg = start.startsWith("\xFF\xD8\xFF");
+    if (!png && !jpeg)
+        return QStringLiteral("is not a PNG or JPEG picture, the only logos the app shows");
+    QImageReader reader(&file, png ? "png" : "jpeg");
+    const QSize size = quietly([&] { return reader.size(); });
+    if (!size.isValid())
+        return QStringLiteral("is a damaged picture the app cannot read");
+    if (watermark && qint64(size.width()) * size.height() > AppLimits::picturePixels)
+        return QStringLiteral("has %1 × %2 pixels; the app lays a watermark of at most %3 "
+                              "megapixels over a photo")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(AppLimits::picturePixels >> 20);
+    return {};
+}
+
+// The server knows a logo by its file name only: two files of one name would be one logo.
+void checkLogoNames(const toml::table& top, const Hunt& hunt, Reader& reader)
+{
+    if (hunt.logo.isEmpty() || hunt.watermark.isEmpty() || hunt.logoName() != hunt.watermarkName())
+        return;
+    const QFileInfo logo(hunt.logoPath());
+    const QFileInfo mark(hunt.watermarkPath());
+    if (logo.canonicalFilePath() == mark.canonicalFilePath())
+        return;
+    QFile a(logo.filePath());
+    QFile b(mark.filePath());
+    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll())
+        return;
+    reader.error(lineOf(*top.get("watermark")),
+                 QStringLiteral("the logo %1 and the watermark %2 are different files with the "
+                                "same name, %3, and the server would keep only one: rename one")
+                     .arg(hunt.logo, hunt.watermark, quoted(hunt.logoName())));
 }
 
 void readHunt(const toml::table& top, Hunt& hunt, Reader& reader)
@@ -458,7 +587,15 @@ void readHunt(const toml::table& top, Hunt& hunt, Reader& reader)
         reader.error(1, QStringLiteral("the start code is too long for a QR code"));
     if (hunt.questCode && !fitsQrCode(hunt.questRecord()))
         reader.error(1, QStringLiteral("the quest code is too long for a QR code"));
+    checkLogoNames(top, hunt, reader);
     checkRecords(hunt, reader);
+    const qint64 feedBytes = feedXml(hunt).size();
+    if (feedBytes > AppLimits::feedBytes)
+        reader.error(1, QStringLiteral("the feed is %1 bytes, more than the %2 the app downloads "
+                                       "(it would store none of it): print some codes or "
+                                       "shorten their texts")
+                            .arg(feedBytes)
+                            .arg(mebibytes(AppLimits::feedBytes)));
 }
 
 } // namespace
@@ -573,13 +710,24 @@ QRcode* encodePrintedCode(const QString& record)
 
 HuntLoad loadHunt(const QString& path)
 {
-    HuntLoad load;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        HuntLoad load;
         load.errors.append({0, QStringLiteral("cannot read the file: ") + file.errorString()});
         return load;
     }
-    const QByteArray bytes = file.readAll();
+    return loadHunt(file.readAll(), path);
+}
+
+HuntLoad loadHunt(const QByteArray& bytes, const QString& path)
+{
+    HuntLoad load;
+    if (const int line = TomlNesting::lineTooDeep(bytes)) {
+        load.errors.append({line, QStringLiteral("keys, tables and lists nest more than %1 "
+                                                 "levels deep here")
+                                      .arg(TomlNesting::maxDepth)});
+        return load;
+    }
     toml::table top;
     try {
         top = toml::parse(std::string_view(bytes.constData(), size_t(bytes.size())),

@@ -68,6 +68,8 @@ struct HuntLoad {
 // Reads and checks a hunt file. The hunt is there whenever the TOML parsed; it is usable for
 // the feed, the sheet and the server only when there are no errors.
 HuntLoad loadHunt(const QString& path);
+// The same for a hunt file's bytes; `path` names it in messages, and logos are beside it.
+HuntLoad loadHunt(const QByteArray& bytes, const QString& path);
 
 // The QR code error correction for codes printed and left outdoors: a quarter of a code may be
 // torn, dirty or wet and still read.

@@ -6,9 +6,12 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "Board.h"
@@ -28,9 +31,11 @@ const char usage[] =
     "  serve HUNT                 serve the event, with a live board of the teams' photos\n";
 
 const std::map<std::string, const char*> verbUsage{
-    {"check", "usage: larkway-organiser check HUNT\n"
-              "  Reads the hunt file and prints every error and warning with its line.\n"
-              "  Exit status 1 when there is an error, 0 otherwise (warnings included).\n"},
+    {"check",
+     "usage: larkway-organiser check HUNT [--paper a4|letter] [--cards 6|8]\n"
+     "  Reads the hunt file and prints every error and warning with its line.\n"
+     "  Exit status 1 when there is an error, 0 otherwise (warnings included).\n"
+     "  --paper, --cards  the sheet the printing warnings are for (as sheet takes them)\n"},
     {"feed", "usage: larkway-organiser feed HUNT -o DIR\n"
              "  Writes DIR/events/EVENT/feed.xml (every code not printed, with its answers) and\n"
              "  the logos as DIR/logos/NAME: the folder a quest server serves.\n"},
@@ -64,7 +69,7 @@ int usageError(const std::string& message, const char* text = usage)
 }
 
 // Prints what check found; returns whether the hunt can be used.
-bool report(const QString& path, const HuntLoad& load)
+bool report(const QString& path, const HuntLoad& load, const QList<Finding>& printing = {})
 {
     const auto print = [&](const Finding& finding, const char* kind) {
         if (finding.line > 0)
@@ -76,20 +81,76 @@ bool report(const QString& path, const HuntLoad& load)
     };
     for (const Finding& error : load.errors)
         print(error, "error");
-    for (const Finding& warning : load.warnings)
+    QList<Finding> warnings = load.warnings + printing;
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    for (const Finding& warning : warnings)
         print(warning, "warning");
     return load.hunt && load.errors.isEmpty();
 }
 
+// Fonts and the PDF painter need a GUI application; no screen is. Its start-up notes (no
+// runtime folder on a server, say) would only crowd the findings.
+std::unique_ptr<QGuiApplication> guiApplication()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "larkway-organiser";
+    static char* argv[] = {name, nullptr};
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    return application;
+}
+
+// The sheet --paper and --cards ask for; none after a usage error, whose status is in `status`.
+std::optional<SheetLayout> layoutOf(const Arguments& arguments, int& status)
+{
+    const auto option = [&](const char* name, const char* fallback) {
+        const auto found = arguments.options.find(name);
+        return found == arguments.options.end() ? std::string(fallback) : found->second;
+    };
+    const char* help = verbUsage.at(arguments.verb);
+    SheetLayout layout;
+    const std::string paper = option("--paper", "a4");
+    if (paper == "a4" || paper == "A4")
+        layout.paper = QPageSize::A4;
+    else if (paper == "letter" || paper == "Letter")
+        layout.paper = QPageSize::Letter;
+    else
+        return status = usageError("no such paper: " + paper, help), std::nullopt;
+    const std::string cards = option("--cards", "6");
+    if (cards != "6" && cards != "8")
+        return status = usageError("cards per page are 6 or 8, not " + cards, help), std::nullopt;
+    layout.cardsPerPage = cards == "8" ? 8 : 6;
+    return layout;
+}
+
+// What the printed sheet would get wrong at `layout`, for a hunt that loaded.
+QList<Finding> printingWarnings(const HuntLoad& load, const SheetLayout& layout)
+{
+    if (!load.hunt)
+        return {};
+    return sheetWarnings(*load.hunt, layout);
+}
+
 int check(const Arguments& arguments)
 {
+    int status = 0;
+    const std::optional<SheetLayout> layout = layoutOf(arguments, status);
+    if (!layout)
+        return status;
     const HuntLoad load = loadHunt(arguments.hunt);
-    if (!report(arguments.hunt, load))
+    const QList<Finding> printing = printingWarnings(load, *layout);
+    if (!report(arguments.hunt, load, printing))
         return 1;
     std::printf("%s: %lld codes, %lld printed, %lld in the feed; %lld warnings\n",
                 qPrintable(arguments.hunt), qlonglong(load.hunt->codes.size()),
                 qlonglong(load.hunt->printedCodes().size()),
-                qlonglong(load.hunt->feedCodes().size()), qlonglong(load.warnings.size()));
+                qlonglong(load.hunt->feedCodes().size()),
+                qlonglong(load.warnings.size() + printing.size()));
     return 0;
 }
 
@@ -107,36 +168,21 @@ int feed(const Arguments& arguments, const Hunt& hunt)
     return 0;
 }
 
-int sheet(const Arguments& arguments, const Hunt& hunt)
+int sheet(const Arguments& arguments, const Hunt& hunt, const SheetLayout& layout)
 {
-    SheetLayout layout;
-    const auto option = [&](const char* name, const char* fallback) {
+    const auto option = [&](const char* name) {
         const auto found = arguments.options.find(name);
-        return found == arguments.options.end() ? std::string(fallback) : found->second;
+        return found == arguments.options.end() ? std::string() : found->second;
     };
-    const std::string paper = option("--paper", "a4");
-    if (paper == "a4" || paper == "A4")
-        layout.paper = QPageSize::A4;
-    else if (paper == "letter" || paper == "Letter")
-        layout.paper = QPageSize::Letter;
-    else
-        return usageError("no such paper: " + paper, verbUsage.at("sheet"));
-    const std::string cards = option("--cards", "6");
-    if (cards != "6" && cards != "8")
-        return usageError("cards per page are 6 or 8, not " + cards, verbUsage.at("sheet"));
-    layout.cardsPerPage = cards == "8" ? 8 : 6;
-    const std::string pdf = option("-o", "");
-    const std::string images = option("--images", "");
-    if (pdf.empty() && images.empty())
-        return usageError("sheet needs -o FILE or --images DIR", verbUsage.at("sheet"));
-
-    // Fonts and the PDF painter need a GUI application; no screen is.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "larkway-organiser";
-    char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
+    const std::string pdf = option("-o");
+    const std::string images = option("--images");
+    // Refused before anything is written.
+    if (const QString problem =
+            images.empty() ? QString() : imagesFolderProblem(QString::fromStdString(images));
+        !problem.isEmpty()) {
+        std::fprintf(stderr, "larkway-organiser: %s\n", problem.toUtf8().constData());
+        return 1;
+    }
     if (!pdf.empty()) {
         const QString error = writeSheet(hunt, QString::fromStdString(pdf), layout);
         if (!error.isEmpty()) {
@@ -226,7 +272,7 @@ int main(int argc, char* argv[])
     if (verb == verbUsage.end())
         return usageError("unknown verb " + arguments.verb);
     static const std::map<std::string, std::vector<std::string>> verbOptions{
-        {"check", {}},
+        {"check", {"--paper", "--cards"}},
         {"feed", {"-o"}},
         {"sheet", {"-o", "--paper", "--cards", "--images"}},
         {"serve", {"--root", "--host", "--port"}},
@@ -252,17 +298,29 @@ int main(int argc, char* argv[])
     }
     if (arguments.hunt.isEmpty())
         return usageError("no hunt file given", verb->second);
+    std::unique_ptr<QGuiApplication> gui;
+    if (arguments.verb == "check" || arguments.verb == "sheet")
+        gui = guiApplication();
     if (arguments.verb == "check")
         return check(arguments);
     if (arguments.verb == "feed" && !arguments.options.count("-o"))
         return usageError("feed needs -o DIR", verb->second);
+    std::optional<SheetLayout> layout;
+    if (arguments.verb == "sheet") {
+        int status = 0;
+        layout = layoutOf(arguments, status);
+        if (!layout)
+            return status;
+        if (!arguments.options.count("-o") && !arguments.options.count("--images"))
+            return usageError("sheet needs -o FILE or --images DIR", verb->second);
+    }
 
     const HuntLoad load = loadHunt(arguments.hunt);
-    if (!report(arguments.hunt, load))
+    if (!report(arguments.hunt, load, layout ? printingWarnings(load, *layout) : QList<Finding>()))
         return 1;
     if (arguments.verb == "feed")
         return feed(arguments, *load.hunt);
     if (arguments.verb == "sheet")
-        return sheet(arguments, *load.hunt);
+        return sheet(arguments, *load.hunt, *layout);
     return serve(arguments, *load.hunt);
 }
