@@ -5,12 +5,14 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-# Exactly the Debian packages that build, run and test need.
+# Exactly the Debian packages that build, run and test need. The app decodes with zxing-cpp;
+# libzbar-dev is only for the benchmarks, which compare the decoder against raw zbar.
 DEPS := cmake ninja-build g++ pkg-config make \
 	ccache qt6-base-dev qt6-base-private-dev qt6-pdf-dev qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-	libsqlite3-dev libpugixml-dev zlib1g-dev libzbar-dev libturbojpeg0-dev libqrencode-dev qrencode libtomlplusplus-dev \
+	libsqlite3-dev libpugixml-dev zlib1g-dev libzxing-dev libturbojpeg0-dev libqrencode-dev qrencode libtomlplusplus-dev \
 	libcpp-httplib-dev libbenchmark-dev \
+	libzbar-dev \
 	clang libclang-rt-14-dev \
 	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium unzip \
 	dpkg-dev file lintian desktop-file-utils appstream help2man

@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "RawDecoders.h"
 #include "common/CodeImages.h"
 #include "imaging/JpegFrame.h"
 #include "platform/qt/QtCamera.h"
 #include "scan/BarcodeDecoder.h"
 
-// Camera frames of every layout against zbar reading the same 1280 x 720 picture from a packed
-// grey buffer: the "vs_raw" counter is the ratio of the two (goal: at most 1.1). MJPEG frames
-// are decoded to their YUV planes on a worker; their row counts that decode in, and prints both
-// medians.
+// Camera frames of every layout against raw zxing-cpp and raw zbar reading the same 1280 x 720
+// picture from a packed grey buffer: the "vs_raw" counter is the ratio to zxing-cpp (goal: at
+// most 1.1), "vs_zbar" to zbar. MJPEG frames are decoded to their YUV planes on a worker; their
+// row counts that decode in, and prints the medians.
 
 using Clock = std::chrono::steady_clock;
 using CodeImages::FrameFormat;
@@ -42,11 +43,12 @@ const QImage& picture()
 
 size_t rawScan(const std::vector<uchar>& grey)
 {
-    zbar::ImageScanner scanner;
-    for (const ScannerSetting& setting : BarcodeDecoder::appSettings())
-        scanner.set_config(setting.symbology, setting.config, setting.value);
-    zbar::Image image(width, height, "Y800", grey.data(), grey.size());
-    return size_t(scanner.scan(image));
+    return RawDecoders::zxing(grey.data(), width, height).size();
+}
+
+size_t rawZbarScan(const std::vector<uchar>& grey)
+{
+    return RawDecoders::zbar(grey.data(), width, height).size();
 }
 
 const std::vector<uchar>& greyBuffer()
@@ -80,10 +82,16 @@ const char* nameOf(FrameFormat format)
     return "?";
 }
 
-void rawZbar(benchmark::State& state)
+void rawZxing(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(rawScan(greyBuffer()));
+}
+
+void rawZbar(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawZbarScan(greyBuffer()));
 }
 
 double median(std::vector<double> runs)
@@ -92,16 +100,20 @@ double median(std::vector<double> runs)
     return runs[runs.size() / 2];
 }
 
-// The decoder's whole path for one frame (luma out of the layout, then zbar), each run beside a
-// raw zbar run on the same picture, so a busy machine slows both alike.
+// The decoder's whole path for one frame (the luma read where it lies, or made once for RGB,
+// then zxing-cpp), each run beside raw zxing-cpp and raw zbar runs on the same picture, so a busy
+// machine slows all alike.
 void decodeFrame(benchmark::State& state, FrameFormat format)
 {
     const CameraFrame frame = CodeImages::cameraFrame(picture(), format);
-    std::vector<double> ours, raw;
+    std::vector<double> ours, raw, zbar;
     for (auto _ : state) {
         auto start = Clock::now();
         benchmark::DoNotOptimize(rawScan(greyBuffer()));
         raw.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        benchmark::DoNotOptimize(rawZbarScan(greyBuffer()));
+        zbar.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         start = Clock::now();
         const QList<Symbol> symbols = BarcodeDecoder::decode(frame, BarcodeDecoder::appSettings());
         ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
@@ -109,7 +121,11 @@ void decodeFrame(benchmark::State& state, FrameFormat format)
         if (symbols.size() != 1)
             state.SkipWithError("no code read");
     }
+    state.counters["ms"] = median(ours) * 1e3;
+    state.counters["raw_ms"] = median(raw) * 1e3;
+    state.counters["zbar_ms"] = median(zbar) * 1e3;
     state.counters["vs_raw"] = median(ours) / median(raw);
+    state.counters["vs_zbar"] = median(ours) / median(zbar);
 }
 
 // What the scanner does on the main thread for each preview frame: the camera's frame mapped
@@ -137,20 +153,24 @@ const QByteArray& mjpeg()
     return bytes;
 }
 
-// An MJPEG frame's whole way to the symbols: the YUV decode (the camera's worker), then zbar
-// (the scanner's), each run beside raw zbar on the same picture as the camera sent it (the
-// frame's luma, compression and all, in a packed buffer: "vs_raw") and on the picture before it
-// was compressed ("vs_source"; the compression alone changes zbar's work a little).
+// An MJPEG frame's whole way to the symbols: the YUV decode (the camera's worker), then the
+// decoder (the scanner's), each run beside raw zxing-cpp on the same picture as the camera sent
+// it (the frame's luma, compression and all, in a packed buffer: "vs_raw"), on the picture before
+// it was compressed ("vs_source"; the compression alone changes the work a little), and beside
+// raw zbar on the frame's luma ("vs_zbar").
 void decodeMjpeg(benchmark::State& state)
 {
     const JpegFrame jpeg = JpegFrame::fromBytes(mjpeg());
     std::vector<uchar> sent(size_t(width) * height);
     jpeg.decode().lumaInto(sent.data());
-    std::vector<double> ours, raw, source;
+    std::vector<double> ours, raw, source, zbar;
     for (auto _ : state) {
         auto start = Clock::now();
         benchmark::DoNotOptimize(rawScan(sent));
         raw.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        benchmark::DoNotOptimize(rawZbarScan(sent));
+        zbar.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         start = Clock::now();
         benchmark::DoNotOptimize(rawScan(greyBuffer()));
         source.push_back(std::chrono::duration<double>(Clock::now() - start).count());
@@ -165,6 +185,8 @@ void decodeMjpeg(benchmark::State& state)
     state.counters["raw_ms"] = median(raw) * 1e3;
     state.counters["vs_raw"] = median(ours) / median(raw);
     state.counters["vs_source"] = median(ours) / median(source);
+    state.counters["zbar_ms"] = median(zbar) * 1e3;
+    state.counters["vs_zbar"] = median(ours) / median(zbar);
     state.SetLabel(std::to_string(mjpeg().size() / 1024) + " KiB a frame");
 }
 
@@ -220,6 +242,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // pixmaps need a GUI application
+    benchmark::RegisterBenchmark("raw_zxing_grey_1280x720", rawZxing)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("raw_zbar_grey_1280x720", rawZbar)->Unit(benchmark::kMillisecond);
     for (FrameFormat format :
          {FrameFormat::Grey, FrameFormat::Nv12, FrameFormat::Yuyv, FrameFormat::Uyvy,

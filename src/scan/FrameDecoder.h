@@ -24,7 +24,7 @@ public:
 
     // Listens to `camera`'s preview frames (none: stops listening).
     void setCamera(Camera* camera);
-    // zbar settings for every later decode; zbar's defaults until set.
+    // Scanner settings for every later decode; the defaults until set.
     void setScannerSettings(const ScannerSettings& settings) { scannerSettings = settings; }
     const ScannerSettings& settings() const { return scannerSettings; }
 

@@ -73,8 +73,8 @@ void LWBarReaderViewController::setCameraOverlayView(QWidget* overlay)
     layOut();
 }
 
-void LWBarReaderViewController::setSymbologyConfig(zbar::zbar_symbol_type_t symbology,
-                                                   zbar::zbar_config_t config, int value)
+void LWBarReaderViewController::setSymbologyConfig(Symbology symbology, ScannerConfig config,
+                                                   int value)
 {
     ScannerSettings settings = decoder.settings();
     settings.append({symbology, config, value});

@@ -12,10 +12,10 @@ class QPropertyAnimation;
 struct Platform;
 
 // The bar-code reader: a modal full-window screen with the live camera picture, an overlay
-// supplied by its owner, and zbar reading every frame. It reports the symbols of the first
-// frame with a code through didFinishPickingMediaWithInfo and leaves closing to its owner.
-// Where the device has no camera it says so and reads a picture of a code instead: opened with
-// "Open Image…" or dropped on the screen.
+// supplied by its owner, and the bar-code decoder reading every frame. It reports the symbols of
+// the first frame with a code through didFinishPickingMediaWithInfo and leaves closing to its
+// owner. Where the device has no camera it says so and reads a picture of a code instead: opened
+// with "Open Image…" or dropped on the screen.
 class LWBarReaderViewController : public QWidget {
     Q_OBJECT
 
@@ -38,10 +38,9 @@ public:
     void setCameraOverlayView(QWidget* overlay);
     QWidget* cameraOverlayView() const { return overlayView; }
 
-    // The image scanner: one zbar setting (symbology 0 for all) applied to every later read,
-    // over zbar's defaults.
-    void setSymbologyConfig(zbar::zbar_symbol_type_t symbology, zbar::zbar_config_t config,
-                            int value);
+    // The image scanner: one setting (Symbology::All for every one) applied to every later
+    // read, over the defaults.
+    void setSymbologyConfig(Symbology symbology, ScannerConfig config, int value);
     const ScannerSettings& scannerSettings() const { return decoder.settings(); }
 
     // Covers `host`'s window, sliding up from the bottom when animated, and starts reading.

@@ -16,8 +16,6 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include <zbar.h>
-
 namespace {
 
 const QString watermarkImage = QStringLiteral("lw_watermark.png");

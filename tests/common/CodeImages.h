@@ -7,7 +7,7 @@
 #include "imaging/CameraFrame.h"
 
 // Real code images for tests: QR codes through libqrencode, EAN-13 and Interleaved 2 of 5 drawn
-// from their pattern tables. Black on white with a quiet zone, sized so zbar reads them.
+// from their pattern tables. Black on white with a quiet zone, sized so the decoder reads them.
 namespace CodeImages {
 
 // A QR code of `data` in 8-bit mode; every byte value is allowed. Null when it does not fit.

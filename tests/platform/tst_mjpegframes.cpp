@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(decoded.count(), 0); // never on the caller's thread
         QVERIFY(decoded.wait(5000));
         const auto frame = decoded[0][0].value<CameraFrame>();
-        // A luma plane without row padding, so zbar reads it as it lies; the chroma beside it.
+        // A luma plane without row padding, so the decoder reads it as it lies; the chroma
+        // beside it.
         QCOMPARE(frame.layout, CameraFrame::Layout::Luma);
         QCOMPARE(frame.chroma, kind == JpegKind::TurboGrey ? CameraFrame::Chroma::None
                                                            : CameraFrame::Chroma::PlanarUV);

@@ -1,14 +1,44 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
 #include "common/CodeImages.h"
 #include "common/FakeCamera.h"
+#include "common/HardFrames.h"
 #include "scan/BarcodeDecoder.h"
 #include "scan/FrameDecoder.h"
 
 using Symbols = QList<Symbol>;
 
 Q_DECLARE_METATYPE(CodeImages::FrameFormat)
+
+namespace {
+
+// A code of a symbology the other fixtures do not draw, from zxing-cpp's writer, scaled up with
+// a quiet zone.
+QImage written(ZXing::BarcodeFormat format, const std::string& text)
+{
+    const bool linear = ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(format);
+    const ZXing::BitMatrix bits =
+        ZXing::MultiFormatWriter(format).setMargin(0).encode(text, 0, linear ? 40 : 0);
+    const int scale = linear ? 3 : 5;
+    const int quiet = 12 * scale;
+    QImage image(bits.width() * scale + 2 * quiet, bits.height() * scale + 2 * quiet,
+                 QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int y = 0; y < bits.height(); ++y) {
+        for (int x = 0; x < bits.width(); ++x) {
+            if (bits.get(x, y))
+                painter.fillRect(quiet + x * scale, quiet + y * scale, scale, scale, Qt::black);
+        }
+    }
+    return image;
+}
+
+} // namespace
 
 class BarcodeDecoderTest : public QObject {
     Q_OBJECT
@@ -41,6 +71,104 @@ private slots:
         QCOMPARE(BarcodeDecoder::decode(image), expected);
     }
 
+    // Each symbology comes with the name and text the scanner has always given it: UPC-A and
+    // UPC-E as the EAN-13 they stand for, Codabar with its start and stop characters; the
+    // two-dimensional codes other than QR are not read at all.
+    void symbologiesKeepTheirNamesAndTexts_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<Symbols>("expected");
+        using F = ZXing::BarcodeFormat;
+        QTest::newRow("ean-8") << written(F::EAN8, "1234567") << Symbols{{"EAN-8", "12345670"}};
+        QTest::newRow("upc-a") << written(F::UPCA, "03600029145")
+                               << Symbols{{"EAN-13", "0036000291452"}};
+        QTest::newRow("upc-e") << written(F::UPCE, "0123456")
+                               << Symbols{{"EAN-13", "0012345000065"}};
+        QTest::newRow("codabar") << written(F::Codabar, "A12345B")
+                                 << Symbols{{"Codabar", "A12345B"}};
+        QTest::newRow("code 39") << written(F::Code39, "HELLO39")
+                                 << Symbols{{"CODE-39", "HELLO39"}};
+        QTest::newRow("code 93") << written(F::Code93, "HELLO93")
+                                 << Symbols{{"CODE-93", "HELLO93"}};
+        QTest::newRow("code 128") << written(F::Code128, "Hello-128")
+                                  << Symbols{{"CODE-128", "Hello-128"}};
+        QTest::newRow("data matrix is not read") << written(F::DataMatrix, "dm") << Symbols{};
+        QTest::newRow("pdf417 is not read") << written(F::PDF417, "pdf417") << Symbols{};
+        QTest::newRow("aztec is not read") << written(F::Aztec, "aztec") << Symbols{};
+    }
+    void symbologiesKeepTheirNamesAndTexts()
+    {
+        QFETCH(QImage, image);
+        QFETCH(Symbols, expected);
+        QVERIFY(!image.isNull());
+        QCOMPARE(BarcodeDecoder::decode(image), expected);
+    }
+
+    void settingsSwitchSymbologiesOnAndOff()
+    {
+        const QImage upcA = written(ZXing::BarcodeFormat::UPCA, "03600029145");
+        QCOMPARE(BarcodeDecoder::decode(upcA, {{Symbology::UpcA, ScannerConfig::Enable, 1}}),
+                 (Symbols{{"UPC-A", "036000291452"}}));
+        const QImage qr = CodeImages::qrCode(QStringLiteral("abc"));
+        const ScannerSettings noneButQr{{Symbology::All, ScannerConfig::Enable, 0},
+                                        {Symbology::QrCode, ScannerConfig::Enable, 1}};
+        QCOMPARE(BarcodeDecoder::decode(qr, noneButQr), (Symbols{{"QR-Code", "abc"}}));
+        QCOMPARE(BarcodeDecoder::decode(CodeImages::ean13("400638133393"), noneButQr), Symbols{});
+        QCOMPARE(BarcodeDecoder::decode(qr, {{Symbology::All, ScannerConfig::Enable, 0}}),
+                 Symbols{});
+    }
+
+    // Payload bytes are UTF-8 where they are valid UTF-8 and Latin-1 otherwise, whatever
+    // encoding the library would guess for them.
+    void payloadBytesBecomeText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac")
+                               << QStringLiteral("café €");
+        QTest::newRow("latin-1") << QByteArray("caf\xe9") << QStringLiteral("café");
+        QTest::newRow("shift-jis bytes stay latin-1")
+            << QByteArray("\x82\xa0\x82\xa2") << QStringLiteral("\u0082\u00a0\u0082\u00a2");
+        QTest::newRow("byte order mark kept")
+            << QByteArray("\xef\xbb\xbfx") << QStringLiteral("\ufeffx");
+    }
+    void payloadBytesBecomeText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(BarcodeDecoder::decode(CodeImages::qrCode(bytes)), (Symbols{{"QR-Code", text}}));
+    }
+
+    // Camera frames that are hard to read, as a phone sees a printed code; each reads with the
+    // right text, and none of the set gives a wrong one.
+    void hardFramesAreRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"blur 1, 6 px modules", "blur 2, 8 px modules", "blur 3, 8 px modules",
+              "contrast, 60 levels", "contrast, 30 levels in the dark", "modules, 2 px",
+              "modules, 1.6 px", "rotation, 15 degrees", "rotation, 45 degrees, 2 px modules",
+              "rotation, 200 degrees", "perspective, 1.5", "perspective, 2", "noise, 30 levels",
+              "uneven light"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void hardFramesAreRead()
+    {
+        QFETCH(QString, name);
+        static const QList<HardFrames::Frame> frames = HardFrames::all();
+        const auto frame = std::find_if(frames.begin(), frames.end(),
+                                        [&](const HardFrames::Frame& f) { return f.name == name; });
+        QVERIFY(frame != frames.end());
+        QCOMPARE(BarcodeDecoder::decode(frame->image), (Symbols{{"QR-Code", HardFrames::text()}}));
+    }
+    void hardFramesGiveNoWrongText()
+    {
+        for (const HardFrames::Frame& frame : HardFrames::all()) {
+            for (const Symbol& symbol : BarcodeDecoder::decode(frame.image))
+                QCOMPARE(symbol.data, HardFrames::text());
+        }
+    }
+
     // Odd widths leave padding at the end of each grey row; the decoder must not read it.
     void oddWidthsAreReadRowByRow()
     {
@@ -51,7 +179,7 @@ private slots:
         QCOMPARE(BarcodeDecoder::decode(wide), (Symbols{{"QR-Code", "quest|2|15|evt"}}));
     }
 
-    // Bytes that are not text come back one character per byte (zbar reads them as Latin-1),
+    // Bytes that are not text come back one character per byte (read as Latin-1),
     // NUL included.
     void binaryBytesKeepEveryByte()
     {
@@ -64,7 +192,7 @@ private slots:
         QCOMPARE(symbols[0].data.toLatin1(), bytes);
     }
 
-    // The Interleaved 2 of 5 image is a real code: zbar's defaults read it.
+    // The Interleaved 2 of 5 image is a real code: the library's defaults read it.
     void interleaved2of5IsReadOnlyWithTheLibraryDefaults()
     {
         const QImage image = CodeImages::interleaved2of5("1234567890");

@@ -72,8 +72,8 @@ private slots:
         QCOMPARE(reader->torchMode(), TorchMode::Off);
         QVERIFY(reader->cameraOverlayView());
         QCOMPARE(reader->scannerSettings().size(), 1);
-        QCOMPARE(reader->scannerSettings()[0].symbology, zbar::ZBAR_I25);
-        QCOMPARE(reader->scannerSettings()[0].config, zbar::ZBAR_CFG_ENABLE);
+        QCOMPARE(reader->scannerSettings()[0].symbology, Symbology::Interleaved2of5);
+        QCOMPARE(reader->scannerSettings()[0].config, ScannerConfig::Enable);
         QCOMPARE(reader->scannerSettings()[0].value, 0);
     }
 

@@ -18,6 +18,7 @@
 #include "EventFolder.h"
 #include "Hunt.h"
 #include "QuestServer.h"
+#include "Read.h"
 #include "Sheet.h"
 
 namespace {
@@ -28,7 +29,8 @@ const char usage[] =
     "  feed HUNT -o DIR           write the event's feed and logos as the quest server serves "
     "them\n"
     "  sheet HUNT -o codes.pdf    write the printable Quest Codes\n"
-    "  serve HUNT                 serve the event, with a live board of the teams' photos\n";
+    "  serve HUNT                 serve the event, with a live board of the teams' photos\n"
+    "  read IMAGE...              print the codes in pictures as the app's scanner reads them\n";
 
 const std::map<std::string, const char*> verbUsage{
     {"check",
@@ -54,6 +56,10 @@ const std::map<std::string, const char*> verbUsage{
               "  --host  address to listen on (default 127.0.0.1, this computer only;\n"
               "          0.0.0.0 for the phones on the network)\n"
               "  --port  port to listen on; 0 picks a free one (default 8642)\n"},
+    {"read", "usage: larkway-organiser read IMAGE...\n"
+             "  Reads each picture (a photographed or printed sheet, a code's PNG) with the app's\n"
+             "  own decoder and prints one line per code: \"IMAGE: TEXT\", the text the scanner\n"
+             "  hands on, or \"IMAGE: no code\". Exit status 1 when a file is not a picture.\n"},
 };
 
 struct Arguments {
@@ -271,6 +277,8 @@ int main(int argc, char* argv[])
     const auto verb = verbUsage.find(arguments.verb);
     if (verb == verbUsage.end())
         return usageError("unknown verb " + arguments.verb);
+    if (arguments.verb == "read") // images, not a hunt
+        return readCommand(argc - 2, argv + 2, verb->second);
     static const std::map<std::string, std::vector<std::string>> verbOptions{
         {"check", {"--paper", "--cards"}},
         {"feed", {"-o"}},
