@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
@@ -124,6 +125,45 @@ std::optional<Symbol> symbolOf(const ZXing::Result& result, const Enabled& enabl
     return std::nullopt;
 }
 
+// A faded code (mid-grey print, dim light) spans too few levels for the binarizer. When a frame
+// reads nothing and its levels sit within a narrow band, it is read once more stretched to the
+// whole range; a frame of ordinary contrast never pays for this.
+struct LevelBand {
+    int low = 255, high = 0;
+    bool narrow() const { return high - low >= 8 && high - low < 96; }
+};
+
+LevelBand bandOf(const uchar* bits, int width, int height, int stride, int step)
+{
+    LevelBand band;
+    for (int y = 0; y < height; y += 4) {
+        const uchar* row = bits + ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; x += 4) {
+            const int level = row[ptrdiff_t(x) * step];
+            band.low = std::min(band.low, level);
+            band.high = std::max(band.high, level);
+        }
+    }
+    return band;
+}
+
+std::vector<uchar> stretched(const uchar* bits, int width, int height, int stride, int step,
+                             LevelBand band)
+{
+    std::array<uchar, 256> map;
+    for (int level = 0; level < 256; ++level)
+        map[size_t(level)] =
+            uchar(std::clamp((level - band.low) * 255 / (band.high - band.low), 0, 255));
+    std::vector<uchar> out(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = bits + ptrdiff_t(y) * stride;
+        uchar* target = out.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            target[x] = map[row[ptrdiff_t(x) * step]];
+    }
+    return out;
+}
+
 } // namespace
 
 const ScannerSettings& appSettings()
@@ -193,6 +233,17 @@ QList<Symbol> decode(const CameraFrame& frame, const ScannerSettings& settings)
         results = ZXing::ReadBarcodes(ZXing::ImageView(bits, frame.width, frame.height,
                                                        ZXing::ImageFormat::Lum, stride, step),
                                       hints);
+        if (results.empty()) {
+            if (const LevelBand band = bandOf(bits, frame.width, frame.height, stride, step);
+                band.narrow()) {
+                const std::vector<uchar> levels =
+                    stretched(bits, frame.width, frame.height, stride, step, band);
+                results = ZXing::ReadBarcodes(ZXing::ImageView(levels.data(), frame.width,
+                                                               frame.height,
+                                                               ZXing::ImageFormat::Lum),
+                                              hints);
+            }
+        }
     } catch (const std::exception& error) {
         // Only frames past the library's limits (65535 pixels a side) get here.
         qWarning("Bar-code decoder: %s", error.what());

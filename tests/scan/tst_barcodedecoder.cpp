@@ -146,7 +146,8 @@ private slots:
         QTest::addColumn<QString>("name");
         for (const char* name :
              {"blur 1, 6 px modules", "blur 2, 8 px modules", "blur 3, 8 px modules",
-              "contrast, 60 levels", "contrast, 30 levels in the dark", "modules, 2 px",
+              "contrast, 60 levels", "contrast, 40 levels", "contrast, 24 levels",
+              "contrast, 30 levels in the dark", "modules, 2 px",
               "modules, 1.6 px", "rotation, 15 degrees", "rotation, 45 degrees, 2 px modules",
               "rotation, 200 degrees", "perspective, 1.5", "perspective, 2", "noise, 30 levels",
               "uneven light"})
