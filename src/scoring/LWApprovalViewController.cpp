@@ -182,13 +182,12 @@ void LWApprovalViewController::queueImages()
         const QString name = row.value(At::id) + QStringLiteral(".png");
         Console::log(QStringLiteral("Image name: ") + name);
         const QString path = platform.documents.filePath(name);
-        // Only picture rows show their picture, so only theirs is read, on a worker; the rest
-        // need to know whether there is one. A file that is there but no picture is shown like
-        // a missing one.
-        const bool found =
-            ApprovalCell::isPictureCategory(row.value(At::category))
-                ? pictures->request(path) != ApprovalPictures::State::Missing
-                : QFileInfo(path).isFile() && QImageReader(path).canRead();
+        // Only the header here, which sizes the row: a picture row's picture is read on a
+        // worker once the row comes near the view. A file that is there but no picture is
+        // shown like a missing one.
+        const bool found = ApprovalCell::isPictureCategory(row.value(At::category))
+                               ? pictures->check(path) != ApprovalPictures::State::Missing
+                               : QFileInfo(path).isFile() && QImageReader(path).canRead();
         if (found) {
             Console::log(QStringLiteral("Adding image to array"));
             arrayImages << QImage(); // shown from `pictures` once read
@@ -198,6 +197,29 @@ void LWApprovalViewController::queueImages()
             arrayImageNames << logoImageName;
         }
     }
+    // The rows near the top start reading now, before the table is laid out.
+    const auto [from, to] = nearBand();
+    int y = 0;
+    for (int index = 0; index < numberOfRows() && y < to; ++index) {
+        const int height = heightForRow(index);
+        if (y + height > from && hasPicture(index))
+            pictures->request(platform.documents.filePath(arrayImageNames[index]));
+        y += height;
+    }
+}
+
+std::pair<int, int> LWApprovalViewController::nearBand() const
+{
+    // A screenful above and below the visible rows.
+    const int viewport = qMax(tblApprovals->viewport()->height(), screenHeight());
+    const int top = tblApprovals->verticalScrollBar()->value();
+    return {top - viewport, top + 2 * viewport};
+}
+
+bool LWApprovalViewController::hasPicture(int row) const
+{
+    return ApprovalCell::isPictureCategory(arrayApprovals.value(row).value(At::category)) &&
+           arrayImageNames.value(row, logoImageName) != logoImageName;
 }
 
 void LWApprovalViewController::pictureRead(const QString& path, bool ok)
@@ -222,12 +244,9 @@ void LWApprovalViewController::pictureRead(const QString& path, bool ok)
 
 void LWApprovalViewController::showNearbyPictures()
 {
-    // Rows within a screenful of the visible ones are built and hold their picture; the
-    // others keep a plain stand-in of their height, and let their picture go.
-    const int viewport = qMax(tblApprovals->viewport()->height(), screenHeight());
-    const int top = tblApprovals->verticalScrollBar()->value();
-    const int nearFrom = top - viewport;
-    const int nearTo = top + 2 * viewport;
+    // Rows within a screenful of the visible ones are built, read their picture and hold it;
+    // the others keep a plain stand-in of their height, and let their picture go.
+    const auto [nearFrom, nearTo] = nearBand();
     int y = 0;
     for (int index = 0; index < cells.size(); ++index) {
         const int height = rowWidgets[index]->height();
@@ -236,14 +255,15 @@ void LWApprovalViewController::showNearbyPictures()
         if (near && !cells[index])
             buildCell(index);
         ApprovalCell* cell = cells[index];
-        if (!cell || !cell->imageView() ||
-            arrayImageNames.value(index, logoImageName) == logoImageName)
+        if (!cell || !cell->imageView() || !hasPicture(index))
             continue;
-        if (near && !cell->hasPicture())
-            cell->setPicture(
-                pictures->picture(platform.documents.filePath(arrayImageNames[index])));
-        else if (!near && cell->hasPicture())
+        if (near && !cell->hasPicture()) {
+            const QString path = platform.documents.filePath(arrayImageNames[index]);
+            if (pictures->request(path) == ApprovalPictures::State::Ready)
+                cell->setPicture(pictures->picture(path));
+        } else if (!near && cell->hasPicture()) {
             cell->setPicture(QImage());
+        }
     }
 }
 
@@ -267,8 +287,7 @@ int LWApprovalViewController::heightForRow(int row) const
     if (ApprovalCell::isPictureCategory(approval[At::category]))
         return measured(approval[At::description]) +
                (arrayImageNames.value(row) == logoImageName ? 50 : 240);
-    return measured(approval[At::description] + QLatin1Char('\n') + approval[At::answer]) +
-           50;
+    return measured(approval[At::description] + QLatin1Char('\n') + approval[At::answer]) + 50;
 }
 
 void LWApprovalViewController::reloadData()

@@ -2,11 +2,13 @@
 
 #include "app/DetailViewController.h"
 #include "store/QuestStore.h"
-#include <QImage>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+
+#include <utility>
 
 class ApprovalCell;
 class ApprovalPictures;
@@ -61,6 +63,10 @@ private:
     int measured(const QString& text) const;
     void pictureRead(const QString& path, bool ok);
     void showNearbyPictures();
+    // The band of the table, in its own coordinates, whose rows are built and hold pictures.
+    std::pair<int, int> nearBand() const;
+    // Whether the row shows a picture of its own (not the logo standing in for it).
+    bool hasPicture(int row) const;
 
     QuestStore store;
     QList<QStringList> arrayApprovals;
@@ -72,8 +78,8 @@ private:
     QString ptsStr;
     QWidget* rows;
     QVBoxLayout* rowLayout;
-    QList<ApprovalCell*> cells;     // null until built
-    QList<QWidget*> rowWidgets;     // each row's cell or its stand-in, in the layout
+    QList<ApprovalCell*> cells; // null until built
+    QList<QWidget*> rowWidgets; // each row's cell or its stand-in, in the layout
     ApprovalPictures* pictures;
     mutable QHash<QString, int> measuredHeights;
 
