@@ -32,6 +32,12 @@ public:
     // file that fails past its header is reported by `finished` and Missing from then on.
     State request(const QString& path);
     State state(const QString& path) const;
+    // Whether the file at `path` was found to be no picture (and has not been looked at since).
+    bool isJunk(const QString& path) const
+    {
+        const auto found = entries.constFind(path);
+        return found != entries.constEnd() && found->state == State::Missing;
+    }
     // The picture at row size; null unless Ready.
     QImage picture(const QString& path) const;
     // Readings started and not finished yet.

@@ -14,7 +14,6 @@ class ApprovalCell;
 class ApprovalPictures;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 class WaitPrompt;
 struct Platform;
 
@@ -53,10 +52,12 @@ public:
 protected:
     void viewWillAppear() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reloadData();
     void layOut();
+    void layOutRows();
     int screenWidth() const;
     int screenHeight() const;
     ApprovalCell* buildCell(int index);
@@ -77,9 +78,8 @@ private:
     QString databasePath;
     QString ptsStr;
     QWidget* rows;
-    QVBoxLayout* rowLayout;
     QList<ApprovalCell*> cells; // null until built
-    QList<QWidget*> rowWidgets; // each row's cell or its stand-in, in the layout
+    QList<int> rowHeights;      // a built cell's own, else the measured height
     ApprovalPictures* pictures;
     mutable QHash<QString, int> measuredHeights;
 
