@@ -267,10 +267,15 @@ private slots:
         if (picture)
             savePicture(app.device.documents.filePath(QString::number(id) + ".png"),
                         QSize(640, 480));
+        // Opened as on the phone: shown, with the page curl.
+        app.device.animations.scale = 1;
         QWidget* window = app.delegate->window();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QVERIFY(app.open());
+        app.open();
+        NavigationController* stack = app.delegate->navigationControllerAt(2);
+        QTRY_VERIFY(app.screen =
+                        qobject_cast<LWApprovalViewController*>(stack->topViewController()));
         app.device.queue.advance(1);
         QTRY_COMPARE(app.screen->picturesReading(), 0);
         QTest::qWait(50); // pages laid out and painted at their width
@@ -304,11 +309,19 @@ private slots:
         QVERIFY(qGray(shown.pixel(125, 100)) < 20);
     }
 
-    // The prompt is centred on the table as the screen shows it, not as it was first made.
+    // The prompt is centred on the table as the screen shows it, not as it was when the page
+    // curl first pictured it.
     void theWaitPromptIsCentredOnTheTable()
     {
         Approvals app({{"trivia", 10, "One", "a", "No"}});
-        LWApprovalViewController* screen = app.open();
+        app.device.animations.scale = 1;
+        QWidget* window = app.delegate->window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        app.open();
+        NavigationController* stack = app.delegate->navigationControllerAt(2);
+        QTRY_VERIFY(qobject_cast<LWApprovalViewController*>(stack->topViewController()));
+        auto* screen = qobject_cast<LWApprovalViewController*>(stack->topViewController());
         auto* prompt = screen->tblApprovals->findChild<WaitPrompt*>();
         QVERIFY(prompt);
         QCOMPARE(screen->tblApprovals->width(), 320);
