@@ -49,8 +49,6 @@ public:
     // Pictures opened from files are read on a worker under the wait prompt, reported once
     // read; a picture file of a phone's camera takes seconds to decode. Off: read at once.
     void setReadsOffThread(bool offThread) { readsOffThread = offThread; }
-    // Whether a picture file is being read.
-    bool isReading() const { return readingWatcher != nullptr; }
 
     void openImage();
     // Reads the picture and reports it through pictureOpened, or shows why it cannot. While a

@@ -15,6 +15,7 @@
 #include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/PhotoUpload.h"
+#include "platform/PictureFiles.h"
 #include "ui/WaitPrompt.h"
 
 namespace {
@@ -317,6 +318,36 @@ private slots:
         QCOMPARE(hunt.shell.device.alerts.records().first().message,
                  QStringLiteral("Unable to save answer. Please try again."));
         QVERIFY(QFileInfo(hunt.imagePath()).isFile());
+    }
+
+    // A file read on the worker that turns out to be no picture is said in the picker, which
+    // stays up; cancelling while a file is read drops it.
+    void aPickedFileThatIsNoPictureIsSaidInThePicker()
+    {
+        PhotoHunt hunt;
+        LWPhotoViewController* screen = hunt.open();
+        const QString junk = hunt.shell.device.root.filePath(QStringLiteral("notes.png"));
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
+        file.close();
+        screen->takePicture();
+        screen->picker()->openImageFile(junk);
+        QTRY_COMPARE(screen->picker()->hint(), PictureFiles::notAPictureText);
+        QVERIFY(screen->picker()->isPresented());
+        QVERIFY(!screen->picker()->findChild<WaitPrompt*>());
+
+        const QString path = hunt.shell.device.root.filePath(QStringLiteral("late.png"));
+        QVERIFY(photo({1600, 1200}).save(path));
+        screen->picker()->openImageFile(path);
+        QTest::keyClick(screen->picker(), Qt::Key_Escape);
+        QVERIFY(!screen->picker()->isPresented());
+        QTest::qWait(300);
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(0);
+        hunt.shell.device.queue.advance(5);
+        QVERIFY(!screen->isComposing());
+        QVERIFY(!screen->findChild<WaitPrompt*>());
+        QVERIFY(!QFileInfo::exists(hunt.imagePath()));
     }
 
     void cancellingChangesNothing()
