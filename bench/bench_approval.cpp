@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int rowCount = 100;
-
 // A 12 MP photo as a phone takes it: a gradient under sensor noise, so it compresses like one.
 void writePhoto(const QString& path)
 {
@@ -63,12 +61,12 @@ double peakMiB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// One opening in a process of its own, so that its peak memory is its own: 100 photo rows, the
-// first `photos` of them with the photo saved (a link to one file), the approval gesture on the
-// points tab, then the window painted. Prints the milliseconds from the fifth tap to that paint,
-// then, once the delayed reloads ran and every picture arrived, the peak memory growth over
+// One opening in a process of its own, so that its peak memory is its own: `rowCount` photo rows,
+// the first `photos` of them with the photo saved (a link to one file), the approval gesture on
+// the points tab, then the window painted. Prints the milliseconds from the fifth tap to that
+// paint, then, once the delayed reloads ran and every picture arrived, the peak memory growth over
 // the moment before the tap, in MiB.
-int openApprovals(int photos, const QString& photo)
+int openApprovals(int rowCount, int photos, const QString& photo)
 {
     TestDevice device;
     Hunt hunt{device.platform};
@@ -135,13 +133,14 @@ struct Opening {
     bool ok = false;
 };
 
-Opening runOpening(const std::string& self, int photos, const std::string& photo)
+Opening runOpening(const std::string& self, int rows, int photos, const std::string& photo)
 {
-    const ChildRun child = runChild({self, "--open", std::to_string(photos), photo});
+    const ChildRun child =
+        runChild({self, "--open", std::to_string(rows), std::to_string(photos), photo});
     Opening opening;
-    opening.ok = child.succeeded &&
-                 std::sscanf(child.output.c_str(), "%lf %lf %lf", &opening.firstFrameMs,
-                             &opening.growthMiB, &opening.peakMiB) == 3;
+    opening.ok =
+        child.succeeded && std::sscanf(child.output.c_str(), "%lf %lf %lf", &opening.firstFrameMs,
+                                       &opening.growthMiB, &opening.peakMiB) == 3;
     return opening;
 }
 
@@ -156,19 +155,21 @@ double median(std::vector<double> values)
 
 std::string self;
 
-// The approval screen with 100 photo rows against the same screen whose rows have no photo
-// saved, taking turns. The time shown is the photo screen's, tap to first frame.
+// The approval screen with photo rows, every one with its photo saved, against the same screen
+// whose rows have no photo saved, taking turns. The time shown is the photo screen's, tap to
+// first frame.
 void BM_approvalWithPhotos(benchmark::State& state)
 {
     QTemporaryDir folder;
     const std::string photo = folder.filePath(QStringLiteral("photo.png")).toStdString();
     writePhoto(QString::fromStdString(photo));
-    const int photos = int(state.range(0));
+    const int rowCount = int(state.range(0));
+    const int photos = rowCount;
     std::vector<Opening> with, without;
-    bool ok = runOpening(self, photos, photo).ok; // file caches warm
+    bool ok = runOpening(self, rowCount, photos, photo).ok; // file caches warm
     for (auto _ : state) {
-        with.push_back(runOpening(self, photos, photo));
-        without.push_back(runOpening(self, 0, photo));
+        with.push_back(runOpening(self, rowCount, photos, photo));
+        without.push_back(runOpening(self, rowCount, 0, photo));
         ok = ok && with.back().ok && without.back().ok;
         state.SetIterationTime(with.back().firstFrameMs / 1e3);
     }
@@ -200,6 +201,7 @@ void BM_approvalWithPhotos(benchmark::State& state)
 }
 BENCHMARK(BM_approvalWithPhotos)
     ->Arg(100)
+    ->Arg(500)
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -209,10 +211,11 @@ BENCHMARK(BM_approvalWithPhotos)
 int main(int argc, char** argv)
 {
     prepareScreens();
-    if (argc == 4 && std::string(argv[1]) == "--open") {
+    if (argc == 5 && std::string(argv[1]) == "--open") {
         QApplication app(argc, argv);
         AppFonts::registerFonts();
-        return openApprovals(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return openApprovals(std::atoi(argv[2]), std::atoi(argv[3]),
+                             QString::fromLocal8Bit(argv[4]));
     }
     char resolved[4096];
     const ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include <utility>
+
 #include "app/PreferenceKeys.h"
 #include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
@@ -132,6 +134,9 @@ void LWPhotoViewController::follow(PhotoJob* job)
     auto endWait = [this] {
         if (waitPrompt)
             waitPrompt->remove();
+        // A retake tapped while waiting was held, as the phone holds taps while it is busy.
+        if (std::exchange(retakeHeld, false) && isVisible())
+            takePicture();
     };
     connect(job, &PhotoJob::settled, this, endWait);
     // Wiped by a hunt reset before it settled.
@@ -161,15 +166,21 @@ void LWPhotoViewController::showPhoto(const QImage& photo)
         widget->show();
     btnTakePhoto->hide();
     imgPhoto->raise();
+    // The wait goes on (the probe, the upload's copy): its prompt stays on top.
+    if (waitPrompt)
+        waitPrompt->raise();
 }
 
 void LWPhotoViewController::takePicture()
 {
     if (timeIsUp())
         return;
-    // A photo still being made finishes first; one at a time keeps the steps in order.
-    if (isComposing())
+    // A photo still being made finishes first, one at a time keeping the steps in order: the
+    // tap is held and the camera opens once the wait is over.
+    if (isComposing()) {
+        retakeHeld = true;
         return;
+    }
     if (!photoPicker) {
         photoPicker = new PhotoPicker(platform, window());
         connect(photoPicker, &PhotoPicker::didFinishPickingMediaWithInfo, this,

@@ -64,4 +64,5 @@ private:
     QPointer<WaitPrompt> waitPrompt;
     PhotoPicker* photoPicker = nullptr;
     QPointer<PhotoJob> followed;
+    bool retakeHeld = false; // a take or retake tapped while the players wait
 };

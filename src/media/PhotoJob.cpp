@@ -53,12 +53,13 @@ PhotoJob::PhotoJob(Platform& platform, QObject& owner, const Challenge& challeng
 {
     connect(&composition, &QFutureWatcher<Composed>::finished, this,
             [this] { composed(composition.result()); });
+    connect(&uploadJpeg, &QFutureWatcher<QByteArray>::finished, this, &PhotoJob::uploadWhenReady);
 }
 
 PhotoJob* PhotoJob::running(QObject& owner, const QString& chlgId)
 {
     for (PhotoJob* job : owner.findChildren<PhotoJob*>(QString(), Qt::FindDirectChildrenOnly))
-        if (job->waiting && job->challenge.chlgId == chlgId)
+        if (job->waiting && !job->wiped && job->challenge.chlgId == chlgId)
             return job;
     return nullptr;
 }
@@ -91,13 +92,24 @@ void PhotoJob::composeLater()
         settle();
         return;
     }
-    const std::optional<QImage> logo =
-        PhotoComposite::watermarkLogo(challenge.picLogoName, platform.documents.path());
+    if (!logo)
+        logo = PhotoComposite::watermarkLogo(challenge.picLogoName, platform.documents.path());
     const Composer work = composer() ? composer() : Composer(&PhotoJob::compose);
     // A full-size photo takes a while: off the main thread, so the wait prompt keeps spinning.
     // Everything it touches is a copy.
     composition.setFuture(
-        QtConcurrent::run([work, photo = photo, logo] { return work(photo, logo); }));
+        QtConcurrent::run([work, photo = photo, logo = *logo] { return work(photo, logo); }));
+}
+
+void PhotoJob::huntWiped()
+{
+    if (wiped)
+        return;
+    wiped = true;
+    // Still to be composed: the album copy gets the watermark it would have had.
+    if (!logo && !photo.isNull())
+        logo = PhotoComposite::watermarkLogo(challenge.picLogoName, platform.documents.path());
+    settle();
 }
 
 void PhotoJob::composed(const Composed& result)
@@ -114,6 +126,8 @@ void PhotoJob::composed(const Composed& result)
             this);
     else
         albumReported(QStringLiteral("No photo album on this device"));
+    if (wiped)
+        return;
 
     // The challenge picture whole or not at all. One that cannot be stored is said with the save
     // error and leaves the challenge unanswered (the host would have nothing to see); the album
@@ -155,18 +169,35 @@ void PhotoJob::uploadStep(const QImage& composite)
         settle();
         return;
     }
+    // The upload's copy is made while the probe runs, both off the main thread.
+    uploadJpeg.setFuture(
+        QtConcurrent::run([composite] { return PhotoUpload::jpegData(composite); }));
     probeReachability(*platform.http, platform.settings.reachabilityHost, this,
-                      [this, composite](bool connected) {
-                          if (connected)
-                              PhotoUpload::start(platform, composite, challenge.questName,
-                                                 challenge.chlgId, challenge.teamName,
-                                                 challenge.title);
-                          settle();
+                      [this](bool connected) {
+                          online = connected;
+                          uploadWhenReady();
                       });
+}
+
+void PhotoJob::uploadWhenReady()
+{
+    if (uploadDecided || !online)
+        return;
+    // Offline, or wiped meanwhile: nothing to send, so no need to wait for the copy.
+    if (*online && !wiped) {
+        if (!uploadJpeg.isFinished())
+            return;
+        PhotoUpload::send(platform, uploadJpeg.result(), challenge.questName, challenge.chlgId,
+                          challenge.teamName, challenge.title);
+    }
+    uploadDecided = true;
+    settle();
 }
 
 void PhotoJob::settle()
 {
+    if (!waiting)
+        return;
     waiting = false;
     emit settled();
     finishPart();

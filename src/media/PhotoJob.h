@@ -52,6 +52,11 @@ public:
     // Tests hold a composition open with their own; empty restores the real one.
     static void setComposer(Composer composer);
 
+    // The hunt this photo answers was wiped by a reset. The album copy is the player's own
+    // photo and is still made; the challenge picture, the answer and the upload belonged to the
+    // wiped hunt and are dropped. The wait ends now.
+    void huntWiped();
+
     const QString& challengeId() const { return challenge.chlgId; }
     // Until `settled`: the players are still waiting on this photo.
     bool isWaiting() const { return waiting; }
@@ -70,13 +75,20 @@ private:
     void albumReported(const QString& error);
     void saveFailed();
     void uploadStep(const QImage& composite);
+    void uploadWhenReady();
     void settle();
     void finishPart();
 
     Platform& platform;
     Challenge challenge;
     QImage photo;
+    // Read when the composition starts, or at a wipe, before the reset removes the quest's logo.
+    std::optional<std::optional<QImage>> logo;
     QFutureWatcher<Composed> composition;
+    QFutureWatcher<QByteArray> uploadJpeg; // made on a worker while the probe runs
+    std::optional<bool> online;            // the probe's answer, once it came
+    bool uploadDecided = false;
     bool waiting = true;
+    bool wiped = false;
     int partsLeft = 2; // the album's report and the end of the wait
 };

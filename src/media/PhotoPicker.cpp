@@ -30,6 +30,8 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent)
     hide();
 
     panel = new CameraPanel(platform, this, this, panelTexts);
+    // A photo file is full-size: read on a worker, under the wait prompt.
+    panel->setReadsOffThread(true);
     connect(panel, &CameraPanel::pictureOpened, this,
             [this](const QImage& image) { emit didFinishPickingMediaWithInfo(imageType, image); });
     connect(panel, &CameraPanel::stillTaken, this,

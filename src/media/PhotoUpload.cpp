@@ -104,9 +104,15 @@ QByteArray PhotoUpload::body(const QByteArray& jpeg)
 void PhotoUpload::start(Platform& platform, const QImage& image, const QString& eventId,
                         const QString& chlgId, const QString& teamName, const QString& title)
 {
+    if (platform.http)
+        send(platform, jpegData(image), eventId, chlgId, teamName, title);
+}
+
+void PhotoUpload::send(Platform& platform, const QByteArray& jpeg, const QString& eventId,
+                       const QString& chlgId, const QString& teamName, const QString& title)
+{
     if (!platform.http)
         return;
-    const QByteArray jpeg = jpegData(image);
     const QUrl address = requestAddress(platform.settings, eventId, chlgId, teamName, title);
     auto* upload = new Upload(platform.networkActivity);
     platform.http->post(address, contentType(), body(jpeg), upload->delegate(), upload);

@@ -29,5 +29,8 @@ QByteArray body(const QByteArray& jpeg);
 // Starts the upload and returns at once.
 void start(Platform& platform, const QImage& image, const QString& eventId, const QString& chlgId,
            const QString& teamName, const QString& title = {});
+// The same with the JPEG already made (jpegData), for callers that make it off the main thread.
+void send(Platform& platform, const QByteArray& jpeg, const QString& eventId, const QString& chlgId,
+          const QString& teamName, const QString& title = {});
 
 } // namespace PhotoUpload

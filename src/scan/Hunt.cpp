@@ -138,8 +138,10 @@ void Hunt::alertViewDidDismissWithButtonIndex(int buttonIndex)
         return;
     if (platform.delegate)
         platform.delegate->stopTimer();
-    // A photo of the wiped hunt still on its way would land in the new one.
-    qDeleteAll(findChildren<PhotoJob*>(QString(), Qt::FindDirectChildrenOnly));
+    // A photo still on its way keeps only the player's album copy: its picture, answer and
+    // upload would land in the new hunt.
+    for (PhotoJob* job : findChildren<PhotoJob*>(QString(), Qt::FindDirectChildrenOnly))
+        job->huntWiped();
     store.delPictures();
 
     Preferences& preferences = platform.preferences;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <cmath>
 #include <limits>
@@ -96,11 +97,15 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
         }
     }
     if (page) {
-        // The rows are measured from their text alone; a picture in the page (one arriving from
-        // the web, say) makes it taller, and the row grows so the answer stays in view.
-        connect(page->document()->documentLayout(),
-                &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fitPage(); });
-        fitPage();
+        // The row keeps the height it was measured for; only a picture that arrives later (one
+        // from the web, say) makes the page taller, and then the row grows so the answer stays
+        // in view. The page is laid out now at the width it shows at, so that later layouts
+        // of the same text change nothing.
+        QTextDocument* document = page->document();
+        document->setTextWidth(page->width() - 2 * page->frameWidth());
+        loadedPageHeight = document->size().height();
+        connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fitPage(); });
     }
     checkMark = new QLabel(this);
     checkMark->setPixmap(imageNamed(QStringLiteral("check.png")));
@@ -117,6 +122,8 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
 
 void ApprovalCell::fitPage()
 {
+    if (page->document()->size().height() <= loadedPageHeight)
+        return;
     const int pageHeight = int(std::ceil(page->document()->size().height()));
     if (pageHeight > page->height())
         page->resize(page->width(), pageHeight);

@@ -61,7 +61,8 @@ private:
     WebView* page = nullptr;
     QLabel* image = nullptr;
     QLabel* checkMark = nullptr;
-    QLabel* line = nullptr; // the ruled line above every row but the first
+    QLabel* line = nullptr;     // the ruled line above every row but the first
+    qreal loadedPageHeight = 0; // the page's height before any picture arrived
     bool placeholder;
 };
 

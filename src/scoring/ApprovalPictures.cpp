@@ -2,11 +2,12 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -33,12 +34,22 @@ QByteArray readSmall(const QString& path, QSize size)
     const QImage picture = reader.read();
     if (picture.isNull())
         return {};
+    // JPEG has no alpha: a drawing's transparent paper would turn black, and the black pencil
+    // on it with it. Pictures with alpha sit on white, as the row shows them.
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    if (picture.hasAlphaChannel()) {
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture);
+    } else {
+        flat = picture.convertToFormat(QImage::Format_RGB32);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpg");
     writer.setQuality(92);
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
+    if (!writer.write(flat))
         return {};
     return bytes;
 }
@@ -55,7 +66,7 @@ ApprovalPictures::~ApprovalPictures()
     cancelled->store(true);
 }
 
-ApprovalPictures::State ApprovalPictures::request(const QString& path)
+ApprovalPictures::State ApprovalPictures::check(const QString& path)
 {
     const QFileInfo file(path);
     if (!file.isFile()) {
@@ -63,7 +74,7 @@ ApprovalPictures::State ApprovalPictures::request(const QString& path)
         return State::Missing;
     }
     Entry& entry = entries[path];
-    // A file read before (or found to be junk) is not read again unless it changed.
+    // A file looked at before (or found to be junk) is not looked at again unless it changed.
     if (entry.bytes == file.size() && entry.modified == file.lastModified())
         return entry.state;
     const int generation = entry.generation + 1;
@@ -71,9 +82,17 @@ ApprovalPictures::State ApprovalPictures::request(const QString& path)
     entry.generation = generation;
     entry.bytes = file.size();
     entry.modified = file.lastModified();
-    // Only the header here: enough to tell a picture from junk.
-    if (!QImageReader(path).canRead())
-        return State::Missing;
+    // Only the header here: enough to tell a picture from junk and size its row.
+    entry.state = QImageReader(path).canRead() ? State::Unread : State::Missing;
+    return entry.state;
+}
+
+ApprovalPictures::State ApprovalPictures::request(const QString& path)
+{
+    if (check(path) != State::Unread)
+        return state(path);
+    Entry& entry = entries[path];
+    const int generation = entry.generation;
     entry.state = State::Reading;
     ++readingCount;
     auto* watcher = new QFutureWatcher<QByteArray>(this);

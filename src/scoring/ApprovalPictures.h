@@ -19,16 +19,25 @@ class ApprovalPictures : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { Missing, Reading, Ready };
+    enum class State { Missing, Unread, Reading, Ready };
 
     explicit ApprovalPictures(QSize size, QObject* parent = nullptr);
     ~ApprovalPictures() override;
 
-    // Starts reading the file at `path` unless it is read or being read. Missing when there is
-    // no file or its first bytes are no picture; a file that fails later on is reported by
-    // `finished` and Missing from then on.
+    // Whether the file at `path` looks like a picture, from its first bytes only: Missing when
+    // there is no file or they are no picture, Unread until it is requested. A file that
+    // changed is looked at again.
+    State check(const QString& path);
+    // Starts reading the file at `path` unless it is read or being read; checks it first. A
+    // file that fails past its header is reported by `finished` and Missing from then on.
     State request(const QString& path);
     State state(const QString& path) const;
+    // Whether the file at `path` was found to be no picture (and has not been looked at since).
+    bool isJunk(const QString& path) const
+    {
+        const auto found = entries.constFind(path);
+        return found != entries.constEnd() && found->state == State::Missing;
+    }
     // The picture at row size; null unless Ready.
     QImage picture(const QString& path) const;
     // Readings started and not finished yet.

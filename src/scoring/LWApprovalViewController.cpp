@@ -1,12 +1,12 @@
 #include "scoring/LWApprovalViewController.h"
 
-#include <QFileInfo>
-#include <QImageReader>
+#include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
+#include <QSet>
 
 #include "platform/Alerts.h"
 #include "platform/Console.h"
@@ -87,10 +87,8 @@ LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* 
     tblApprovals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tblApprovals->setWidgetResizable(true);
     rows = new QWidget;
-    rowLayout = new QVBoxLayout(rows);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    rowLayout->addStretch();
+    // Placed by hand: a layout of hundreds of rows costs more than the rest of the opening.
+    rows->installEventFilter(this);
     tblApprovals->setWidget(rows);
 
     pictures = new ApprovalPictures(pictureSize, this);
@@ -177,27 +175,53 @@ void LWApprovalViewController::queueImages()
 {
     arrayImages.clear();
     arrayImageNames.clear();
+    // One listing of the folder, not a look at every file: hundreds of rows open at once. A
+    // picture is read (and its file looked at) once its row comes near the view; one found to
+    // be no picture then is shown like a missing one.
+    const QStringList listed =
+        QDir(platform.documents.path())
+            .entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Unsorted);
+    const QSet<QString> files(listed.begin(), listed.end());
+    const QImage logo = imageNamed(logoImageName).toImage();
     for (const QStringList& row : std::as_const(arrayApprovals)) {
         Console::log(QStringLiteral("Adding next image"));
         const QString name = row.value(At::id) + QStringLiteral(".png");
         Console::log(QStringLiteral("Image name: ") + name);
-        const QString path = platform.documents.filePath(name);
-        // Only picture rows show their picture, so only theirs is read, on a worker; the rest
-        // need to know whether there is one. A file that is there but no picture is shown like
-        // a missing one.
         const bool found =
-            ApprovalCell::isPictureCategory(row.value(At::category))
-                ? pictures->request(path) != ApprovalPictures::State::Missing
-                : QFileInfo(path).isFile() && QImageReader(path).canRead();
+            files.contains(name) && !(ApprovalCell::isPictureCategory(row.value(At::category)) &&
+                                      pictures->isJunk(platform.documents.filePath(name)));
         if (found) {
             Console::log(QStringLiteral("Adding image to array"));
             arrayImages << QImage(); // shown from `pictures` once read
             arrayImageNames << name;
         } else {
-            arrayImages << imageNamed(logoImageName).toImage();
+            arrayImages << logo;
             arrayImageNames << logoImageName;
         }
     }
+    // The rows near the top start reading now, before the table is laid out.
+    const auto [from, to] = nearBand();
+    int y = 0;
+    for (int index = 0; index < numberOfRows() && y < to; ++index) {
+        const int height = heightForRow(index);
+        if (y + height > from && hasPicture(index))
+            pictures->request(platform.documents.filePath(arrayImageNames[index]));
+        y += height;
+    }
+}
+
+std::pair<int, int> LWApprovalViewController::nearBand() const
+{
+    // A screenful above and below the visible rows.
+    const int viewport = qMax(tblApprovals->viewport()->height(), screenHeight());
+    const int top = tblApprovals->verticalScrollBar()->value();
+    return {top - viewport, top + 2 * viewport};
+}
+
+bool LWApprovalViewController::hasPicture(int row) const
+{
+    return ApprovalCell::isPictureCategory(arrayApprovals.value(row).value(At::category)) &&
+           arrayImageNames.value(row, logoImageName) != logoImageName;
 }
 
 void LWApprovalViewController::pictureRead(const QString& path, bool ok)
@@ -222,29 +246,37 @@ void LWApprovalViewController::pictureRead(const QString& path, bool ok)
 
 void LWApprovalViewController::showNearbyPictures()
 {
-    // Rows within a screenful of the visible ones are built and hold their picture; the
-    // others keep a plain stand-in of their height, and let their picture go.
-    const int viewport = qMax(tblApprovals->viewport()->height(), screenHeight());
-    const int top = tblApprovals->verticalScrollBar()->value();
-    const int nearFrom = top - viewport;
-    const int nearTo = top + 2 * viewport;
+    // Rows within a screenful of the visible ones are built, read their picture and hold it;
+    // the others keep a plain stand-in of their height, and let their picture go.
+    const auto [nearFrom, nearTo] = nearBand();
+    bool lost = false;
     int y = 0;
     for (int index = 0; index < cells.size(); ++index) {
-        const int height = rowWidgets[index]->height();
+        const int height = rowHeights[index];
         const bool near = y < nearTo && y + height > nearFrom;
         y += height;
         if (near && !cells[index])
             buildCell(index);
         ApprovalCell* cell = cells[index];
-        if (!cell || !cell->imageView() ||
-            arrayImageNames.value(index, logoImageName) == logoImageName)
+        if (!cell || !cell->imageView() || !hasPicture(index))
             continue;
-        if (near && !cell->hasPicture())
-            cell->setPicture(
-                pictures->picture(platform.documents.filePath(arrayImageNames[index])));
-        else if (!near && cell->hasPicture())
+        if (near && !cell->hasPicture()) {
+            const QString path = platform.documents.filePath(arrayImageNames[index]);
+            const ApprovalPictures::State state = pictures->request(path);
+            if (state == ApprovalPictures::State::Ready) {
+                cell->setPicture(pictures->picture(path));
+            } else if (state == ApprovalPictures::State::Missing) {
+                // Gone, or no picture after all: the logo, in a shorter row.
+                arrayImages[index] = imageNamed(logoImageName).toImage();
+                arrayImageNames[index] = logoImageName;
+                lost = true;
+            }
+        } else if (!near && cell->hasPicture()) {
             cell->setPicture(QImage());
+        }
     }
+    if (lost)
+        reloadData();
 }
 
 int LWApprovalViewController::measured(const QString& text) const
@@ -267,27 +299,45 @@ int LWApprovalViewController::heightForRow(int row) const
     if (ApprovalCell::isPictureCategory(approval[At::category]))
         return measured(approval[At::description]) +
                (arrayImageNames.value(row) == logoImageName ? 50 : 240);
-    return measured(approval[At::description] + QLatin1Char('\n') + approval[At::answer]) +
-           50;
+    return measured(approval[At::description] + QLatin1Char('\n') + approval[At::answer]) + 50;
 }
 
 void LWApprovalViewController::reloadData()
 {
-    for (QWidget* row : std::as_const(rowWidgets))
-        delete row;
-    rowWidgets.clear();
+    qDeleteAll(cells);
     cells.clear();
+    rowHeights.clear();
     // A row's cell (a page view and its pictures) is built when it comes near the view or is
-    // asked for; until then an empty widget of its height holds its place.
+    // asked for; until then only its height holds its place.
     for (int index = 0; index < numberOfRows(); ++index) {
-        auto* standIn = new QWidget(rows);
-        standIn->setFixedHeight(heightForRow(index));
-        rowLayout->insertWidget(index, standIn);
-        standIn->show();
-        rowWidgets << standIn;
+        rowHeights << heightForRow(index);
         cells << nullptr;
     }
+    layOutRows();
     showNearbyPictures();
+}
+
+void LWApprovalViewController::layOutRows()
+{
+    int y = 0;
+    for (int index = 0; index < cells.size(); ++index) {
+        if (ApprovalCell* cell = cells[index]) {
+            rowHeights[index] = cell->height();
+            cell->setGeometry(0, y, rows->width(), cell->height());
+        }
+        y += rowHeights[index];
+    }
+    rows->setMinimumHeight(y);
+}
+
+bool LWApprovalViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    // A cell that grew (a picture arrived in its page) moves the rows below it; a wider table
+    // widens every cell.
+    if (event->type() == QEvent::Resize &&
+        (watched == rows || cells.contains(qobject_cast<ApprovalCell*>(watched))))
+        layOutRows();
+    return DetailViewController::eventFilter(watched, event);
 }
 
 ApprovalCell* LWApprovalViewController::buildCell(int index)
@@ -308,12 +358,10 @@ ApprovalCell* LWApprovalViewController::buildCell(int index)
     // The cell may grow past the measured height to keep its page in view.
     auto* cell = new ApprovalCell(content, screenWidth(), height, rows);
     cell->tapped = [this, index] { didSelectRow(index); };
-    QWidget* standIn = rowWidgets[index];
-    delete rowLayout->replaceWidget(standIn, cell);
-    delete standIn;
-    cell->show();
-    rowWidgets[index] = cell;
     cells[index] = cell;
+    layOutRows();
+    cell->installEventFilter(this);
+    cell->show();
     return cell;
 }
 

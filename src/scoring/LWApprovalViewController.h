@@ -2,17 +2,18 @@
 
 #include "app/DetailViewController.h"
 #include "store/QuestStore.h"
-#include <QImage>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+
+#include <utility>
 
 class ApprovalCell;
 class ApprovalPictures;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 class WaitPrompt;
 struct Platform;
 
@@ -51,16 +52,22 @@ public:
 protected:
     void viewWillAppear() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reloadData();
     void layOut();
+    void layOutRows();
     int screenWidth() const;
     int screenHeight() const;
     ApprovalCell* buildCell(int index);
     int measured(const QString& text) const;
     void pictureRead(const QString& path, bool ok);
     void showNearbyPictures();
+    // The band of the table, in its own coordinates, whose rows are built and hold pictures.
+    std::pair<int, int> nearBand() const;
+    // Whether the row shows a picture of its own (not the logo standing in for it).
+    bool hasPicture(int row) const;
 
     QuestStore store;
     QList<QStringList> arrayApprovals;
@@ -71,9 +78,8 @@ private:
     QString databasePath;
     QString ptsStr;
     QWidget* rows;
-    QVBoxLayout* rowLayout;
-    QList<ApprovalCell*> cells;     // null until built
-    QList<QWidget*> rowWidgets;     // each row's cell or its stand-in, in the layout
+    QList<ApprovalCell*> cells; // null until built
+    QList<int> rowHeights;      // a built cell's own, else the measured height
     ApprovalPictures* pictures;
     mutable QHash<QString, int> measuredHeights;
 

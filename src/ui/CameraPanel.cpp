@@ -2,13 +2,16 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "platform/Camera.h"
 #include "platform/PictureFiles.h"
 #include "platform/Platform.h"
+#include "ui/WaitPrompt.h"
 
 CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewParent,
                          const Texts& texts)
@@ -90,6 +93,9 @@ void CameraPanel::stop()
     if (!started)
         return;
     started = false;
+    readingWatcher = nullptr;
+    if (waitPrompt)
+        waitPrompt->remove();
     if (device)
         device->stop();
 }
@@ -116,13 +122,39 @@ void CameraPanel::openImage()
 
 void CameraPanel::openImageFile(const QString& path)
 {
-    const PictureFiles::Picture picture = PictureFiles::load(path);
-    if (picture.image.isNull()) {
-        showHint(picture.error);
+    if (!readsOffThread) {
+        const PictureFiles::Picture picture = PictureFiles::load(path);
+        pictureRead(picture.image, picture.error);
+        return;
+    }
+    if (readingWatcher || !started)
+        return; // the prompt is up: one picture at a time; or no longer taking any
+    showHint(QString());
+    waitPrompt = WaitPrompt::showOver(screen);
+    auto* watcher = new QFutureWatcher<PictureFiles::Picture>(this);
+    readingWatcher = watcher;
+    connect(watcher, &QFutureWatcher<PictureFiles::Picture>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        // Cancelled meanwhile (stop): the picture is no longer wanted.
+        if (readingWatcher != watcher)
+            return;
+        readingWatcher = nullptr;
+        if (waitPrompt)
+            waitPrompt->remove();
+        const PictureFiles::Picture picture = watcher->result();
+        pictureRead(picture.image, picture.error);
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return PictureFiles::load(path); }));
+}
+
+void CameraPanel::pictureRead(const QImage& image, const QString& error)
+{
+    if (image.isNull()) {
+        showHint(error);
         return;
     }
     showHint(QString());
-    emit pictureOpened(picture.image);
+    emit pictureOpened(image);
 }
 
 QString CameraPanel::hint() const

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class Camera;
@@ -10,6 +11,7 @@ class QDropEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
+class WaitPrompt;
 struct CameraFrame;
 struct Platform;
 
@@ -44,8 +46,13 @@ public:
     // One still at a time: stillTaken follows, or a hint with the camera's message.
     void captureStill();
 
+    // Pictures opened from files are read on a worker under the wait prompt, reported once
+    // read; a picture file of a phone's camera takes seconds to decode. Off: read at once.
+    void setReadsOffThread(bool offThread) { readsOffThread = offThread; }
+
     void openImage();
-    // Reads the picture and reports it through pictureOpened, or shows why it cannot.
+    // Reads the picture and reports it through pictureOpened, or shows why it cannot. While a
+    // file is read, a second one is refused.
     void openImageFile(const QString& path);
     // The short note under the panel; empty when none.
     QString hint() const;
@@ -64,6 +71,7 @@ signals:
 private:
     void showFrame(const CameraFrame& frame);
     void cameraFailed(const QString& message);
+    void pictureRead(const QImage& image, const QString& error);
 
     Platform& platform;
     QWidget* screen;
@@ -76,4 +84,7 @@ private:
     QLabel* lblHint = nullptr;
     bool started = false;
     bool capturing = false;
+    bool readsOffThread = false;
+    QObject* readingWatcher = nullptr;
+    QPointer<WaitPrompt> waitPrompt;
 };

@@ -1,5 +1,6 @@
 #include "ui/WaitPrompt.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -11,7 +12,9 @@ WaitPrompt::WaitPrompt(QWidget* view)
     : QWidget(view), lbl(new QLabel(text, this)), activity(new ActivitySpinner(this, Qt::white))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setGeometry(view->width() / 2 - 75, view->height() / 2 - 75, 150, 150);
+    // A screen may be shown before its stack gives it its final size: the box stays centred.
+    view->installEventFilter(this);
+    centre();
     lbl->setGeometry(20, 40, 110, 20);
     lbl->setAlignment(Qt::AlignCenter);
     lbl->setAttribute(Qt::WA_TranslucentBackground);
@@ -37,6 +40,19 @@ WaitPrompt* WaitPrompt::showOver(QWidget* view)
     prompt->raise();
     prompt->show();
     return prompt;
+}
+
+void WaitPrompt::centre()
+{
+    if (const QWidget* view = parentWidget())
+        setGeometry(view->width() / 2 - 75, view->height() / 2 - 75, 150, 150);
+}
+
+bool WaitPrompt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        centre();
+    return QWidget::eventFilter(watched, event);
 }
 
 void WaitPrompt::remove()

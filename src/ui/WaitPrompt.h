@@ -28,9 +28,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit WaitPrompt(QWidget* view);
+    void centre();
 
     QLabel* lbl;
     ActivitySpinner* activity;

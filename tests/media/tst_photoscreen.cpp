@@ -15,6 +15,7 @@
 #include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/PhotoUpload.h"
+#include "platform/PictureFiles.h"
 #include "ui/WaitPrompt.h"
 
 namespace {
@@ -72,6 +73,8 @@ struct PhotoHunt {
         QVERIFY(screen->picker() && screen->picker()->isPresented());
         QVERIFY(!screen->picker()->hasCamera());
         screen->picker()->openImageFile(path);
+        // Read on a worker: the picker goes once the picture is in.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->picker()->isPresented(), 20000);
     }
 
     // The delayed work: composition, then the upload step; the album's report after them.
@@ -134,8 +137,17 @@ private slots:
         QVERIFY(!screen->imgPhoto->isVisible());
 
         const QImage taken = photo({1280, 960});
-        hunt.pick(screen, taken);
-        QVERIFY(!screen->picker()->isPresented());
+        // The file is read off the main thread, under the picker's wait prompt: nothing is
+        // picked before the reading reports back.
+        const QString path = hunt.shell.device.root.filePath(QStringLiteral("taken.png"));
+        QVERIFY(taken.save(path));
+        screen->takePicture();
+        screen->picker()->openImageFile(path);
+        QVERIFY(screen->picker()->isPresented());
+        QVERIFY(screen->picker()->findChild<WaitPrompt*>());
+        screen->picker()->openImageFile(path); // a second drop while reading is refused
+        QTRY_VERIFY(!screen->picker()->isPresented());
+        QVERIFY(!screen->picker()->findChild<WaitPrompt*>());
         QVERIFY(screen->findChild<WaitPrompt*>());
         hunt.settle(screen);
 
@@ -308,6 +320,36 @@ private slots:
         QVERIFY(QFileInfo(hunt.imagePath()).isFile());
     }
 
+    // A file read on the worker that turns out to be no picture is said in the picker, which
+    // stays up; cancelling while a file is read drops it.
+    void aPickedFileThatIsNoPictureIsSaidInThePicker()
+    {
+        PhotoHunt hunt;
+        LWPhotoViewController* screen = hunt.open();
+        const QString junk = hunt.shell.device.root.filePath(QStringLiteral("notes.png"));
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
+        file.close();
+        screen->takePicture();
+        screen->picker()->openImageFile(junk);
+        QTRY_COMPARE(screen->picker()->hint(), PictureFiles::notAPictureText);
+        QVERIFY(screen->picker()->isPresented());
+        QVERIFY(!screen->picker()->findChild<WaitPrompt*>());
+
+        const QString path = hunt.shell.device.root.filePath(QStringLiteral("late.png"));
+        QVERIFY(photo({1600, 1200}).save(path));
+        screen->picker()->openImageFile(path);
+        QTest::keyClick(screen->picker(), Qt::Key_Escape);
+        QVERIFY(!screen->picker()->isPresented());
+        QTest::qWait(300);
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(0);
+        hunt.shell.device.queue.advance(5);
+        QVERIFY(!screen->isComposing());
+        QVERIFY(!screen->findChild<WaitPrompt*>());
+        QVERIFY(!QFileInfo::exists(hunt.imagePath()));
+    }
+
     void cancellingChangesNothing()
     {
         PhotoHunt hunt;
@@ -402,35 +444,69 @@ private slots:
         QTRY_VERIFY(silent.hasPendingConnections());
         QCOMPARE(hunt.answer(), hunt.chlgId);
         QVERIFY(hunt.photoShown(screen));
-        QVERIFY(screen->findChild<WaitPrompt*>());
+        // The prompt stays on top of the new photo while the probe runs.
+        auto* prompt = screen->findChild<WaitPrompt*>();
+        QVERIFY(prompt);
+        QWidget* onTop = screen->childAt(prompt->geometry().center());
+        QVERIFY(onTop == prompt || prompt->isAncestorOf(onTop));
+        // A retake tapped meanwhile is held until the wait is over, then opens the camera.
+        screen->btnReTakePhoto->click();
+        QVERIFY(!screen->picker()->isPresented());
         hunt.shell.device.queue.advance(9.9);
         QTest::qWait(20);
         QVERIFY(screen->isComposing());
+        QVERIFY(!screen->picker()->isPresented());
         hunt.shell.device.queue.advance(0.2);
         QTRY_VERIFY(!screen->isComposing());
         QTRY_VERIFY(!screen->findChild<WaitPrompt*>());
         QVERIFY(!hunt.shell.device.networkActivity.isVisible());
+        QVERIFY(screen->picker()->isPresented());
     }
 
-    // A hunt reset while a photo is on its way wipes it too: nothing of it lands in the new hunt.
-    void aResetDropsAPhotoStillOnItsWay()
+    // A hunt reset while a photo is on its way keeps the player's own photo in the album, with
+    // the watermark it would have had; its challenge picture, answer and upload belonged to the
+    // wiped hunt and never land in the new one (whose first challenge has the same id).
+    void aResetKeepsTheAlbumCopyOfAPhotoOnItsWay_data()
     {
+        QTest::addColumn<bool>("duringComposition");
+        QTest::newRow("during the delay") << false;
+        QTest::newRow("during the composition") << true;
+    }
+    void aResetKeepsTheAlbumCopyOfAPhotoOnItsWay()
+    {
+        QFETCH(bool, duringComposition);
         HeldComposition composition;
         PhotoHunt hunt;
+        QuestServerProcess server;
+        hunt.serve(server);
         QPointer<LWPhotoViewController> screen = hunt.open();
-        hunt.pick(screen, photo({800, 600}));
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
-        QVERIFY(composition.entered.tryAcquire(1, 5000));
+        const QImage taken = photo({800, 600});
+        hunt.pick(screen, taken);
+        if (duringComposition) {
+            hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+            QVERIFY(composition.entered.tryAcquire(1, 5000));
+        } else {
+            hunt.shell.device.queue.advance(0.5);
+        }
         hunt.shell.hunt.pending = PendingHunt{};
         hunt.shell.hunt.alertViewDidDismissWithButtonIndex(1);
-        QVERIFY(hunt.shell.hunt.findChildren<PhotoJob*>().isEmpty());
         QTRY_VERIFY(!screen->findChild<WaitPrompt*>()); // the wait is over
+        QVERIFY(!screen->isComposing());
+        const qint64 newId = hunt.shell.addChallenge("photo", "Statue", "Pose as the statue");
+        QCOMPARE(newId, hunt.id);
+
         composition.held.release(100);
-        QThreadPool::globalInstance()->waitForDone();
         hunt.shell.device.queue.advance(15);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(hunt.shell.hunt.findChildren<PhotoJob*>().isEmpty(), 10000);
+        QCOMPARE(hunt.shell.device.album.saved.size(), 1);
+        QCOMPARE(asRgb(hunt.shell.device.album.saved.first()),
+                 asRgb(PhotoComposite::compose(taken, QImage(PhotoComposite::defaultWatermark))));
         QVERIFY(!QFileInfo::exists(hunt.imagePath()));
-        QVERIFY(hunt.shell.device.album.saved.isEmpty());
+        QCOMPARE(hunt.answer(), QStringLiteral("null"));
+        QTest::qWait(200);
+        QVERIFY2(!server.requests().join('\n').contains("PicUpload"),
+                 qPrintable(server.requests().join('\n')));
+        QVERIFY(!hunt.shell.device.alertTitles().contains("Save failed"));
     }
 
     // Back before the photo is stored: the screen waits for it under the prompt, then shows it,
@@ -450,13 +526,14 @@ private slots:
         screen = hunt.open();
         QVERIFY(screen->findChild<WaitPrompt*>());
         QVERIFY(!hunt.photoShown(screen));
-        screen->takePicture();
+        screen->takePicture(); // held: the camera opens once the photo is in
         QVERIFY(!screen->picker());
         composition.held.release(100);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 10000);
         QVERIFY(hunt.photoShown(screen));
         QTRY_VERIFY(!screen->findChild<WaitPrompt*>());
         QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(screen->picker() && screen->picker()->isPresented());
     }
 
     // Right after taking it the screen shows the photo as taken; reopened, the stored composite.

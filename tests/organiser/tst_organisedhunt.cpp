@@ -100,6 +100,7 @@ private slots:
         screen->takePicture();
         QVERIFY(screen->picker() && screen->picker()->isPresented());
         screen->picker()->openImageFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->picker()->isPresented(), 20000);
         shell.device.queue.advance(LWPhotoViewController::delay);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 20000);
 

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
+#include "ui/AppFonts.h"
 #include "ui/DescriptionPage.h"
 #include "ui/ImageNamed.h"
 #include "ui/NavigationController.h"
@@ -122,6 +124,15 @@ void savePicture(const QString& path, QSize size)
     QVERIFY(picture.save(path, "PNG"));
 }
 
+// The height the table gives a row: its text word-wrapped in "Napoleon-Bold" 14 at the screen's
+// width less 40, plus the row's margin.
+int writtenHeight(const QString& text, int margin)
+{
+    const QFontMetrics metrics(AppFonts::font(AppFonts::body, 14));
+    return metrics.boundingRect(QRect(0, 0, 320 - 40, 1 << 20), Qt::TextWordWrap, text).height() +
+           margin;
+}
+
 } // namespace
 
 class ApprovalTest : public QObject {
@@ -203,6 +214,118 @@ private slots:
         // The whole page, the answer at its end included, lies inside the row.
         QVERIFY(cell->webView()->document()->size().height() <= cell->height());
         QCOMPARE(cell->webView()->height() >= cell->webView()->document()->size().height(), true);
+    }
+
+    // Rows are as tall as measured, whatever their page's own layout needs; only a picture
+    // that arrives later grows one.
+    void rowsAreAsTallAsTheirTextMeasures_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("one line") << "trivia"
+                                  << "Found inside a group"
+                                  << "Oak" << false << 50;
+        QTest::newRow("long description")
+            << "multi"
+            << "Walk to the old mill by the river, count the windows on its east side, then add "
+               "the number of ducks you see on the pond beside it and tell us the total."
+            << "42" << false << 50;
+        QTest::newRow("answer of several lines")
+            << "action"
+            << "Sing a verse"
+            << "first line\nsecond line\nthird line" << false << 50;
+        QTest::newRow("markup in the description") << "trivia"
+                                                   << "<b>Bold</b> and <i>slanted</i> words"
+                                                   << "null" << false << 50;
+        QTest::newRow("paragraphs in the description")
+            << "trivia"
+            << "<p>Look up.</p><p>Look down.</p><p>Then count the birds.</p>"
+            << "7" << false << 50;
+        QTest::newRow("photo saved") << "photo"
+                                     << "Snap the whole team by the fountain"
+                                     << "1" << true << 240;
+        QTest::newRow("drawing never saved") << "draw"
+                                             << "Draw the mascot"
+                                             << "null" << false << 50;
+    }
+    void rowsAreAsTallAsTheirTextMeasures()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, description);
+        QFETCH(QString, answer);
+        QFETCH(bool, picture);
+        QFETCH(int, margin);
+        Approvals app;
+        const QByteArray categoryText = category.toLatin1();
+        const QByteArray descriptionText = description.toUtf8();
+        const QByteArray answerText = answer.toUtf8();
+        const qint64 id = app.add({categoryText.constData(), 10, descriptionText.constData(),
+                                   answerText.constData(), "No"});
+        if (picture)
+            savePicture(app.device.documents.filePath(QString::number(id) + ".png"),
+                        QSize(640, 480));
+        // Opened as on the phone: shown, with the page curl.
+        app.device.animations.scale = 1;
+        QWidget* window = app.delegate->window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        app.open();
+        NavigationController* stack = app.delegate->navigationControllerAt(2);
+        QTRY_VERIFY(app.screen =
+                        qobject_cast<LWApprovalViewController*>(stack->topViewController()));
+        app.device.queue.advance(1);
+        QTRY_COMPARE(app.screen->picturesReading(), 0);
+        QTest::qWait(50); // pages laid out and painted at their width
+        const bool pictureRow = ApprovalCell::isPictureCategory(category);
+        const int expected = writtenHeight(
+            pictureRow ? description : description + QLatin1Char('\n') + answer, margin);
+        QCOMPARE(app.screen->heightForRow(0), expected);
+        QCOMPARE(app.screen->cellForRow(0)->height(), expected);
+        QVERIFY(app.screen->cellForRow(0)->isVisible());
+    }
+
+    // A drawing is stored on transparent paper: the host sees it on white, its black lines too.
+    void aTransparentDrawingShowsOnWhite()
+    {
+        Approvals app;
+        const qint64 id = app.add({"draw", 10, "Draw the mascot", "1", "No"});
+        QImage drawing(500, 400, QImage::Format_ARGB32);
+        drawing.fill(Qt::transparent);
+        QPainter pencil(&drawing);
+        pencil.fillRect(200, 150, 100, 100, Qt::black);
+        pencil.end();
+        QVERIFY(drawing.save(app.device.documents.filePath(QString::number(id) + ".png")));
+        QVERIFY(app.open());
+        app.device.queue.advance(0.75);
+        QTRY_COMPARE(app.screen->picturesReading(), 0);
+        const QImage shown = app.screen->cellForRow(0)->imageView()->pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(250, 200));
+        for (const QPoint& paper : {QPoint(5, 5), QPoint(240, 190), QPoint(60, 100)})
+            QVERIFY2(qGray(shown.pixel(paper)) > 245,
+                     qPrintable(QStringLiteral("%1,%2").arg(paper.x()).arg(paper.y())));
+        QVERIFY(qGray(shown.pixel(125, 100)) < 20);
+    }
+
+    // The prompt is centred on the table as the screen shows it, not as it was when the page
+    // curl first pictured it.
+    void theWaitPromptIsCentredOnTheTable()
+    {
+        Approvals app({{"trivia", 10, "One", "a", "No"}});
+        app.device.animations.scale = 1;
+        QWidget* window = app.delegate->window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        app.open();
+        NavigationController* stack = app.delegate->navigationControllerAt(2);
+        QTRY_VERIFY(qobject_cast<LWApprovalViewController*>(stack->topViewController()));
+        auto* screen = qobject_cast<LWApprovalViewController*>(stack->topViewController());
+        auto* prompt = screen->tblApprovals->findChild<WaitPrompt*>();
+        QVERIFY(prompt);
+        QCOMPARE(screen->tblApprovals->width(), 320);
+        QCOMPARE(prompt->geometry(), QRect(85, screen->tblApprovals->height() / 2 - 75, 150, 150));
     }
 
     void saveWritesTheCheckedRowsInTheOrderTheyWereChecked()
@@ -351,8 +474,7 @@ private slots:
         const qint64 first = app.add({"photo", 10, "One", "1", "No"});
         const qint64 broken = app.add({"photo", 10, "Two", "2", "No"});
         const QString firstPath = app.device.documents.filePath(QString::number(first) + ".png");
-        const QString brokenPath =
-            app.device.documents.filePath(QString::number(broken) + ".png");
+        const QString brokenPath = app.device.documents.filePath(QString::number(broken) + ".png");
         savePicture(firstPath, QSize(1600, 1200));
         savePicture(brokenPath, QSize(1600, 1200));
         QFile cut(brokenPath);
@@ -368,8 +490,8 @@ private slots:
         QCOMPARE(screen->heightForRow(1) - screen->heightForRow(0), 190);
         QCOMPARE(screen->cellForRow(0)->imageFrame().size(), QSize(30, 30));
         QCOMPARE(screen->cellForRow(1)->imageView()->pixmap().size(), QSize(250, 200));
-        const QColor shown = screen->cellForRow(1)->imageView()->pixmap().toImage().pixelColor(
-            125, 100);
+        const QColor shown =
+            screen->cellForRow(1)->imageView()->pixmap().toImage().pixelColor(125, 100);
         QVERIFY(qAbs(shown.green() - 0x77) < 6 && qAbs(shown.red() - 0x33) < 6);
 
         screen->showApprovals();
@@ -399,6 +521,9 @@ private slots:
             savePicture(app.device.documents.filePath(QString::number(id) + ".png"),
                         QSize(320, 240));
         LWApprovalViewController* screen = app.open();
+        // Only the rows near the top are read at all.
+        const int nearTop = screen->picturesReading();
+        QVERIFY(nearTop > 0 && nearTop < 10);
         app.device.queue.advance(0.75);
         QTRY_COMPARE(screen->picturesReading(), 0);
         const int last = screen->numberOfRows() - 1;
@@ -406,7 +531,8 @@ private slots:
         QVERIFY(!screen->cellForRow(last)->hasPicture());
         QScrollBar* bar = screen->tblApprovals->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QVERIFY(screen->cellForRow(last)->hasPicture());
+        QVERIFY(screen->picturesReading() > 0 && screen->picturesReading() < 10);
+        QTRY_VERIFY(screen->cellForRow(last)->hasPicture());
         QVERIFY(!screen->cellForRow(0)->hasPicture());
     }
 
