@@ -25,6 +25,7 @@
 #include "ui/ImageNamed.h"
 #include "ui/NavigationController.h"
 #include "ui/PageFlip.h"
+#include "ui/ScrollIndicators.h"
 #include "ui/TabBarController.h"
 
 namespace {
@@ -139,6 +140,9 @@ void LWThirdViewController::showEvent(QShowEvent* event)
         viewDidLoad();
     }
     viewWillAppear();
+    // viewDidAppear: both tables show a moment of their scroll indicators.
+    ScrollIndicators::flashWhenShown(tblPtsScanned, platform.queue);
+    ScrollIndicators::flashWhenShown(tblPrizes, platform.queue);
 }
 
 void LWThirdViewController::viewWillAppear()
