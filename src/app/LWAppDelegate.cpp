@@ -16,11 +16,14 @@
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
 #include "app/TimePopUp.h"
+#include "platform/Album.h"
 #include "platform/Clock.h"
+#include "platform/Documents.h"
 #include "platform/PhoneArea.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
+#include "platform/WholeFile.h"
 #include "ui/Animations.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
@@ -167,6 +170,11 @@ bool LWAppDelegate::applicationDidFinishLaunchingWithOptions()
     if (preferences.string(Key::teamPromptPresent) == yes)
         preferences.setString(Key::teamPromptPresent, no);
     preferences.synchronize();
+
+    // A write killed half-way leaves its temporary file behind, which nothing would ever remove.
+    WholeFile::removeLeftovers(platform.documents.path());
+    if (platform.album)
+        platform.album->removePartialFiles();
 
     lblCountdown->raise();
     lblCountdown->show();
