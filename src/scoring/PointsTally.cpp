@@ -44,6 +44,35 @@ struct Sum {
 
     SqlValue value() const { return some ? SqlValue(total) : SqlValue(); }
 
+    // The approved sum after an update of one row (LARKWAY's columns in order). False when it
+    // cannot be followed: the row's points, category or title changed (the lists and the other
+    // sums would too), or its points are no plain integer.
+    bool change(const AppendLog::RowChange& row)
+    {
+        enum { category = 2, points = 3, title = 4, accepted = 7, columns = 11 };
+        const SqlRow& was = row.before;
+        const SqlRow& now = row.after;
+        if (!usable || was.size() != columns || now.size() != columns ||
+            !(was[category] == now[category]) || !(was[points] == now[points]) ||
+            !(was[title] == now[title]))
+            return false;
+        const auto yes = [](const SqlValue& value) {
+            return value.type() == SqlValue::Type::Text && value.text() == QLatin1String("Yes");
+        };
+        if (yes(was[accepted]) == yes(now[accepted]))
+            return true;
+        // The row added its points or 0 before and adds the other now; so SUM stays an integer.
+        // Bounded far from the limits, where SQLite's own adding could have overflowed on the way.
+        constexpr qint64 bound = qint64(1) << 32;
+        constexpr qint64 totalBound = qint64(1) << 62;
+        const SqlValue& value = now[points];
+        if (value.type() != SqlValue::Type::Integer || value.integer() < -bound ||
+            value.integer() > bound || !some || total < -totalBound || total > totalBound)
+            return false;
+        total += yes(now[accepted]) ? value.integer() : -value.integer();
+        return true;
+    }
+
     bool usable;
     bool some; // false while nothing but NULL was added: SUM is NULL then
     qint64 total;
@@ -62,12 +91,14 @@ void PointsTally::refresh(const QuestStore& store)
     };
     pointsChanged = prizesChanged = ListChange::unchanged;
     appendedPoints = 0;
-    AppendCursor::Result result = cursor.read(store, all, appended);
+    // An updated row needs no reading: what it was and is comes with the change.
+    const auto updated = [](const QList<qint64>&) { return QList<QuestStore::Read>(); };
+    AppendCursor::Result result = cursor.read(store, all, appended, updated);
     if (result.change == AppendCursor::Change::appended) {
-        if (follow(store, result.rows.first()))
+        if (follow(store, result.rows.first(), result.updated))
             return;
         cursor.forget();
-        result = cursor.read(store, all, appended);
+        result = cursor.read(store, all, appended, updated);
     }
     if (result.change == AppendCursor::Change::everything)
         takeAll(result.rows);
@@ -86,7 +117,8 @@ void PointsTally::takeAll(QList<QuestStore::Rows>& rows)
     prizeRows = std::move(rows[3]);
 }
 
-bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& appended)
+bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& appended,
+                         const QList<AppendLog::RowChange>& updated)
 {
     // A full read that gave these rows was whole (the cursor trusts nothing else).
     if (collectedRows.rows.size() != 1 || scannedRows.rows.size() != 1)
@@ -94,6 +126,9 @@ bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& append
     Sum total(collectedRows.rows[0].value(0));
     Sum approved(collectedRows.rows[0].value(1));
     Sum scanned(scannedRows.rows[0].value(0));
+    for (const AppendLog::RowChange& row : updated)
+        if (!approved.change(row))
+            return false;
     QList<SqlRow> newPoints;
     bool prize = false;
     const SqlValue zero(qint64(0));
