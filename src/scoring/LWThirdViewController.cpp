@@ -283,6 +283,12 @@ void LWThirdViewController::showPrizes()
 bool LWThirdViewController::eventFilter(QObject* watched, QEvent* event)
 {
     // A tap is a press and release of the primary button (touch and pen arrive as such too).
+    // The press is taken, so the release follows here also where the layout is drawn inside a
+    // view (shown shrunk), which hands a release only to whoever took the press.
+    if (event->type() == QEvent::MouseButtonPress) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* release = static_cast<QMouseEvent*>(event);
         auto* tapped = qobject_cast<QWidget*>(watched);
