@@ -8,13 +8,15 @@ constexpr const char* selectCollected =
 constexpr const char* selectScanned =
     "SELECT SUM(CASE WHEN CATEGORY = 'points' THEN POINTS ELSE 0 END) AS PTSSCANNED FROM LARKWAY";
 constexpr const char* selectPoints = "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'";
-constexpr const char* selectPrizes = "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE "
-                                     "CATEGORY = 'prize' GROUP BY TITLE";
+// With whether each title is text, so that a prize scanned later can be counted in its place.
+constexpr const char* selectPrizes =
+    "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT, typeof(TITLE) = 'text' FROM LARKWAY WHERE "
+    "CATEGORY = 'prize' GROUP BY TITLE";
 // The rows after the last one seen, with the four statements' tests worked out by SQLite
 // itself: 1 where a test holds, 0 or NULL where it does not.
 constexpr const char* selectAppended =
-    "SELECT POINTS, ACCEPTED = 'Yes', CATEGORY = 'points', CATEGORY = 'prize' FROM LARKWAY "
-    "WHERE ID > ? ORDER BY ID";
+    "SELECT POINTS, ACCEPTED = 'Yes', CATEGORY = 'points', CATEGORY = 'prize', TITLE, "
+    "typeof(TITLE) = 'text' FROM LARKWAY WHERE ID > ? ORDER BY ID";
 
 bool holds(const SqlValue& test)
 {
@@ -78,6 +80,32 @@ struct Sum {
     qint64 total;
 };
 
+// One more prize titled `title` in `groups`, the prize statement's rows: SQLite groups them in
+// the order of their titles' bytes (text compared as it is stored, in UTF-8). False when that
+// cannot be followed here: a group whose title is not plain text, a count that is no integer.
+bool countPrize(QList<SqlRow>& groups, const SqlValue& title)
+{
+    const QByteArray bytes = title.text().toUtf8();
+    qsizetype place = 0;
+    for (; place < groups.size(); ++place) {
+        const SqlRow& group = groups[place];
+        if (group.size() != 3 || !holds(group[2]) || group[1].type() != SqlValue::Type::Integer)
+            return false;
+        const QByteArray held = group[0].text().toUtf8();
+        if (held == bytes) {
+            groups[place][1] = SqlValue(group[1].integer() + 1);
+            return true;
+        }
+        if (held > bytes)
+            break;
+    }
+    for (qsizetype rest = place; rest < groups.size(); ++rest)
+        if (groups[rest].size() != 3 || !holds(groups[rest][2]))
+            return false;
+    groups.insert(place, SqlRow{title, SqlValue(qint64(1)), SqlValue(qint64(1))});
+    return true;
+}
+
 } // namespace
 
 void PointsTally::refresh(const QuestStore& store)
@@ -130,7 +158,9 @@ bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& append
         if (!approved.change(row))
             return false;
     QList<SqlRow> newPoints;
+    QList<SqlRow> prizes = prizeRows.rows;
     bool prize = false;
+    bool prizesFollowed = true;
     const SqlValue zero(qint64(0));
     for (const SqlRow& row : appended.rows) {
         const SqlValue& points = row[0];
@@ -139,11 +169,17 @@ bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& append
         scanned.add(holds(row[2]) ? points : zero);
         if (holds(row[2]))
             newPoints.append(SqlRow{points});
-        prize = prize || holds(row[3]);
+        if (holds(row[3])) {
+            prize = true;
+            prizesFollowed = prizesFollowed && holds(row[5]) && countPrize(prizes, row[4]);
+        }
     }
     if (!total.usable || !approved.usable || !scanned.usable)
         return false;
-    if (prize) {
+    if (prize && prizesFollowed) {
+        prizesChanged = ListChange::replaced;
+        prizeRows.rows = std::move(prizes);
+    } else if (prize) {
         QuestStore::Rows fresh = store.readRows(selectPrizes);
         if (!fresh.ok())
             return false;

@@ -6,9 +6,9 @@
 // What the points tab shows from the quest database, always as its four statements would give
 // it: read whole when anything but appended or updated rows changed the file; otherwise brought
 // forward by the rows appended since (their points added to the sums in the order SQLite adds
-// them, points rows appended to the points list, the prize statement run again only when a prize
-// came) and by the rows updated since (an approval moves a row's points in or out of the
-// approved sum; an answer changes nothing shown).
+// them, points rows appended to the points list, a prize counted in its title's group) and by the
+// rows updated since (an approval moves a row's points in or out of the approved sum; an answer
+// changes nothing shown).
 class PointsTally {
 public:
     // How a list changed at the last refresh.
@@ -24,7 +24,7 @@ public:
     // "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'"
     const QuestStore::Rows& points() const { return pointsRows; }
     // "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE CATEGORY = 'prize' GROUP BY
-    // TITLE"
+    // TITLE", with a third column: whether the title is text
     const QuestStore::Rows& prizes() const { return prizeRows; }
 
     ListChange pointsChange() const { return pointsChanged; }

@@ -191,6 +191,13 @@ private slots:
         app.scan(QStringLiteral("prize"), 0, QStringLiteral("Cap"));
         app.scan(QStringLiteral("prize"), 0, QStringLiteral("Acorn"));
         app.expectWhatAFullReadShows();
+        // Prizes counted in their place among the titles, as SQLite orders their bytes: before,
+        // between and after the others, letter case and accents apart, and an empty title.
+        for (const char* title : {"Écharpe", "cap", "Cap", "Badge", "", "Zither", "Écharpe"})
+            app.scan(QStringLiteral("prize"), 0, QString::fromUtf8(title));
+        app.expectWhatAFullReadShows();
+        app.scan(QStringLiteral("prize"), 0, QStringLiteral("Acorn"));
+        app.expectWhatAFullReadShows();
 
         // Answers, one of them "NULL" (incomplete to LIKE, checked to the mark).
         QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ANSWER = 'done' WHERE CATEGORY = "
