@@ -22,8 +22,16 @@
 namespace {
 
 enum Tab { home = 0, challenges = 1, points = 2 };
-// What is scanned before each switch: nothing, or one code of a kind.
-enum Code { noCode = 0, pointsCode = 1, challengeCode = 2, prizeCode = 3 };
+// What happens before each switch: nothing, one code of a kind scanned, a challenge answered or
+// approved by the host.
+enum Code {
+    noCode = 0,
+    pointsCode = 1,
+    challengeCode = 2,
+    prizeCode = 3,
+    answer = 4,
+    approval = 5
+};
 
 const char* scannedText(Code code)
 {
@@ -34,15 +42,32 @@ const char* scannedText(Code code)
         return ", a challenge code scanned before each";
     case prizeCode:
         return ", a prize code scanned before each";
+    case answer:
+        return ", a challenge answered before each";
+    case approval:
+        return ", a challenge approved before each";
     default:
         return "";
     }
+}
+
+// What the same switch took before the tabs followed single changes, where it was measured.
+const char* anchor(Tab tab, int rows, Code code)
+{
+    if (rows != 50000)
+        return "";
+    if (code == pointsCode || code == challengeCode || code == prizeCode)
+        return "; before: 16-34 ms";
+    if (code == answer || code == approval)
+        return tab == points ? "; before: 110-136 ms" : "; before: 443-643 ms";
+    return "";
 }
 
 // The app on a hunt of `pointsRows` points codes and `challengeRows` challenges of every kind,
 // written in one statement each (the app's own inserts take a commit per row).
 struct TabbedHunt {
     TabbedHunt(int pointsRows, int challengeRows)
+        : challengeRows(challengeRows), firstChallenge(pointsRows + 1)
     {
         registerAppScreens(device.storyboard, hunt);
         delegate = std::make_unique<LWAppDelegate>(device.platform);
@@ -89,9 +114,22 @@ struct TabbedHunt {
         return double(timer.nsecsElapsed()) / 1e9;
     }
 
-    // One more code of the kind given, as a scan writes it.
+    // One more code of the kind given, as a scan writes it; or one challenge answered, or
+    // approved, as their screens write it.
     void scanCode(Code code)
     {
+        if (code == answer || code == approval) {
+            QuestStore store(device.alerts, device.documents);
+            // Each time another challenge, so every switch finds one row changed.
+            const qint64 id = firstChallenge + (changed++ % qMax(challengeRows, 1));
+            if (code == answer)
+                store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?",
+                                 {QStringLiteral("1887"), id});
+            else
+                store.updateAll("UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?",
+                                {{QStringLiteral("Yes"), id}});
+            return;
+        }
         QuestStore store(device.alerts, device.documents);
         ++scanned;
         const qint64 codeId = 900000 + scanned;
@@ -112,7 +150,10 @@ struct TabbedHunt {
     TestDevice device;
     Hunt hunt{device.platform};
     std::unique_ptr<LWAppDelegate> delegate;
+    int challengeRows;
+    qint64 firstChallenge; // the ID of the first challenge row
     int scanned = 0;
+    int changed = 0;
 };
 
 double median(std::vector<double> values)
@@ -121,12 +162,14 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Switches on the big hunt and on an empty one, taking turns; `code`, when not noCode, is
-// scanned into both before each switch, so every switch finds the database changed.
-void runSwitches(benchmark::State& state, Tab tab, int pointsRows, int challengeRows, Code code)
+// Switches on the big hunt and on an empty one, taking turns; `code`, when not noCode, happens
+// in both before each switch, so every switch finds the database changed. The big hunt has
+// `rows` rows: half points codes, half challenges of every kind; the empty one a single
+// challenge, for the answers.
+void runSwitches(benchmark::State& state, Tab tab, int rows, Code code)
 {
-    TabbedHunt big(pointsRows, challengeRows);
-    TabbedHunt empty(0, 0);
+    TabbedHunt big(rows / 2, rows - rows / 2);
+    TabbedHunt empty(0, 1);
     big.switchTo(tab); // each tab's first showing builds its screen
     empty.switchTo(tab);
     std::vector<double> bigTimes, emptyTimes;
@@ -143,32 +186,28 @@ void runSwitches(benchmark::State& state, Tab tab, int pointsRows, int challenge
     const double emptyMs = median(emptyTimes) * 1e3;
     state.counters["median_ms"] = bigMs;
     state.counters["empty_ms"] = emptyMs;
-    std::printf("switch to %s, %d points rows and %d challenges%s: %.2f ms (goal < 16), empty "
-                "hunt %.2f ms, ratio %.2f\n",
-                tab == points ? "Points" : "Challenges", pointsRows, challengeRows,
-                scannedText(code), bigMs, emptyMs, bigMs / emptyMs);
+    std::printf("switch to %s, %d rows%s: %.2f ms (goal < 16%s), empty hunt %.2f ms, ratio "
+                "%.2f\n",
+                tab == points ? "Points" : "Challenges", rows, scannedText(code), bigMs,
+                anchor(tab, rows, code), emptyMs, bigMs / emptyMs);
 }
 
 void BM_switchToPoints(benchmark::State& state)
 {
-    runSwitches(state, points, 10000, 0, Code(state.range(0)));
+    runSwitches(state, points, int(state.range(0)), Code(state.range(1)));
 }
 BENCHMARK(BM_switchToPoints)
-    ->Arg(noCode)
-    ->Arg(pointsCode)
-    ->Arg(prizeCode)
+    ->ArgsProduct({{10000, 50000}, {noCode, pointsCode, prizeCode, answer, approval}})
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_switchToChallenges(benchmark::State& state)
 {
-    runSwitches(state, challenges, 10000, 5000, Code(state.range(0)));
+    runSwitches(state, challenges, int(state.range(0)), Code(state.range(1)));
 }
 BENCHMARK(BM_switchToChallenges)
-    ->Arg(noCode)
-    ->Arg(pointsCode)
-    ->Arg(challengeCode)
+    ->ArgsProduct({{10000, 50000}, {noCode, pointsCode, challengeCode, answer, approval}})
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

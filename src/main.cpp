@@ -137,9 +137,9 @@ int main(int argc, char* argv[])
         const ScreenFit fit = ScreenFit::choose(
             settings.fullscreen, ScreenFit::isPhoneShell(environment), screen->size());
         if (fit.fill) {
-            ScreenFit::apply(fit.scale, environment);
+            settings.layoutScale = ScreenFit::apply(fit.scale, environment);
             settings.fullscreen = true;
-            settings.screenHeight = screen->size().height();
+            settings.screenHeight = qRound(screen->size().height() / settings.layoutScale);
         }
     } else {
         settings.fullscreen = false;
@@ -182,8 +182,11 @@ int main(int argc, char* argv[])
 
     LWAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunchingWithOptions();
-    installQtAlertPresenter(alerts, delegate.window());
-    installNetworkActivityIndicator(networkActivity, delegate.window());
+    // Over the layout's own window: the main window, or the layout itself where it is drawn
+    // shrunk, so that the alerts shrink with it.
+    QWidget* layoutWindow = delegate.tabBarController()->window();
+    installQtAlertPresenter(alerts, layoutWindow);
+    installNetworkActivityIndicator(networkActivity, layoutWindow);
     delegate.window()->activateWindow();
     delegate.followApplicationState();
 

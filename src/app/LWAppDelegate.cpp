@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -16,11 +18,14 @@
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
 #include "app/TimePopUp.h"
+#include "platform/Album.h"
 #include "platform/Clock.h"
+#include "platform/Documents.h"
 #include "platform/PhoneArea.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
+#include "platform/WholeFile.h"
 #include "ui/Animations.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
@@ -83,9 +88,36 @@ void LWAppDelegate::initializeStoryBoardBasedOnScreenSize()
     mainWindow = std::make_unique<QWidget>();
     mainWindow->setObjectName(layout);
     mainWindow->setWindowTitle(QStringLiteral("Larkway"));
-    tabBar = new TabBarController(mainWindow.get());
     const QScreen* display = QGuiApplication::primaryScreen();
-    if (platform.settings.fullscreen && display) {
+    const qreal shrink = platform.settings.layoutScale;
+    if (platform.settings.fullscreen && display && shrink > 0 && shrink < 1) {
+        // A landscape screen too low for the layout even at Qt's smallest factor: the layout is
+        // drawn at its own size and shown shrunk, in the middle on black.
+        const QSize whole = display->size();
+        mainWindow->setFixedSize(whole);
+        auto* view = new QGraphicsView(mainWindow.get());
+        view->setObjectName(QStringLiteral("shrunkLayout"));
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setBackgroundBrush(Qt::black);
+        view->setAlignment(Qt::AlignCenter);
+        view->setGeometry(QRect(QPoint(0, 0), whole));
+        view->setTransform(QTransform::fromScale(shrink, shrink));
+        view->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                             QPainter::TextAntialiasing);
+        auto* scene = new QGraphicsScene(view);
+        tabBar = new TabBarController();
+        tabBar->setGeometry(QRect(QPoint(0, 0), screen));
+        scene->addWidget(tabBar);
+        scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(screen)));
+        view->setScene(scene);
+        const QSize shown = (QSizeF(screen) * shrink).toSize();
+        setPhoneArea(mainWindow.get(), QRect(QPoint((whole.width() - shown.width()) / 2,
+                                                    (whole.height() - shown.height()) / 2),
+                                             shown));
+    } else if (platform.settings.fullscreen && display) {
+        tabBar = new TabBarController(mainWindow.get());
         // The screen is 320 points wide once scaled; a wider one shows the layout in the middle.
         const QSize whole = display->size();
         mainWindow->setFixedSize(whole);
@@ -100,6 +132,7 @@ void LWAppDelegate::initializeStoryBoardBasedOnScreenSize()
         tabBar->setGeometry(QRect(QPoint((whole.width() - screen.width()) / 2, 0), screen));
         setPhoneArea(mainWindow.get(), tabBar->geometry());
     } else {
+        tabBar = new TabBarController(mainWindow.get());
         mainWindow->setFixedSize(screen);
         tabBar->setGeometry(QRect(QPoint(0, 0), screen));
     }
@@ -167,6 +200,11 @@ bool LWAppDelegate::applicationDidFinishLaunchingWithOptions()
     if (preferences.string(Key::teamPromptPresent) == yes)
         preferences.setString(Key::teamPromptPresent, no);
     preferences.synchronize();
+
+    // A write killed half-way leaves its temporary file behind, which nothing would ever remove.
+    WholeFile::removeLeftovers(platform.documents.path());
+    if (platform.album)
+        platform.album->removePartialFiles();
 
     lblCountdown->raise();
     lblCountdown->show();

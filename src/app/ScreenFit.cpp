@@ -36,12 +36,14 @@ bool ScreenFit::isPhoneShell(const QProcessEnvironment& environment)
            has("XDG_SESSION_DESKTOP", "phosh");
 }
 
-void ScreenFit::apply(qreal scale, const QProcessEnvironment& environment)
+qreal ScreenFit::apply(qreal scale, const QProcessEnvironment& environment)
 {
     // Qt's global factor is the one QT_SCALE_FACTOR sets; ours multiplies what the user gave.
     bool ok = false;
     qreal base = environment.value(QStringLiteral("QT_SCALE_FACTOR")).toDouble(&ok);
     if (!ok || base <= 0)
         base = 1;
-    QHighDpiScaling::setGlobalFactor(base * scale);
+    const qreal factor = base * scale;
+    QHighDpiScaling::setGlobalFactor(qMax(factor, qreal(1)));
+    return factor < 1 ? factor : 1;
 }

@@ -20,6 +20,9 @@ struct ScreenFit {
     // Phosh and Plasma Mobile say so in the session's environment.
     static bool isPhoneShell(const QProcessEnvironment& environment);
 
-    // Applies `scale` to every window of the application, before the first is made.
-    static void apply(qreal scale, const QProcessEnvironment& environment);
+    // Applies `scale` to every window of the application, before the first is made. Qt draws
+    // widgets wrongly below a factor of 1 (parts of them stay blank), so a scale that would
+    // take it there is applied as 1 and what is left returned, for the layout to be drawn at
+    // its own size and shrunk; 1 when nothing is left.
+    static qreal apply(qreal scale, const QProcessEnvironment& environment);
 };

@@ -70,6 +70,31 @@ void ChallengeTableModel::prepend(const QList<ChallengeRow>& newRows, const QLis
     endInsertRows();
 }
 
+void ChallengeTableModel::splice(int first, int removed, const QList<ChallengeRow>& newRows,
+                                 const QList<int>& newHeights)
+{
+    // One row for one of the same height: only that row is drawn again.
+    if (removed == 1 && newRows.size() == 1 && heights.value(first) == newHeights.first()) {
+        rows[first] = newRows.first();
+        emit dataChanged(index(first), index(first));
+        return;
+    }
+    if (removed > 0) {
+        beginRemoveRows({}, first, first + removed - 1);
+        rows.remove(first, removed);
+        heights.remove(first, removed);
+        endRemoveRows();
+    }
+    if (newRows.isEmpty())
+        return;
+    beginInsertRows({}, first, first + int(newRows.size()) - 1);
+    for (qsizetype i = 0; i < newRows.size(); ++i) {
+        rows.insert(first + i, newRows[i]);
+        heights.insert(first + i, newHeights[i]);
+    }
+    endInsertRows();
+}
+
 int ChallengeTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows.size());

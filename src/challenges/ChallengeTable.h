@@ -38,6 +38,8 @@ public:
     void reload(const QList<ChallengeRow>& rows, const QList<int>& heights);
     // Puts rows on top of those held, without resetting the view.
     void prepend(const QList<ChallengeRow>& rows, const QList<int>& heights);
+    // Puts `rows` in place of the `removed` rows from `first` on, without resetting the view.
+    void splice(int first, int removed, const QList<ChallengeRow>& rows, const QList<int>& heights);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const ChallengeRow& rowAt(int index) const { return rows[index]; }

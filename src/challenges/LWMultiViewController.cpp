@@ -13,6 +13,7 @@
 #include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "ui/ScrollIndicators.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
 
@@ -81,6 +82,8 @@ void LWMultiViewController::viewWillAppear()
     btnAnswer->show();
     imgAnswerBackground->show();
     imgAnswerBackground->lower();
+    // viewDidAppear: the answers show a moment of their scroll indicator.
+    ScrollIndicators::flashWhenShown(tblAnswers, platform.queue);
 }
 
 void LWMultiViewController::showAnswers()

@@ -1,5 +1,7 @@
 #include "challenges/LWSecondViewController.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
@@ -33,20 +35,25 @@ const QString optionIncomplete = QStringLiteral("incomplete");
 
 // One fixed statement per filter; LIKE ignores letter case, so "NULL" counts as unanswered here.
 // Each has its twin for the rows after the last one read, newest first as well.
-#define LIST_COLUMNS \
+#define LIST_COLUMNS                                                                               \
     "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY "
+// And one for a single row an answer or approval changed, which the filter may now leave out.
 struct ListStatements {
     const char* whole;
     const char* after;
+    const char* one;
 };
 constexpr ListStatements selectComplete = {
     LIST_COLUMNS "WHERE ANSWER NOT LIKE 'null' ORDER BY ID DESC",
-    LIST_COLUMNS "WHERE ID > ? AND ANSWER NOT LIKE 'null' ORDER BY ID DESC"};
+    LIST_COLUMNS "WHERE ID > ? AND ANSWER NOT LIKE 'null' ORDER BY ID DESC",
+    LIST_COLUMNS "WHERE ID = ? AND ANSWER NOT LIKE 'null'"};
 constexpr ListStatements selectIncomplete = {
     LIST_COLUMNS "WHERE ANSWER LIKE 'null' ORDER BY ID DESC",
-    LIST_COLUMNS "WHERE ID > ? AND ANSWER LIKE 'null' ORDER BY ID DESC"};
+    LIST_COLUMNS "WHERE ID > ? AND ANSWER LIKE 'null' ORDER BY ID DESC",
+    LIST_COLUMNS "WHERE ID = ? AND ANSWER LIKE 'null'"};
 constexpr ListStatements selectAll = {LIST_COLUMNS "ORDER BY ID DESC",
-                                      LIST_COLUMNS "WHERE ID > ? ORDER BY ID DESC"};
+                                      LIST_COLUMNS "WHERE ID > ? ORDER BY ID DESC",
+                                      LIST_COLUMNS "WHERE ID = ?"};
 #undef LIST_COLUMNS
 
 // The list's rows of one read, in order; rows of categories it leaves out give none.
@@ -233,13 +240,23 @@ void LWSecondViewController::showChallenges()
                                                                     : selectAll;
     const char* query = statements.whole;
     const char* after = statements.after;
+    const char* one = statements.one;
     // Points and prize rows are never listed: left out as they are read.
     const QuestStore::RowFilter listed = [](const Statement& row) {
         return isListedCategory(row.columnText(1));
     };
-    AppendCursor::Result found = cursor.read(store, {{query, {}, listed}}, [&](qint64 afterId) {
-        return QList<QuestStore::Read>{{after, {afterId}, listed}};
-    });
+    AppendCursor::Result found = cursor.read(
+        store, {{query, {}, listed}},
+        [&](qint64 afterId) {
+            return QList<QuestStore::Read>{{after, {afterId}, listed}};
+        },
+        [&](const QList<qint64>& ids) {
+            QList<QuestStore::Read> reads;
+            reads.reserve(ids.size());
+            for (qint64 id : ids)
+                reads.append({one, {id}, listed});
+            return reads;
+        });
     if (found.change != AppendCursor::Change::none &&
         found.rows.first().status == QuestStore::Rows::Status::NotOpened)
         return;
@@ -250,6 +267,10 @@ void LWSecondViewController::showChallenges()
     const QuestStore::Rows& rows = found.rows.first();
 
     if (found.change == AppendCursor::Change::appended) {
+        // Each row an answer or approval changed goes out of the list, and back in its place
+        // when the filter still lists it.
+        for (qsizetype i = 0; i < found.updated.size(); ++i)
+            replaceRow(found.updated[i].id, found.rows[1 + i].rows);
         // The rows after the last one read, newest first: they go on top of the list.
         if (rows.rows.isEmpty())
             return;
@@ -257,14 +278,13 @@ void LWSecondViewController::showChallenges()
         QList<ChallengeRow> added = challengeRows(rows.rows);
         if (added.isEmpty())
             return;
-        ++listGeneration;
         if (placeholderShown) {
             arrayChallenges = std::move(added);
             placeholderShown = false;
-            prepended = 0;
+            rebuild = true;
         } else {
-            prepended = added.size();
             arrayChallenges = added + arrayChallenges;
+            edit(0, 0, added);
         }
         return;
     }
@@ -274,8 +294,7 @@ void LWSecondViewController::showChallenges()
         lastRead.rows == rows.rows)
         return;
     lastRead = rows;
-    ++listGeneration;
-    prepended = 0;
+    rebuild = true;
     placeholderShown = false;
     arrayChallenges = {};
     if (rows.status == QuestStore::Rows::Status::NotPrepared) {
@@ -292,30 +311,70 @@ void LWSecondViewController::showChallenges()
     }
 }
 
+void LWSecondViewController::replaceRow(qint64 id, const QList<SqlRow>& now)
+{
+    QList<SqlRow>& read = lastRead.rows;
+    // The list's rows stand for the rows read, one for one, unless a placeholder stands alone.
+    const bool oneForOne = !placeholderShown && arrayChallenges.size() == read.size();
+    // Newest first: the place of the row with this ID, or of the one it would have.
+    const auto place = std::partition_point(
+        read.begin(), read.end(), [id](const SqlRow& row) { return row.value(0).integer() > id; });
+    const int index = int(place - read.begin());
+    const bool held = place != read.end() && place->value(0).integer() == id;
+    const QList<ChallengeRow> shown = challengeRows(now);
+    if (!held && shown.isEmpty())
+        return;
+    if (held)
+        read.removeAt(index);
+    if (!shown.isEmpty())
+        read.insert(index, now.first());
+    if (oneForOne) {
+        if (held)
+            arrayChallenges.removeAt(index);
+        if (!shown.isEmpty())
+            arrayChallenges.insert(index, shown.first());
+        edit(index, held ? 1 : 0, shown);
+    } else {
+        arrayChallenges = challengeRows(read);
+        placeholderShown = false;
+        rebuild = true;
+    }
+    if (arrayChallenges.isEmpty()) {
+        arrayChallenges.append(placeholderRow(noResults));
+        placeholderShown = true;
+        rebuild = true;
+    }
+}
+
+void LWSecondViewController::edit(int first, int removed, const QList<ChallengeRow>& rows)
+{
+    if (!rebuild)
+        edits.append({first, removed, rows});
+}
+
 void LWSecondViewController::reloadData()
 {
-    if (shownGeneration == listGeneration)
-        return;
-    const bool onlyPrepended = prepended > 0 && shownGeneration + 1 == listGeneration;
-    shownGeneration = listGeneration;
-    if (onlyPrepended) {
-        // Rows came on top of those shown: only they are measured and inserted.
-        QList<int> heights;
-        heights.reserve(prepended);
-        for (int row = 0; row < prepended; ++row)
-            heights.append(rememberedHeight(row, rowHeights));
-        model->prepend(arrayChallenges.first(prepended), heights);
-        prepended = 0;
+    if (!rebuild) {
+        // Only the rows that changed are measured and put in their place.
+        for (const Edit& change : std::as_const(edits)) {
+            QList<int> heights;
+            heights.reserve(change.rows.size());
+            for (const ChallengeRow& row : change.rows)
+                heights.append(rememberedHeight(row, rowHeights));
+            model->splice(change.first, change.removed, change.rows, heights);
+        }
+        edits.clear();
         return;
     }
-    prepended = 0;
+    rebuild = false;
+    edits.clear();
     // Word-wrapping is most of a rebuild: a text measured before keeps its height (the width
     // and font never change), and only texts still listed are kept.
     QHash<QString, int> measured;
     measured.reserve(arrayChallenges.size());
     QList<int> heights;
     heights.reserve(arrayChallenges.size());
-    for (int row = 0; row < arrayChallenges.size(); ++row)
+    for (const ChallengeRow& row : std::as_const(arrayChallenges))
         heights.append(rememberedHeight(row, measured));
     rowHeights = std::move(measured);
     model->reload(arrayChallenges, heights);
@@ -326,25 +385,30 @@ int LWSecondViewController::tableViewNumberOfRowsInSection(int) const
     return int(arrayChallenges.size());
 }
 
-int LWSecondViewController::rememberedHeight(int row, QHash<QString, int>& into) const
+int LWSecondViewController::rememberedHeight(const ChallengeRow& row,
+                                             QHash<QString, int>& into) const
 {
-    const QString text = rowText(arrayChallenges[row]);
+    const QString text = rowText(row);
     auto known = rowHeights.constFind(text);
-    const int height =
-        known != rowHeights.constEnd() ? *known : tableViewHeightForRowAtIndexPath(row);
+    const int height = known != rowHeights.constEnd() ? *known : measuredHeight(row);
     into.insert(text, height);
     return height;
 }
 
 int LWSecondViewController::tableViewHeightForRowAtIndexPath(int row) const
 {
+    return measuredHeight(arrayChallenges.value(row));
+}
+
+int LWSecondViewController::measuredHeight(const ChallengeRow& row) const
+{
     const QFontMetrics metrics(AppFonts::font(AppFonts::body, 14));
     // Measured no wider than the row's page lays the text out, so no row cuts off its last line.
     const int screenWidth = platform.storyboard ? platform.storyboard->screenSize().width() : 320;
     const int width =
         qMin(screenWidth - 40, ChallengeCell::webFrame.width() - 2 * HtmlCell::margin);
-    const QRect measured = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap,
-                                                rowText(arrayChallenges.value(row)));
+    const QRect measured =
+        metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, rowText(row));
     return measured.height() + 20;
 }
 

@@ -68,7 +68,12 @@ protected:
 private:
     // The row's height as measured before (the width and font never change) or measured now,
     // noted in `into`.
-    int rememberedHeight(int row, QHash<QString, int>& into) const;
+    int rememberedHeight(const ChallengeRow& row, QHash<QString, int>& into) const;
+    int measuredHeight(const ChallengeRow& row) const;
+    // The row with this ID as it reads now through the filter (none: it is not listed now).
+    void replaceRow(qint64 id, const QList<SqlRow>& now);
+    // Notes a change of the list for the view: `removed` rows from `first` on gave way to `rows`.
+    void edit(int first, int removed, const QList<ChallengeRow>& rows);
     void buildViews();
     void setFilterImages(const char* all, const char* complete, const char* incomplete);
     void filterTapped(const QString& option);
@@ -81,12 +86,14 @@ private:
     // What the list's statement gives now (its rows as read, before they become list rows), so
     // that a full read giving the same rows rebuilds nothing.
     QuestStore::Rows lastRead;
-    // Raised whenever arrayChallenges changes; the model holds the rows of shownGeneration.
-    quint64 listGeneration = 0;
-    quint64 shownGeneration = quint64(-1);
-    // How many rows the last change put on top of the ones before it; 0 when it made the list
-    // anew.
-    int prepended = 0;
+    // What changed in arrayChallenges since the view last took it: everything, or these edits.
+    struct Edit {
+        int first;
+        int removed;
+        QList<ChallengeRow> rows;
+    };
+    bool rebuild = true;
+    QList<Edit> edits;
     // Whether the list holds a placeholder row only.
     bool placeholderShown = false;
     QHash<QString, int> rowHeights;

@@ -27,4 +27,6 @@ public:
         Q_UNUSED(png);
         save(image, std::move(done), context);
     }
+    // At start: removes what saves cut off by a killed program left behind.
+    virtual void removePartialFiles() {}
 };

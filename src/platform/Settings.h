@@ -20,6 +20,9 @@ struct Settings {
     // Fill the screen, the layouts scaled to its width (a phone screen does so unasked); the
     // screen then gives the height.
     bool fullscreen = false;
+    // Full screen: how much smaller than the screen's own pixels the layout is drawn (a
+    // landscape screen under 480 high); 1 when the screen's scale alone fits it.
+    qreal layoutScale = 1;
     QString documentsFolder; // empty: the app-private default
     QString picturesFolder;  // where Open Image starts; empty: the Pictures folder
     QString preferencesFile; // empty: the default preference file

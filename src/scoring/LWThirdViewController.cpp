@@ -25,6 +25,7 @@
 #include "ui/ImageNamed.h"
 #include "ui/NavigationController.h"
 #include "ui/PageFlip.h"
+#include "ui/ScrollIndicators.h"
 #include "ui/TabBarController.h"
 
 namespace {
@@ -139,6 +140,9 @@ void LWThirdViewController::showEvent(QShowEvent* event)
         viewDidLoad();
     }
     viewWillAppear();
+    // viewDidAppear: both tables show a moment of their scroll indicators.
+    ScrollIndicators::flashWhenShown(tblPtsScanned, platform.queue);
+    ScrollIndicators::flashWhenShown(tblPrizes, platform.queue);
 }
 
 void LWThirdViewController::viewWillAppear()
@@ -279,6 +283,12 @@ void LWThirdViewController::showPrizes()
 bool LWThirdViewController::eventFilter(QObject* watched, QEvent* event)
 {
     // A tap is a press and release of the primary button (touch and pen arrive as such too).
+    // The press is taken, so the release follows here also where the layout is drawn inside a
+    // view (shown shrunk), which hands a release only to whoever took the press.
+    if (event->type() == QEvent::MouseButtonPress) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* release = static_cast<QMouseEvent*>(event);
         auto* tapped = qobject_cast<QWidget*>(watched);

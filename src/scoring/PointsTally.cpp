@@ -8,13 +8,15 @@ constexpr const char* selectCollected =
 constexpr const char* selectScanned =
     "SELECT SUM(CASE WHEN CATEGORY = 'points' THEN POINTS ELSE 0 END) AS PTSSCANNED FROM LARKWAY";
 constexpr const char* selectPoints = "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'";
-constexpr const char* selectPrizes = "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE "
-                                     "CATEGORY = 'prize' GROUP BY TITLE";
+// With whether each title is text, so that a prize scanned later can be counted in its place.
+constexpr const char* selectPrizes =
+    "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT, typeof(TITLE) = 'text' FROM LARKWAY WHERE "
+    "CATEGORY = 'prize' GROUP BY TITLE";
 // The rows after the last one seen, with the four statements' tests worked out by SQLite
 // itself: 1 where a test holds, 0 or NULL where it does not.
 constexpr const char* selectAppended =
-    "SELECT POINTS, ACCEPTED = 'Yes', CATEGORY = 'points', CATEGORY = 'prize' FROM LARKWAY "
-    "WHERE ID > ? ORDER BY ID";
+    "SELECT POINTS, ACCEPTED = 'Yes', CATEGORY = 'points', CATEGORY = 'prize', TITLE, "
+    "typeof(TITLE) = 'text' FROM LARKWAY WHERE ID > ? ORDER BY ID";
 
 bool holds(const SqlValue& test)
 {
@@ -44,10 +46,65 @@ struct Sum {
 
     SqlValue value() const { return some ? SqlValue(total) : SqlValue(); }
 
+    // The approved sum after an update of one row (LARKWAY's columns in order). False when it
+    // cannot be followed: the row's points, category or title changed (the lists and the other
+    // sums would too), or its points are no plain integer.
+    bool change(const AppendLog::RowChange& row)
+    {
+        enum { category = 2, points = 3, title = 4, accepted = 7, columns = 11 };
+        const SqlRow& was = row.before;
+        const SqlRow& now = row.after;
+        if (!usable || was.size() != columns || now.size() != columns ||
+            !(was[category] == now[category]) || !(was[points] == now[points]) ||
+            !(was[title] == now[title]))
+            return false;
+        const auto yes = [](const SqlValue& value) {
+            return value.type() == SqlValue::Type::Text && value.text() == QLatin1String("Yes");
+        };
+        if (yes(was[accepted]) == yes(now[accepted]))
+            return true;
+        // The row added its points or 0 before and adds the other now; so SUM stays an integer.
+        // Bounded far from the limits, where SQLite's own adding could have overflowed on the way.
+        constexpr qint64 bound = qint64(1) << 32;
+        constexpr qint64 totalBound = qint64(1) << 62;
+        const SqlValue& value = now[points];
+        if (value.type() != SqlValue::Type::Integer || value.integer() < -bound ||
+            value.integer() > bound || !some || total < -totalBound || total > totalBound)
+            return false;
+        total += yes(now[accepted]) ? value.integer() : -value.integer();
+        return true;
+    }
+
     bool usable;
     bool some; // false while nothing but NULL was added: SUM is NULL then
     qint64 total;
 };
+
+// One more prize titled `title` in `groups`, the prize statement's rows: SQLite groups them in
+// the order of their titles' bytes (text compared as it is stored, in UTF-8). False when that
+// cannot be followed here: a group whose title is not plain text, a count that is no integer.
+bool countPrize(QList<SqlRow>& groups, const SqlValue& title)
+{
+    const QByteArray bytes = title.text().toUtf8();
+    qsizetype place = 0;
+    for (; place < groups.size(); ++place) {
+        const SqlRow& group = groups[place];
+        if (group.size() != 3 || !holds(group[2]) || group[1].type() != SqlValue::Type::Integer)
+            return false;
+        const QByteArray held = group[0].text().toUtf8();
+        if (held == bytes) {
+            groups[place][1] = SqlValue(group[1].integer() + 1);
+            return true;
+        }
+        if (held > bytes)
+            break;
+    }
+    for (qsizetype rest = place; rest < groups.size(); ++rest)
+        if (groups[rest].size() != 3 || !holds(groups[rest][2]))
+            return false;
+    groups.insert(place, SqlRow{title, SqlValue(qint64(1)), SqlValue(qint64(1))});
+    return true;
+}
 
 } // namespace
 
@@ -62,12 +119,14 @@ void PointsTally::refresh(const QuestStore& store)
     };
     pointsChanged = prizesChanged = ListChange::unchanged;
     appendedPoints = 0;
-    AppendCursor::Result result = cursor.read(store, all, appended);
+    // An updated row needs no reading: what it was and is comes with the change.
+    const auto updated = [](const QList<qint64>&) { return QList<QuestStore::Read>(); };
+    AppendCursor::Result result = cursor.read(store, all, appended, updated);
     if (result.change == AppendCursor::Change::appended) {
-        if (follow(store, result.rows.first()))
+        if (follow(store, result.rows.first(), result.updated))
             return;
         cursor.forget();
-        result = cursor.read(store, all, appended);
+        result = cursor.read(store, all, appended, updated);
     }
     if (result.change == AppendCursor::Change::everything)
         takeAll(result.rows);
@@ -86,7 +145,8 @@ void PointsTally::takeAll(QList<QuestStore::Rows>& rows)
     prizeRows = std::move(rows[3]);
 }
 
-bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& appended)
+bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& appended,
+                         const QList<AppendLog::RowChange>& updated)
 {
     // A full read that gave these rows was whole (the cursor trusts nothing else).
     if (collectedRows.rows.size() != 1 || scannedRows.rows.size() != 1)
@@ -94,8 +154,13 @@ bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& append
     Sum total(collectedRows.rows[0].value(0));
     Sum approved(collectedRows.rows[0].value(1));
     Sum scanned(scannedRows.rows[0].value(0));
+    for (const AppendLog::RowChange& row : updated)
+        if (!approved.change(row))
+            return false;
     QList<SqlRow> newPoints;
+    QList<SqlRow> prizes = prizeRows.rows;
     bool prize = false;
+    bool prizesFollowed = true;
     const SqlValue zero(qint64(0));
     for (const SqlRow& row : appended.rows) {
         const SqlValue& points = row[0];
@@ -104,11 +169,17 @@ bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& append
         scanned.add(holds(row[2]) ? points : zero);
         if (holds(row[2]))
             newPoints.append(SqlRow{points});
-        prize = prize || holds(row[3]);
+        if (holds(row[3])) {
+            prize = true;
+            prizesFollowed = prizesFollowed && holds(row[5]) && countPrize(prizes, row[4]);
+        }
     }
     if (!total.usable || !approved.usable || !scanned.usable)
         return false;
-    if (prize) {
+    if (prize && prizesFollowed) {
+        prizesChanged = ListChange::replaced;
+        prizeRows.rows = std::move(prizes);
+    } else if (prize) {
         QuestStore::Rows fresh = store.readRows(selectPrizes);
         if (!fresh.ok())
             return false;

@@ -4,9 +4,11 @@
 #include "store/QuestStore.h"
 
 // What the points tab shows from the quest database, always as its four statements would give
-// it: read whole when anything but appended rows changed the file; otherwise brought forward by
-// the rows appended since (their points added to the sums in the order SQLite adds them, points
-// rows appended to the points list, the prize statement run again only when a prize came).
+// it: read whole when anything but appended or updated rows changed the file; otherwise brought
+// forward by the rows appended since (their points added to the sums in the order SQLite adds
+// them, points rows appended to the points list, a prize counted in its title's group) and by the
+// rows updated since (an approval moves a row's points in or out of the approved sum; an answer
+// changes nothing shown).
 class PointsTally {
 public:
     // How a list changed at the last refresh.
@@ -22,7 +24,7 @@ public:
     // "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'"
     const QuestStore::Rows& points() const { return pointsRows; }
     // "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE CATEGORY = 'prize' GROUP BY
-    // TITLE"
+    // TITLE", with a third column: whether the title is text
     const QuestStore::Rows& prizes() const { return prizeRows; }
 
     ListChange pointsChange() const { return pointsChanged; }
@@ -34,7 +36,8 @@ private:
     void takeAll(QList<QuestStore::Rows>& rows);
     // False when the appended rows cannot be followed (a sum that is no integer, an overflow):
     // then everything is read again.
-    bool follow(const QuestStore& store, const QuestStore::Rows& appended);
+    bool follow(const QuestStore& store, const QuestStore::Rows& appended,
+                const QList<AppendLog::RowChange>& updated);
 
     AppendCursor cursor;
     QuestStore::Rows collectedRows, scannedRows, pointsRows, prizeRows;

@@ -43,9 +43,6 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
         return new LWCheckInViewController(platform);
     });
-    storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
-        return new LWCheckInViewController(platform);
-    });
     storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
         return new LWPhotoViewController(platform, hunt);
     });

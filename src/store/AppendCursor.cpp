@@ -33,22 +33,39 @@ qint64 highestId(const QuestStore::Rows& rows)
 } // namespace
 
 AppendCursor::Result AppendCursor::read(const QuestStore& store, const QList<QuestStore::Read>& all,
-                                        const AppendedReads& appended)
+                                        const AppendedReads& appended, const UpdatedReads& updated)
 {
     // Taken before the read: a write in between leaves an older stamp, which at worst makes the
     // next call read what it already holds.
-    const std::optional<DatabaseStamp> now = DatabaseStamp::of(store.databasePath());
+    const QString path = store.databasePath();
+    const std::optional<DatabaseStamp> now = DatabaseStamp::of(path);
     const bool same = stamp && statements == joined(all);
     if (same && now && *now == *stamp)
         return {};
-    if (same && now && followable && AppendLog::onlyAppends(store.databasePath(), *stamp, *now)) {
-        QList<QuestStore::Read> reads = appended(lastId);
-        reads.append({selectLastId, {}, {}});
-        QList<QuestStore::Rows> rows = store.readTogether(reads);
-        if (allRead(rows) && now->schemaCookie == stamp->schemaCookie) {
-            lastId = qMax(lastId, highestId(rows.takeLast()));
-            stamp = now;
-            return {Change::appended, std::move(rows)};
+    std::optional<QList<AppendLog::RowChange>> changes;
+    if (same && now && followable)
+        changes = AppendLog::changesBetween(path, *stamp, *now);
+    if (changes) {
+        // A row appended since is read whole with the appended ones.
+        changes->removeIf([this](const AppendLog::RowChange& row) { return row.id > lastId; });
+        if (changes->isEmpty() || updated) {
+            QList<QuestStore::Read> reads = appended(lastId);
+            if (!changes->isEmpty()) {
+                QList<qint64> ids;
+                ids.reserve(changes->size());
+                for (const AppendLog::RowChange& row : *changes)
+                    ids.append(row.id);
+                reads.append(updated(ids));
+            }
+            reads.append({selectLastId, {}, {}});
+            QList<QuestStore::Rows> rows = store.readTogether(reads);
+            // The updates are those up to `now`: a write during the read could be taken twice.
+            if (allRead(rows) && now->schemaCookie == stamp->schemaCookie &&
+                (changes->isEmpty() || DatabaseStamp::of(path) == now)) {
+                lastId = qMax(lastId, highestId(rows.takeLast()));
+                stamp = now;
+                return {Change::appended, std::move(rows), std::move(*changes)};
+            }
         }
     }
     return readAll(store, all, now);
@@ -67,5 +84,5 @@ AppendCursor::Result AppendCursor::readAll(const QuestStore& store,
     lastId = highestId(rows.takeLast());
     stamp = trusted ? now : std::nullopt;
     statements = joined(all);
-    return {Change::everything, std::move(rows)};
+    return {Change::everything, std::move(rows), {}};
 }

@@ -12,6 +12,8 @@
 #include "store/DatabaseStamp.h"
 #include "store/Sqlite.h"
 
+// The hook that tells which rows an update changed, and how.
+#define SQLITE_ENABLE_PREUPDATE_HOOK
 #include <sqlite3.h>
 
 #include <map>
@@ -73,6 +75,10 @@ const QString unreadableHunt =
     QStringLiteral("The hunt data on this device cannot be read. Scanning a quest or start code "
                    "starts afresh.");
 
+const QString unwritableHunt =
+    QStringLiteral("Hunt data cannot be saved on this device: its storage is full or read-only. "
+                   "Free some space, then reopen the app.");
+
 // The files found unreadable at start in this run, until a new hunt replaces them.
 QSet<QString>& unreadableFiles()
 {
@@ -87,10 +93,139 @@ bool wholeDatabase(Database& db)
     return check.step() == Step::Row && check.columnText(0) == QLatin1String("ok");
 }
 
+// More rows than this changed at once are read again whole by the screens rather than one by one.
+constexpr qsizetype followedUpdates = 256;
+
+// What an update did to the file, as SQLite reports each row just before it changes: only
+// LARKWAY rows updated in place can be followed by the screens.
+struct UpdatedRows {
+    QList<AppendLog::RowChange> rows;
+    bool followable = true;
+
+    static void seen(void* self, sqlite3* db, int op, const char* database, const char* table,
+                     sqlite3_int64 key, sqlite3_int64 newKey)
+    {
+        auto& updated = *static_cast<UpdatedRows*>(self);
+        if (!updated.followable)
+            return;
+        if (op != SQLITE_UPDATE || key != newKey || qstrcmp(database, "main") != 0 ||
+            qstrcmp(table, "LARKWAY") != 0 || sqlite3_preupdate_depth(db) != 0 ||
+            updated.rows.size() == followedUpdates) {
+            updated.followable = false;
+            return;
+        }
+        AppendLog::RowChange row{key, {}, {}};
+        const int columns = sqlite3_preupdate_count(db);
+        for (int column = 0; column < columns; ++column) {
+            sqlite3_value* before = nullptr;
+            sqlite3_value* after = nullptr;
+            if (sqlite3_preupdate_old(db, column, &before) != SQLITE_OK ||
+                sqlite3_preupdate_new(db, column, &after) != SQLITE_OK) {
+                updated.followable = false;
+                return;
+            }
+            row.before.append(SqlValue::of(before));
+            row.after.append(SqlValue::of(after));
+        }
+        updated.rows.append(std::move(row));
+    }
+
+    // Watches `db` while it lives.
+    struct Watch {
+        Watch(Database& db, UpdatedRows& updated) : db(db)
+        {
+            sqlite3_preupdate_hook(db.handle(), &UpdatedRows::seen, &updated);
+        }
+        ~Watch() { sqlite3_preupdate_hook(db.handle(), nullptr, nullptr); }
+        Database& db;
+    };
+};
+
 void logFailure(const Database& db, const char* what)
 {
     Console::log(
         QStringLiteral("sh.db: %1 failed: %2").arg(QLatin1String(what), db.errorMessage()));
+}
+
+// Whether a write to the file can go through: tried, and undone, so the file stays as it is.
+// SQLite opens a file it may not write read-only; a full disk shows only once the journal is
+// written. Another program holding the file is no reason to say anything.
+bool writable(Database& db)
+{
+    if (sqlite3_db_readonly(db.handle(), "main") == 1)
+        return false;
+    Statement version(db, "PRAGMA user_version");
+    if (version.step() != Step::Row)
+        return true;
+    const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version.columnInt64(0));
+    sqlite3_busy_timeout(db.handle(), 0); // a lock held elsewhere is not waited for at start
+    if (!db.exec("BEGIN IMMEDIATE"))
+        return db.errorCode() == SQLITE_BUSY || db.errorCode() == SQLITE_LOCKED;
+    const bool written = db.exec(same);
+    const int code = db.errorCode();
+    if (!written)
+        logFailure(db, "write");
+    if (db.inTransaction())
+        db.exec("ROLLBACK");
+    return written || code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+QuestStore::Write updateOn(const QString& path, QByteArrayView sql, const SqlValues& values,
+                           UpdatedRows& updated)
+{
+    Database db(path);
+    if (!db.isOpen()) {
+        logFailure(db, "open");
+        return QuestStore::Write::NotOpened;
+    }
+    const UpdatedRows::Watch watch(db, updated);
+    Statement update(db, sql);
+    if (!update.bindAll(values)) {
+        if (update.isPrepared())
+            Console::log(QStringLiteral("sh.db: %1 values for %2 placeholders, or a bind failed")
+                             .arg(values.size())
+                             .arg(update.parameterCount()));
+        else
+            logFailure(db, "prepare");
+        return QuestStore::Write::Failed;
+    }
+    if (update.step() != Step::Done) {
+        logFailure(db, "update");
+        return QuestStore::Write::Failed;
+    }
+    return db.changes() > 0 ? QuestStore::Write::Written : QuestStore::Write::NoRow;
+}
+
+int updateAllOn(const QString& path, QByteArrayView sql, const QList<SqlValues>& each,
+                UpdatedRows& updated)
+{
+    Database db(path);
+    if (!db.isOpen()) {
+        logFailure(db, "open");
+        return -1;
+    }
+    const UpdatedRows::Watch watch(db, updated);
+    if (!db.exec(beginTransaction)) {
+        logFailure(db, "begin");
+        return -1;
+    }
+    Statement update(db, sql);
+    int written = 0;
+    for (const SqlValues& values : each) {
+        if (!update.bindAll(values) || update.step() != Step::Done) {
+            logFailure(db, "update");
+            db.exec(rollbackTransaction);
+            return -1;
+        }
+        written += db.changes() > 0;
+        update.reset();
+    }
+    if (!db.exec(commitTransaction)) {
+        logFailure(db, "commit");
+        db.exec(rollbackTransaction);
+        return -1;
+    }
+    return written;
 }
 
 } // namespace
@@ -127,40 +262,80 @@ struct QuestStore::FeedConnection {
         return written;
     }
 
+    enum class Insert { written, failed, ended };
+
     // One insert inside the open run of rows; a failed one leaves no trace, the rows before it
     // stay.
     bool insertRow(const char* sql, SqlValues values)
     {
-        // A savepoint outside a transaction (SQLite can end one after some errors) starts one,
-        // committed when released, so the rows after such an error are still kept.
+        const Insert result = insertInRun(sql, std::move(values));
+        if (result == Insert::ended)
+            writeAgain();
+        return result == Insert::written;
+    }
+
+    Insert insertInRun(const char* sql, SqlValues values)
+    {
+        // A savepoint outside a transaction starts one, committed when released; only when the
+        // feed's own could not be begun again.
         if (written.isEmpty() && !open) {
             run(beginRows);
             open = true;
         }
         if (insert(sql, values)) {
+            kept.append({sql, values});
             written.append({sql, std::move(values)});
             if (written.size() == rowsPerSavepoint) {
                 run(keepRows);
                 written.clear();
                 open = false;
+                if (!db.inTransaction())
+                    kept.clear(); // committed: nothing left to write again
             }
-            return true;
+            return Insert::written;
         }
         // FAIL keeps what the statement did up to the error: back to the savepoint, and the
-        // run's earlier rows written again. Where SQLite ended the transaction itself, they
-        // went with it, and the savepoint too.
-        if (!db.inTransaction()) {
+        // run's earlier rows written again.
+        if (!db.inTransaction())
+            return Insert::ended;
+        run(undoRows);
+        kept.resize(kept.size() - written.size());
+        QList<Written> again;
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            if (insert(written[i].sql, written[i].values)) {
+                again.append(written[i]);
+            } else if (!db.inTransaction()) {
+                kept += again + written.mid(i + 1);
+                return Insert::ended;
+            }
+        }
+        kept += again;
+        written = std::move(again);
+        return Insert::failed;
+    }
+
+    // SQLite ended the transaction itself (an I/O error, a full disk, a trigger's ROLLBACK) and
+    // took every row of the feed written so far with it: they go in again, in a new one. A row
+    // that ends that one as well is left out, and the others go in once more.
+    void writeAgain()
+    {
+        QList<Written> rows = std::move(kept);
+        for (;;) {
+            kept.clear();
             written.clear();
             open = false;
-            return false;
+            if (!run(beginTransaction)) {
+                logFailure(db, "begin feed again");
+                return;
+            }
+            qsizetype next = 0;
+            while (next < rows.size() &&
+                   insertInRun(rows[next].sql, rows[next].values) != Insert::ended)
+                ++next;
+            if (next == rows.size())
+                return;
+            rows = kept + rows.mid(next + 1);
         }
-        run(undoRows);
-        QList<Written> again;
-        for (Written& row : written)
-            if (insert(row.sql, row.values))
-                again.append(std::move(row));
-        written = std::move(again);
-        return false;
     }
 
     struct Written {
@@ -174,6 +349,7 @@ struct QuestStore::FeedConnection {
     // Declared after the connection: finalised before it closes.
     std::map<const char*, std::unique_ptr<Statement>> statements;
     QList<Written> written; // the inserts since the savepoint
+    QList<Written> kept;    // the inserts of the open transaction, oldest first
     bool open = false;      // whether the savepoint is open
 };
 
@@ -211,8 +387,12 @@ void QuestStore::checkDB()
     // An existing file gains the tables it lacks (an empty file has none). One SQLite cannot
     // read is said once, here, and kept: only a new hunt replaces it.
     Database db(path);
-    if (db.isOpen() && db.exec(createQuest) && db.exec(createAnswer) && wholeDatabase(db))
+    if (db.isOpen() && db.exec(createQuest) && db.exec(createAnswer) && wholeDatabase(db)) {
+        // Each answer would fail on its own, and be lost: said once, here.
+        if (!writable(db))
+            alerts.show(uhOh, unwritableHunt);
         return;
+    }
     logFailure(db, "check");
     if (db.errorCode() == SQLITE_BUSY || db.errorCode() == SQLITE_LOCKED)
         return; // held by another program, not damaged
@@ -497,56 +677,24 @@ bool QuestStore::isOwnSchema(const Rows& rows)
 
 QuestStore::Write QuestStore::updateRows(QByteArrayView sql, const SqlValues& values)
 {
-    Database db(databasePath());
-    if (!db.isOpen()) {
-        logFailure(db, "open");
-        return Write::NotOpened;
-    }
-    Statement update(db, sql);
-    if (!update.bindAll(values)) {
-        if (update.isPrepared())
-            Console::log(QStringLiteral("sh.db: %1 values for %2 placeholders, or a bind failed")
-                             .arg(values.size())
-                             .arg(update.parameterCount()));
-        else
-            logFailure(db, "prepare");
-        return Write::Failed;
-    }
-    if (update.step() != Step::Done) {
-        logFailure(db, "update");
-        return Write::Failed;
-    }
-    return db.changes() > 0 ? Write::Written : Write::NoRow;
+    const QString path = databasePath();
+    const std::optional<DatabaseStamp> before = DatabaseStamp::of(path);
+    UpdatedRows updated;
+    const Write result = updateOn(path, sql, values, updated);
+    if (result == Write::Written && updated.followable)
+        AppendLog::recordUpdates(path, before, DatabaseStamp::of(path), updated.rows);
+    return result;
 }
 
 int QuestStore::updateAll(QByteArrayView sql, const QList<SqlValues>& each)
 {
     if (each.isEmpty())
         return 0;
-    Database db(databasePath());
-    if (!db.isOpen()) {
-        logFailure(db, "open");
-        return -1;
-    }
-    if (!db.exec(beginTransaction)) {
-        logFailure(db, "begin");
-        return -1;
-    }
-    Statement update(db, sql);
-    int written = 0;
-    for (const SqlValues& values : each) {
-        if (!update.bindAll(values) || update.step() != Step::Done) {
-            logFailure(db, "update");
-            db.exec(rollbackTransaction);
-            return -1;
-        }
-        written += db.changes() > 0;
-        update.reset();
-    }
-    if (!db.exec(commitTransaction)) {
-        logFailure(db, "commit");
-        db.exec(rollbackTransaction);
-        return -1;
-    }
+    const QString path = databasePath();
+    const std::optional<DatabaseStamp> before = DatabaseStamp::of(path);
+    UpdatedRows updated;
+    const int written = updateAllOn(path, sql, each, updated);
+    if (written > 0 && updated.followable)
+        AppendLog::recordUpdates(path, before, DatabaseStamp::of(path), updated.rows);
     return written;
 }

@@ -244,6 +244,21 @@ SqlValue Statement::column(int column) const
     }
 }
 
+SqlValue SqlValue::of(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return SqlValue(qint64(sqlite3_value_int64(value)));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return SqlValue(Type::Text, sqlite3_value_int64(value),
+                        QString::fromUtf8(text, sqlite3_value_bytes(value)));
+    }
+    }
+}
+
 SqlRow Statement::row() const
 {
     SqlRow values;

@@ -7,6 +7,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class Statement;
 
@@ -61,6 +62,9 @@ public:
     // Disallowed on purpose: a double or a bool would otherwise quietly become an integer.
     SqlValue(double) = delete;
     SqlValue(bool) = delete;
+
+    // A value as SQLite hands it to a hook, read as a result column is.
+    static SqlValue of(sqlite3_value* value);
 
     Type type() const { return kind; }
     bool isNull() const { return kind == Type::Null; }

@@ -40,6 +40,10 @@ protected:
         }
     }
 
+    // Taken, so the release comes here too where the tab bar is drawn inside a view (a layout
+    // shown shrunk), which hands a release only to whoever took the press.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         for (int i = 0; i < owner->count(); ++i)

@@ -83,6 +83,10 @@ private slots:
         QTest::newRow("phone shell, wide") << false << true << QSizeF(640, 1280) << true << 2.0;
         QTest::newRow("asked, landscape: by height")
             << true << false << QSizeF(1280, 720) << true << 1.5;
+        QTest::newRow("asked, landscape under 480: by height, below 1")
+            << true << false << QSizeF(720, 360) << true << 0.75;
+        QTest::newRow("asked, 915 x 412")
+            << true << false << QSizeF(915, 412) << true << 412.0 / 480;
         QTest::newRow("no screen size") << true << false << QSizeF(0, 0) << false << 1.0;
     }
 
@@ -142,9 +146,9 @@ private slots:
         dialog->reject();
     }
 
-    // The full-screen picture, scaled back down, against the layout drawn unscaled: a 360 × 720
-    // phone (and 720 × 1440 at scale 2) is 320 × 640 points; a landscape screen shows the
-    // 480-point layout in the middle, on black.
+    // The full-screen picture, scaled back to the layout's size, against the layout drawn
+    // unscaled: a 360 × 720 phone (and 720 × 1440 at scale 2) is 320 × 640 points; a landscape
+    // screen shows the 480-point layout in the middle, on black, also one lower than 480.
     void aScreenShowsTheLayoutScaledWhole_data()
     {
         QTest::addColumn<QString>("screen");
@@ -157,6 +161,9 @@ private slots:
                                              << "2" << QSize(720, 1440) << 640;
         QTest::newRow("1280 x 720, landscape") << "1280x720"
                                                << "" << QSize(1280, 720) << 480;
+        // Lower than the layout: drawn at its own size and shrunk, still whole.
+        QTest::newRow("720 x 360, landscape") << "720x360"
+                                              << "" << QSize(720, 360) << 480;
     }
 
     void aScreenShowsTheLayoutScaledWhole()

@@ -1,12 +1,17 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "app/LWAppDelegate.h"
 #include "app/PlaceholderScreen.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
 #include "app/TimePopUp.h"
 #include "common/TestDevice.h"
+#include "platform/qt/QtAlbum.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
 #include "ui/NavigationController.h"
@@ -77,6 +82,51 @@ private slots:
             tabs->setSelectedIndex(tab);
             QVERIFY(label->isVisible());
         }
+    }
+
+    // Writes killed half-way leave their temporary files in the documents and album folders:
+    // the next start removes them, but not one another running copy still writes, nor any
+    // other file.
+    void aStartRemovesWhatKilledWritesLeft()
+    {
+        TestDevice device;
+        QTemporaryDir pictures;
+        QtAlbum album(pictures.path());
+        device.platform.album = &album;
+        const auto put = [](const QString& folder, const QString& name) {
+            QFile file(QDir(folder).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        };
+        const QStringList left = {".larkway-a1B2c3.part", ".larkway-zzzzzz.part"};
+        const QStringList others = {".larkway-held00.part", ".larkway-notes.txt", "12.png",
+                                    "photo.part", ".larkway-toolong1.part"};
+        for (const QString& folder : {device.documentsPath(), pictures.path()}) {
+            for (const QString& name : left + others)
+                put(folder, name);
+        }
+        // Another copy of the app, still writing this one.
+        const int held = ::open(
+            QFile::encodeName(QDir(pictures.path()).filePath(".larkway-held00.part")).constData(),
+            O_RDWR);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+
+        LWAppDelegate delegate(device.platform);
+        delegate.applicationDidFinishLaunchingWithOptions();
+        const auto names = [](const QString& folder) {
+            QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            found.sort();
+            return found;
+        };
+        QStringList documentsLeft = others;
+        documentsLeft.removeOne(".larkway-held00.part");
+        documentsLeft.sort();
+        QStringList picturesLeft = others;
+        picturesLeft.sort();
+        QCOMPARE(names(device.documentsPath()), documentsLeft);
+        QCOMPARE(names(pictures.path()), picturesLeft);
+        ::close(held);
     }
 
     void aFirstStartLeavesNoHuntAndNoTick()

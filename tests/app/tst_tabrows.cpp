@@ -191,6 +191,13 @@ private slots:
         app.scan(QStringLiteral("prize"), 0, QStringLiteral("Cap"));
         app.scan(QStringLiteral("prize"), 0, QStringLiteral("Acorn"));
         app.expectWhatAFullReadShows();
+        // Prizes counted in their place among the titles, as SQLite orders their bytes: before,
+        // between and after the others, letter case and accents apart, and an empty title.
+        for (const char* title : {"Écharpe", "cap", "Cap", "Badge", "", "Zither", "Écharpe"})
+            app.scan(QStringLiteral("prize"), 0, QString::fromUtf8(title));
+        app.expectWhatAFullReadShows();
+        app.scan(QStringLiteral("prize"), 0, QStringLiteral("Acorn"));
+        app.expectWhatAFullReadShows();
 
         // Answers, one of them "NULL" (incomplete to LIKE, checked to the mark).
         QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ANSWER = 'done' WHERE CATEGORY = "
@@ -248,6 +255,78 @@ private slots:
         app.expectWhatAFullReadShows();
         app.scan(QStringLiteral("multi"));
         app.scan(QStringLiteral("points"), 2);
+        app.expectWhatAFullReadShows();
+    }
+
+    // An answer or an approval changes one row: the list puts that row in its place (or takes
+    // it out, or in, as the filter says) without making the list anew, and the points follow
+    // the approval; both still show exactly what reading everything shows.
+    void oneRowChangesShowWhatAFullReadShows_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("all") << QStringLiteral("all");
+        QTest::newRow("complete") << QStringLiteral("complete");
+        QTest::newRow("incomplete") << QStringLiteral("incomplete");
+    }
+
+    void oneRowChangesShowWhatAFullReadShows()
+    {
+        QFETCH(QString, option);
+        App app(option);
+        for (const char* category : {"trivia", "points", "photo", "action", "rule", "multi"})
+            app.scan(QString::fromLatin1(category), 10);
+        app.expectWhatAFullReadShows();
+        const auto answer = [&](qint64 id, const QString& text) {
+            QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?", {text, id}),
+                     QuestStore::Write::Written);
+        };
+        const auto approve = [&](qint64 id, const QString& value) {
+            QCOMPARE(
+                app.store.updateAll("UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?", {{value, id}}),
+                1);
+        };
+
+        // The newest row (the complete list's first, in place of its placeholder), one in the
+        // middle, the oldest; then one back to unanswered.
+        answer(6, QStringLiteral("Blue"));
+        app.expectWhatAFullReadShows();
+        int resets = 0;
+        connect(app.list()->tableView->model(), &QAbstractItemModel::modelReset, this,
+                [&] { ++resets; });
+        answer(3, QStringLiteral("3"));
+        answer(1, QStringLiteral("1887"));
+        app.expectWhatAFullReadShows();
+        answer(3, QStringLiteral("null"));
+        app.expectWhatAFullReadShows();
+        // Approvals of a challenge and of a points code, and one taken back.
+        approve(1, QStringLiteral("Yes"));
+        approve(2, QStringLiteral("No"));
+        app.expectWhatAFullReadShows();
+        approve(2, QStringLiteral("Yes"));
+        approve(1, QStringLiteral("No"));
+        app.expectWhatAFullReadShows();
+        // A scan and an answer to it before the tabs show again, and an answer to an older one.
+        app.scan(QStringLiteral("draw"));
+        answer(7, QStringLiteral("7"));
+        answer(4, QStringLiteral("done"));
+        app.expectWhatAFullReadShows();
+        QCOMPARE(resets, 0);
+
+        // Every row answered, then every one unanswered again: the list's placeholder comes and
+        // goes as a full read has it.
+        for (qint64 id : {1, 3, 4, 5, 6, 7})
+            answer(id, QStringLiteral("x"));
+        app.expectWhatAFullReadShows();
+        for (qint64 id : {1, 3, 4, 5, 6, 7})
+            answer(id, QStringLiteral("null"));
+        app.expectWhatAFullReadShows();
+
+        // A change to what the points count, and the same row changed twice over: read whole.
+        QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET POINTS = 40 WHERE ID = ?", {qint64(2)}),
+                 QuestStore::Write::Written);
+        app.expectWhatAFullReadShows();
+        answer(1, QStringLiteral("a"));
+        answer(1, QStringLiteral("null"));
         app.expectWhatAFullReadShows();
     }
 

@@ -13,6 +13,7 @@
 #include "challenges/LWMultiViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/GoldenFile.h"
+#include "ui/ScrollIndicators.h"
 #include "ui/WebView.h"
 
 namespace {
@@ -357,6 +358,21 @@ private slots:
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "<b>1912</b> isn\\'t it");
+    }
+
+    // Appearing, the answers show a moment of their scroll indicator when they do not all fit.
+    void manyChoicesFlashTheirIndicatorOnAppearing()
+    {
+        ChallengeShell shell;
+        shell.addChallenge("multi", "Year", "Which year?", 12);
+        for (int i = 1; i <= 20; ++i)
+            shell.store.saveAnswerData(i, 12, QString::number(1900 + i));
+        auto* screen = openOnly<LWMultiViewController>(shell);
+        QVERIFY(screen);
+        shell.settle();
+        QVERIFY(ScrollIndicators::isFlashing(screen->tblAnswers));
+        shell.device.queue.advance(ScrollIndicators::flashSeconds);
+        QVERIFY(!ScrollIndicators::isFlashing(screen->tblAnswers));
     }
 
     void aChallengeWithoutChoicesOffersNoData()

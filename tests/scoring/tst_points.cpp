@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <limits>
@@ -24,6 +25,7 @@
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "ui/NavigationController.h"
+#include "ui/ScrollIndicators.h"
 #include "ui/TabBarController.h"
 
 namespace {
@@ -178,6 +180,32 @@ private slots:
         QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("55/155"));
         app.showPoints();
         QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("155/155"));
+    }
+
+    // Each appearance shows a moment of a list's scroll indicator when its lines do not all
+    // fit; a list that fits shows none.
+    void aListThatScrollsFlashesItsIndicatorOnAppearing()
+    {
+        App app;
+        for (int i = 0; i < 40; ++i)
+            app.addPoints(i);
+        app.addPrize(QStringLiteral("Cap"));
+        app.showPoints();
+        LWThirdViewController* screen = app.points();
+        QTest::qWait(20); // the tables lay out their rows from the event loop
+        app.device.queue.advance(0);
+        QVERIFY(ScrollIndicators::isFlashing(screen->tblPtsScanned));
+        QVERIFY(!ScrollIndicators::isFlashing(screen->tblPrizes));
+        app.device.queue.advance(ScrollIndicators::flashSeconds);
+        QVERIFY(!ScrollIndicators::isFlashing(screen->tblPtsScanned));
+
+        app.showPoints();
+        QTest::qWait(20);
+        app.device.queue.advance(0);
+        QVERIFY(ScrollIndicators::isFlashing(screen->tblPtsScanned));
+        // Scrolling ends it.
+        screen->tblPtsScanned->verticalScrollBar()->setValue(30);
+        QVERIFY(!ScrollIndicators::isFlashing(screen->tblPtsScanned));
     }
 
     // The lists keep the items that did not change across appearances, and still show exactly

@@ -142,6 +142,46 @@ private slots:
         QVERIFY(!phone.store.inFeed());
     }
 
+    // An error that ends SQLite's transaction by itself (an I/O error, a full disk; here a
+    // trigger's ROLLBACK) takes every row written so far with it: they are written again, so
+    // only the refused codes are missing, at any place in the feed and its runs of rows.
+    void aRolledBackTransactionKeepsEveryEarlierRow_data()
+    {
+        QTest::addColumn<QList<int>>("refused");
+        QTest::newRow("the 100th of 150") << QList<int>{100};
+        QTest::newRow("first, at the ends of a run, last") << QList<int>{1, 64, 65, 130, 150};
+    }
+    void aRolledBackTransactionKeepsEveryEarlierRow()
+    {
+        QFETCH(QList<int>, refused);
+        QStringList ids;
+        for (int id : refused)
+            ids << QString::number(id);
+        Phone phone;
+        {
+            Database db(phone.path());
+            QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LARKWAY WHEN "
+                                           "NEW.CODEID IN (%1) BEGIN SELECT RAISE(ROLLBACK, "
+                                           "'disk I/O error'); END")
+                                .arg(ids.join(','))
+                                .toUtf8()));
+        }
+        QByteArray elements;
+        QStringList expected;
+        for (int id = 1; id <= 150; ++id) {
+            elements += code(id, QStringLiteral("trivia|x|5|5|Bridge %1|Count").arg(id));
+            if (id % 10 == 0)
+                elements += answer(id, 1, "Red");
+            if (!refused.contains(id))
+                expected << QString::number(id);
+        }
+        phone.walk(feedOf(elements));
+        QCOMPARE(phone.codeIds(), expected);
+        QCOMPARE(answerRows(phone.path()).size(), 15);
+        QCOMPARE(phone.device.alertTitles(), QStringList{"Uh Oh!"});
+        QVERIFY(!phone.store.inFeed());
+    }
+
     // The duplicate test sees what this feed has written so far, and what an earlier one
     // committed: no code is stored twice.
     void noCodeIsStoredTwice()

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
+#include "common/FileSizeLimit.h"
 #include "common/QuestRows.h"
 #include "common/TestDevice.h"
 #include "store/QuestStore.h"
@@ -129,6 +132,58 @@ private slots:
         store.replaceUnreadable(); // a readable file stays
         QCOMPARE(questRows(path).size(), 1);
         QCOMPARE(device.alerts.count(), 1);
+    }
+
+    // A file that reads but cannot be written (a read-only file or file system, a full disk) is
+    // said once at start, before an answer is lost to it, and left as it is; a writable one,
+    // or one another program holds for a moment, says nothing.
+    void checkDBSaysAFileThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("writable") << "writable" << false;
+        QTest::newRow("disk full") << "disk full" << true;
+        QTest::newRow("read-only file") << "read-only file" << true;
+        QTest::newRow("held by another program") << "held" << false;
+    }
+    void checkDBSaysAFileThatCannotBeWritten()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, said);
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        QVERIFY(store.saveChallengeData("trivia|x|5|5|T|D|1", "trivia", 5, "T", "D", 1, "Scan"));
+        const QString path = store.databasePath();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        std::optional<FileSizeLimit> full;
+        std::optional<Database> other;
+        if (how == "disk full") {
+            full.emplace(0);
+        } else if (how == "read-only file") {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+            if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+                QSKIP("this user writes to read-only files (root)");
+        } else if (how == "held") {
+            other.emplace(path);
+            QVERIFY(other->exec("BEGIN IMMEDIATE"));
+        }
+        store.checkDB();
+        full.reset();
+        QCOMPARE(device.alertTitles(), said ? QStringList{uhOh} : QStringList{});
+        if (said)
+            QCOMPARE(device.alerts.last()->message,
+                     QStringLiteral("Hunt data cannot be saved on this device: its storage is "
+                                    "full or read-only. Free some space, then reopen the app."));
+        QVERIFY(!store.isUnreadable());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!QFileInfo::exists(path + "-journal"));
+        QCOMPARE(questRows(path).size(), 1);
     }
 
     // Another program holding the write lock for a moment is waited for.

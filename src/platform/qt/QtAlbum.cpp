@@ -52,8 +52,7 @@ void QtAlbum::save(const QImage& image, Completion done, QObject* context)
     savePng(image, QByteArray(), std::move(done), context);
 }
 
-void QtAlbum::savePng(const QImage& image, const QByteArray& png, Completion done,
-                      QObject* context)
+void QtAlbum::savePng(const QImage& image, const QByteArray& png, Completion done, QObject* context)
 {
     auto* watcher = new QFutureWatcher<QString>();
     const QPointer<QObject> guard(context);
@@ -67,4 +66,9 @@ void QtAlbum::savePng(const QImage& image, const QByteArray& png, Completion don
                              done(watcher->result());
                      });
     watcher->setFuture(QtConcurrent::run(writePicture, albumFolder, image, png));
+}
+
+void QtAlbum::removePartialFiles()
+{
+    WholeFile::removeLeftovers(albumFolder);
 }

@@ -18,6 +18,7 @@ public:
     void save(const QImage& image, Completion done, QObject* context) override;
     void savePng(const QImage& image, const QByteArray& png, Completion done,
                  QObject* context) override;
+    void removePartialFiles() override;
 
 private:
     QString albumFolder;
