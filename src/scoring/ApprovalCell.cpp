@@ -184,6 +184,13 @@ QRect ApprovalCell::imageFrame() const
     return image ? image->geometry() : QRect();
 }
 
+// Taking the press makes the row the receiver of its release, also inside the view that
+// shrinks the layout on a low landscape screen (there a release goes where the press was taken).
+void ApprovalCell::mousePressEvent(QMouseEvent* event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void ApprovalCell::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tapped)
