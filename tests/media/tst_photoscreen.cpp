@@ -232,7 +232,8 @@ private slots:
         hunt.serve(server);
         LWPhotoViewController* screen = hunt.open();
         QTest::ignoreMessage(QtInfoMsg,
-                             "Photo upload refused (HTTP 500): Cannot store the photo\n");
+                             "Photo upload refused (HTTP 507): Not enough room on the server: "
+                             "nothing was stored\n");
         hunt.pick(screen, photo({900, 600}));
         hunt.settle(screen);
         QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);
