@@ -165,16 +165,17 @@ void BM_chunkedGiB(benchmark::State& state)
     }
     const QByteArray piece(1024 * 1024, 'z');
     const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-    const QByteArray head = "--b\r\nContent-Disposition: form-data; name=\"userfile\"; "
+    const QByteArray head = "--b0undary\r\nContent-Disposition: form-data; name=\"userfile\"; "
                             "filename=\"p.jpg\"\r\n\r\n";
     int status = 0;
     for (auto _ : state) {
         RawConnection connection;
         connection.open(server.port());
-        connection.send("POST /QuestPics/PicUpload.php?eventID=bench&chlgID=1&teamName=Huge"
-                        "&teamKey=bench "
-                        "HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
-                        "Transfer-Encoding: chunked\r\n\r\n");
+        connection.send(
+            "POST /QuestPics/PicUpload.php?eventID=bench&chlgID=1&teamName=Huge"
+            "&teamKey=bench "
+            "HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b0undary\r\n"
+            "Transfer-Encoding: chunked\r\n\r\n");
         status = statusOf(connection.sendUntilAnswered(
             QByteArray::number(head.size(), 16) + "\r\n" + head + "\r\n", chunk, qint64(1) << 30));
     }

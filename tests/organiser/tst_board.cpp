@@ -283,7 +283,7 @@ private slots:
         const Answer zip = request(server().url(), organiser("/board/zip/Otters%252FOne"));
         QCOMPARE(zip.status, 200);
         QCOMPARE(zip.disposition,
-                 "attachment; filename=\"Otters_One.zip\"; filename*=UTF-8''Otters%2FOne.zip");
+                 "attachment; filename=\"Otters_One.zip\"; filename*=UTF-8''Otters_One.zip");
         const QString path = folder.filePath("otters.zip");
         QVERIFY(write(path, zip.body));
 

@@ -95,7 +95,8 @@ private slots:
         const QByteArray head = "--" + boundary +
                                 "\r\nContent-Disposition: form-data; name=\"userfile\"; "
                                 "filename=\"p.jpg\"\r\n\r\n";
-        QByteArray request = "POST /QuestPics/PicUpload.php?eventID=demo&chlgID=1&teamName=Owls "
+        QByteArray request = "POST /QuestPics/PicUpload.php?eventID=demo&chlgID=1&teamName=Owls"
+                             "&teamKey=k "
                              "HTTP/1.1\r\nHost: x\r\n"
                              "Content-Type: multipart/form-data; boundary=" +
                              boundary + "\r\n";
@@ -205,12 +206,12 @@ private slots:
     {
         RawConnection connection;
         QVERIFY(connection.open(server->port()));
-        const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"userfile\"; "
+        const QByteArray body = "--b0undary\r\nContent-Disposition: form-data; name=\"userfile\"; "
                                 "filename=\"p.jpg\"\r\n\r\n" +
                                 photo(3000);
         QVERIFY(connection.send(
             "POST /QuestPics/PicUpload.php?eventID=demo&chlgID=1&teamName=Owls&teamKey=k "
-            "HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+            "HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b0undary\r\n"
             "Content-Length: " +
             QByteArray::number(body.size()) + "\r\n\r\n" + body));
         const QByteArray answer = connection.readAll();
@@ -221,6 +222,8 @@ private slots:
 
     void partialFilesOfADeadServerGoAtStart()
     {
+        delete server;
+        server = new QuestServerProcess;
         const QString team = server->uploadsPath() + "/demo/Owls";
         QVERIFY(QDir().mkpath(team));
         // No process has this id (above the kernel's largest).
@@ -230,7 +233,7 @@ private slots:
             QFile file(part);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        startServer();
+        QVERIFY2(server->start(), qPrintable(server->error()));
         QCOMPARE(filesUnder(server->uploadsPath()), QStringList({"demo", "demo/Owls"}));
     }
 
@@ -270,7 +273,7 @@ private slots:
         RawConnection connection;
         QVERIFY(connection.open(server->port()));
         QVERIFY(connection.send(uploadRequest(QStringLiteral("demo"), QStringLiteral("9"),
-                                              QString(120, QChar(0xE9)), photo(253 * 4096 - 100),
+                                              QString(120, QChar(0xE9)), photo(254 * 4096 - 100),
                                               testTeamKey, QStringLiteral("Human Pyramid"))));
         const QByteArray answer = connection.readAll();
         QCOMPARE(statusOf(answer), 507);
@@ -316,9 +319,10 @@ private slots:
         const QUrl feed(server->baseUrl().toString() + "QuestFeed.php?eventID=demo");
         QCOMPARE(feed.scheme(), "https");
 
-        Http http;
-        QVERIFY(!http.get(feed, 1024).completed); // not trusted yet
+        QVERIFY(!Http().get(feed, 1024).completed); // not trusted yet
+        // As the app does at start, before its client is made.
         QCOMPARE(Http::trustAuthorities(keys.filePath("ca.pem")), QString());
+        Http http;
         const HttpReply reply = http.get(feed, 1024);
         QVERIFY2(reply.completed, qPrintable(reply.error));
         QCOMPARE(reply.status, 200);

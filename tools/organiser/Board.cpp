@@ -106,7 +106,8 @@ std::string contentDisposition(const std::string& team)
     static const char digits[] = "0123456789ABCDEF";
     std::string name = QString::fromUtf8(team.data(), qsizetype(team.size()))
                            .left(60)
-                           .remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f/\\\\]")))
+                           .replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f/\\\\]")),
+                                    QStringLiteral("_"))
                            .trimmed()
                            .toStdString();
     if (name.empty())
