@@ -199,7 +199,8 @@ private slots:
         QVERIFY(page.body.contains("Team Blue &amp; Gold"));
         const QByteArray link =
             "/uploads/demo/Blue%2520%2526%2520Gold/" + hunt.chlgId.toUtf8() + ".jpg";
-        QVERIFY(page.body.contains("src=\"" + link + "\""));
+        QVERIFY(
+            page.body.contains("src=\"" + link + "?v=")); // the version: cached until it changes
         const HttpReply image =
             http.get(server.baseUrl().resolved(QUrl::fromEncoded(link)), 1 << 24);
         QCOMPARE(image.body, jpeg);

@@ -256,6 +256,18 @@ private slots:
                                ".firstChild.textContent")
                      .toString(),
                  "Human Pyramid");
+        // Another phone taking the first team's name is refused, and says so in its log.
+        TestDevice rival;
+        rival.settings.questServerBase = server().url();
+        QTest::ignoreMessage(QtInfoMsg, "Photo upload refused (HTTP 403): This team name is "
+                                        "already taken by another phone in this event: choose "
+                                        "another team name\n");
+        PhotoUpload::start(rival.platform, photo, "park", "17", team, "Evil");
+        // Events run meanwhile, or the upload is never sent.
+        QTRY_VERIFY_WITH_TIMEOUT(server().lines().join('\n').contains("chlgTitle=Evil 403"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rival.networkActivity.isVisible(), 15000);
+        QCOMPARE(photosUnder(folder.filePath("served/uploads")), 2);
+
         // The board as the organiser sees it, for a person to look at.
         const QString pictures = qEnvironmentVariable("LARKWAY_SCREENSHOTS");
         if (!pictures.isEmpty())
@@ -306,7 +318,7 @@ private slots:
         QCOMPARE(request(server().url(), upload("4", "%C3%89quipe%20M%C3%B6we"), red).status, 200);
         QCOMPARE(request(server().url(), organiser("/board/zip/%25C3%2589quipe%2520M%25C3%25B6we"))
                      .disposition,
-                 "attachment; filename=\"_quipe_M_we.zip\"; "
+                 "attachment; filename=\"__quipe_M__we.zip\"; "
                  "filename*=UTF-8''%C3%89quipe%20M%C3%B6we.zip");
     }
 
