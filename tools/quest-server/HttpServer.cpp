@@ -444,8 +444,10 @@ struct HttpServerCallbacks {
     {
         char text[1024];
         std::vsnprintf(text, sizeof text, format, arguments);
-        // What finishEarly() causes on purpose.
-        if (std::strncmp(text, "Application reported internal error", 35) != 0)
+        // What finishEarly() causes on purpose, and clients that leave mid-request: both are
+        // in the request log already.
+        if (std::strncmp(text, "Application reported internal error", 35) != 0 &&
+            std::strncmp(text, "Connection was closed by remote side", 36) != 0)
             std::fputs(text, stderr);
     }
 };
