@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 #include "common/QuestServerProcess.h"
 #include "common/RawHttp.h"
 #include "platform/Http.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -328,6 +331,17 @@ private slots:
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.body, "<QuestFeed/>\n");
         QVERIFY(!Http::trustAuthorities(keys.filePath("ca.tmpl")).isEmpty());
+
+        // The app takes the file as it takes its other settings.
+        QSettings config(keys.filePath("larkway.conf"), QSettings::IniFormat);
+        config.setValue("caFile", "/from/config.pem");
+        config.sync();
+        QProcessEnvironment environment;
+        environment.insert("LARKWAY_CONFIG", keys.filePath("larkway.conf"));
+        QCOMPARE(Settings::load({"larkway"}, environment).caFile, "/from/config.pem");
+        environment.insert("LARKWAY_CA_FILE", "/from/environment.pem");
+        QCOMPARE(Settings::load({"larkway"}, environment).caFile, "/from/environment.pem");
+        QCOMPARE(Settings::load({"larkway", "--ca-file", "/x.pem"}, environment).caFile, "/x.pem");
     }
 
     void teamNamesAreStoredAndListedUnderTheirName_data()
