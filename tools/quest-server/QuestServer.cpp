@@ -345,10 +345,45 @@ QuestServer::QuestServer(fs::path folder, HttpServer::Options options)
             response.body.clear();
         }
     });
-    server.setLogger([](const std::string& line) {
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    });
+    server.setLogger([this](const std::string& line) { log.add(line); });
+}
+
+QuestServer::RequestLog::RequestLog()
+    : writer([this] {
+          std::unique_lock<std::mutex> lock(mutex);
+          for (;;) {
+              ready.wait(lock, [this] { return closing || !pending.empty(); });
+              if (pending.empty())
+                  return;
+              std::string lines;
+              lines.swap(pending);
+              lock.unlock();
+              std::fwrite(lines.data(), 1, lines.size(), stdout);
+              std::fflush(stdout);
+              lock.lock();
+          }
+      })
+{
+}
+
+QuestServer::RequestLog::~RequestLog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closing = true;
+    }
+    ready.notify_one();
+    writer.join();
+}
+
+void QuestServer::RequestLog::add(const std::string& line)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending += line;
+        pending += '\n';
+    }
+    ready.notify_one();
 }
 
 int QuestServer::bind(const std::string& host, int port)

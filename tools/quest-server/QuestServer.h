@@ -2,10 +2,12 @@
 
 #include "HttpServer.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A quest server over one folder:
@@ -65,6 +67,22 @@ public:
 private:
     class Upload;
 
+    // Request lines to stdout from a thread of their own: the serving threads never wait on
+    // the pipe, and a busy moment's lines go out in one write.
+    class RequestLog {
+    public:
+        RequestLog();
+        ~RequestLog();
+        void add(const std::string& line);
+
+    private:
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::string pending;
+        bool closing = false;
+        std::thread writer;
+    };
+
     void feed(const HttpRequest& request, HttpResponse& response);
     void logo(const HttpRequest& request, HttpResponse& response);
     std::unique_ptr<HttpUpload> startUpload(const HttpRequest& request, HttpResponse& response);
@@ -72,6 +90,7 @@ private:
     bool serveFile(const std::filesystem::path& file, const std::string& contentType,
                    HttpResponse& response);
 
+    RequestLog log; // outlives the server, whose threads write to it
     std::filesystem::path root;
     HttpServer server;
     std::mutex storing;
