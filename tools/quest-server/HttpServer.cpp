@@ -210,9 +210,6 @@ struct HttpServerCallbacks {
     static MHD_Result answer(MHD_Connection* connection, HttpServer::Exchange& exchange,
                              HttpResponse& response)
     {
-        HttpServer& server = *exchange.server;
-        if (server.after)
-            server.after(exchange.request, response);
         MHD_Response* reply = nullptr;
         if (response.stream) {
             const uint64_t size = response.streamSize == HttpResponse::unknownSize
@@ -483,11 +480,6 @@ void HttpServer::upload(const std::string& route, UploadStart start, uint64_t ma
     const bool prefix = !route.empty() && route.back() == '*';
     routes.push_back({"POST", prefix ? route.substr(0, route.size() - 1) : route, prefix, nullptr,
                       std::move(start), maxBytes, multipart});
-}
-
-void HttpServer::afterEach(std::function<void(const HttpRequest&, HttpResponse&)> hook)
-{
-    after = std::move(hook);
 }
 
 void HttpServer::setLogger(Logger log)

@@ -101,8 +101,6 @@ public:
     void post(const std::string& route, Handler handler);
     // A route with a body: raw, or as form fields (multipart/form-data), up to `maxBytes`.
     void upload(const std::string& route, UploadStart start, uint64_t maxBytes, bool multipart);
-    // Called after a request's own handler, before the answer goes out.
-    void afterEach(std::function<void(const HttpRequest&, HttpResponse&)> hook);
     // One line per finished request: "METHOD TARGET STATUS BYTES", or "... cut off ...".
     void setLogger(Logger logger);
 
@@ -128,7 +126,6 @@ private:
 
     Options options;
     std::vector<Route> routes;
-    std::function<void(const HttpRequest&, HttpResponse&)> after;
     Logger logger;
     int listener = -1;
     MHD_Daemon* daemon = nullptr;
