@@ -167,6 +167,12 @@ int main(int argc, char* argv[])
     platform.networkActivity = &networkActivity;
     FileLogger logger(documents, clock);
     platform.logger = &logger;
+    if (!settings.caFile.isEmpty()) {
+        if (const QString why = Http::trustAuthorities(settings.caFile); !why.isEmpty()) {
+            std::fprintf(stderr, "larkway: %s\n", qUtf8Printable(why));
+            return 2;
+        }
+    }
     Http http(&queue);
     platform.http = &http;
     PagePictures pagePictures(documents.path(), isLogoFileName, &http);

@@ -21,8 +21,16 @@ codes=$(cd "$codes" && pwd)
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 
+# The board needs the organiser's key, which serve prints (and keeps in the event folder).
+board=""
+for _ in $(seq 50); do
+    board=$(sed -n 's/^Board: //p' "$build/quest-server.log" | head -n 1)
+    [[ -n $board ]] && break
+    kill -0 $server 2>/dev/null || { cat "$build/quest-server.log" >&2; exit 1; }
+    sleep 0.1
+done
 echo "Quest server on http://127.0.0.1:$port/ (log: $build/quest-server.log)"
-echo "The board of the teams' photos: http://127.0.0.1:$port/board"
+echo "The board of the teams' photos: ${board:-see $build/quest-server.log}"
 echo "Printable Quest Codes for the demo hunt: $build/demo-codes.pdf, one image each in $codes/"
 echo "  No camera here: tap the scan button, then \"Open Image…\" and pick a code image."
 

@@ -1,5 +1,8 @@
 #include "app/PreferenceKeys.h"
 
+#include <QByteArray>
+#include <QRandomGenerator>
+
 #include "platform/Preferences.h"
 
 std::optional<QString> getTimerExpired(const Preferences& preferences)
@@ -40,4 +43,21 @@ void setViewOption(Preferences& preferences, const QString& option)
 QString getViewOption(const Preferences& preferences)
 {
     return preferences.string(Key::viewOption).value_or(QStringLiteral("all"));
+}
+
+void makeTeamKey(Preferences& preferences)
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    preferences.setString(
+        Key::teamKey, QString::fromLatin1(
+                          QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex()));
+    preferences.synchronize();
+}
+
+QString teamKey(Preferences& preferences)
+{
+    if (preferences.string(Key::teamKey).value_or(QString()).isEmpty())
+        makeTeamKey(preferences);
+    return preferences.string(Key::teamKey).value_or(QString());
 }

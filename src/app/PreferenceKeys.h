@@ -18,6 +18,8 @@ inline const QString questName = QStringLiteral("questName");
 inline const QString logoName = QStringLiteral("logoName");
 inline const QString picLogoName = QStringLiteral("picLogoName");
 inline const QString teamName = QStringLiteral("teamName");
+// The team's secret, made when the team is named: the quest server ties the name to it.
+inline const QString teamKey = QStringLiteral("teamKey");
 inline const QString viewOption = QStringLiteral("viewOption");
 // The selected-challenge hand-off.
 inline const QString chlgCategory = QStringLiteral("chlgCategory");
@@ -53,3 +55,7 @@ void setQuestName(Preferences& preferences, const QString& eventId);
 void setViewOption(Preferences& preferences, const QString& option);
 // "all" when nothing is stored.
 QString getViewOption(const Preferences& preferences);
+// Stores a new team key: 128 bits from the system's secure generator, as hex.
+void makeTeamKey(Preferences& preferences);
+// The team's key; one is made now for a team named before phones had keys.
+QString teamKey(Preferences& preferences);

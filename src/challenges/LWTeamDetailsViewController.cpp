@@ -219,6 +219,7 @@ void LWTeamDetailsViewController::okayTapped()
     txtTeamName->setReadOnly(true);
     platform.preferences.setString(Key::teamName, name);
     platform.preferences.synchronize();
+    makeTeamKey(platform.preferences);
     if (startCodeScanned)
         startCodeScanned(platform.preferences.integer(Key::questHours),
                          platform.preferences.integer(Key::questMins));

@@ -4,10 +4,12 @@
 #include <QImageWriter>
 #include <QPointer>
 
+#include "app/PreferenceKeys.h"
 #include "media/Resize.h"
 #include "platform/Console.h"
 #include "platform/Http.h"
 #include "platform/Platform.h"
+#include "platform/Preferences.h"
 #include "platform/ServerAddress.h"
 #include "ui/NetworkActivity.h"
 
@@ -74,11 +76,13 @@ QByteArray PhotoUpload::jpegData(const QImage& image)
 
 QUrl PhotoUpload::requestAddress(const Settings& settings, const QString& eventId,
                                  const QString& chlgId, const QString& teamName,
-                                 const QString& title)
+                                 const QString& title, const QString& teamKey)
 {
     QByteArray query = "?eventID=" + QUrl::toPercentEncoding(eventId) +
                        "&chlgID=" + QUrl::toPercentEncoding(chlgId) +
                        "&teamName=" + QUrl::toPercentEncoding(teamName);
+    if (!teamKey.isEmpty())
+        query += "&teamKey=" + QUrl::toPercentEncoding(teamKey);
     if (!title.isEmpty())
         query += "&chlgTitle=" + QUrl::toPercentEncoding(title);
     return questServerAddress(settings, path + query);
@@ -113,7 +117,8 @@ void PhotoUpload::send(Platform& platform, const QByteArray& jpeg, const QString
 {
     if (!platform.http)
         return;
-    const QUrl address = requestAddress(platform.settings, eventId, chlgId, teamName, title);
+    const QUrl address = requestAddress(platform.settings, eventId, chlgId, teamName, title,
+                                        teamKey(platform.preferences));
     auto* upload = new Upload(platform.networkActivity);
     platform.http->post(address, contentType(), body(jpeg), upload->delegate(), upload);
 }

@@ -20,13 +20,15 @@ inline const QByteArray path = "QuestPics/PicUpload.php";
 // The image at a third of its width and height, as a JPEG of the best quality.
 QByteArray jpegData(const QImage& image);
 // `title`, when given, goes along as "chlgTitle": the challenge id is the phone's own row, so
-// the title is how the organiser's board knows which challenge a photo answers.
+// the title is how the organiser's board knows which challenge a photo answers. `teamKey`, when
+// given, goes along as "teamKey": the server holds the team's name for that key alone.
 QUrl requestAddress(const Settings& settings, const QString& eventId, const QString& chlgId,
-                    const QString& teamName, const QString& title = {});
+                    const QString& teamName, const QString& title = {},
+                    const QString& teamKey = {});
 QByteArray contentType();
 QByteArray body(const QByteArray& jpeg);
 
-// Starts the upload and returns at once.
+// Starts the upload (with the team key of the preferences) and returns at once.
 void start(Platform& platform, const QImage& image, const QString& eventId, const QString& chlgId,
            const QString& teamName, const QString& title = {});
 // The same with the JPEG already made (jpegData), for callers that make it off the main thread.

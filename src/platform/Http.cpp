@@ -1,9 +1,12 @@
 #include "platform/Http.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <algorithm>
@@ -305,4 +308,17 @@ void Http::headAsync(const QUrl& url, double limitSeconds,
                              return;
                          done(outcome(reply, 0, *transfer, limit));
                      });
+}
+
+QString Http::trustAuthorities(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("No such certificate authority file: %1").arg(path);
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (authorities.isEmpty())
+        return QStringLiteral("No PEM certificate in %1").arg(path);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return {};
 }

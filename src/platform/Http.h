@@ -76,6 +76,10 @@ public:
     void post(const QUrl& url, const QByteArray& contentType, const QByteArray& body,
               HttpDelegate delegate, QObject* context);
 
+    // Trusts the certificate authorities in the PEM file `path` beside the system's, for every
+    // request from now on. Returns an empty text, or why it could not.
+    static QString trustAuthorities(const QString& path);
+
     // The synchronous requests' limit from start to end, and the uploads' limit on silence.
     void setTimeout(std::chrono::milliseconds timeout) { this->timeout = timeout; }
     std::chrono::milliseconds timeoutLimit() const { return timeout; }

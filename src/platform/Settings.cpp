@@ -25,6 +25,7 @@ const Source picturesSource{"pictures", "LARKWAY_PICTURES", "pictures"};
 const Source preferencesSource{"preferences", "LARKWAY_PREFERENCES", "preferences"};
 const Source hostPinSource{"hostPin", "LARKWAY_HOST_PIN", "host-pin"};
 const Source nmeaLogSource{"nmeaLog", "LARKWAY_NMEA_LOG", "nmea-log"};
+const Source caFileSource{"caFile", "LARKWAY_CA_FILE", "ca-file"};
 
 // Every setting that may also come from the environment or the settings file, for --help.
 const Source* const valueSources[] = {
@@ -137,9 +138,14 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
         QStringLiteral("NMEA log replayed as the device's position, or serial:PORT for a GPS "
                        "receiver on a serial port (default: the system's position source)."),
         QStringLiteral("file"));
+    const QCommandLineOption caFile(
+        QLatin1String(caFileSource.option),
+        QStringLiteral("PEM file of a certificate authority to trust beside the system's, for "
+                       "a quest server with a certificate of its own."),
+        QStringLiteral("file"));
     parser.addOptions({version, config, server, site, probe, twitterShare, facebookShare, height,
                        fullscreen, docs, pictures, prefs, nmeaLog, selfTest, screenshot, hostPin,
-                       hashHostPin});
+                       hashHostPin, caFile});
 
     Settings settings;
     if (!parser.parse(arguments)) {
@@ -229,5 +235,6 @@ Settings Settings::load(const QStringList& arguments, const QProcessEnvironment&
     settings.screenshotFile = parser.value(screenshot);
     settings.hostPin = value(hostPinSource, hostPin).trimmed();
     settings.hashHostPin = parser.isSet(hashHostPin);
+    settings.caFile = value(caFileSource, caFile);
     return settings;
 }

@@ -33,6 +33,9 @@ struct Settings {
     // The digest of the PIN asked before the approval screen opens; empty: no PIN is asked.
     QString hostPin;
     bool hashHostPin = false; // read a PIN from standard input, print its digest, quit
+    // PEM certificates of a private authority trusted beside the system's (an event's own
+    // https server); empty: the system's alone.
+    QString caFile;
 
     // Parses `arguments` (argv, program name first). On a bad option, fills `error` and returns
     // defaults; `--help` and `--version` fill `help` with the text to print.

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSequentialAnimationGroup>
 #include <QtTest>
 
@@ -90,9 +91,12 @@ private slots:
             QCOMPARE(screen.prompt->pos(), screen.restingPlace()); // the shake ended where it began
             return;
         }
-        // Stored as typed, read back by a later run of the app.
+        // Stored as typed, read back by a later run of the app, with a new key of 128 bits.
         QCOMPARE(screen.device.reopenPreferences().string(Key::teamName), name);
         QCOMPARE(screen.started, (QList<Countdown>{{1, 30}}));
+        const QString key = screen.device.reopenPreferences().string(Key::teamKey).value_or("");
+        QVERIFY2(QRegularExpression("^[0-9a-f]{32}$").match(key).hasMatch(), qPrintable(key));
+        QVERIFY(key != QString(32, QLatin1Char('0')));
     }
 
     void errorTextStaysUntilTheNextTap()

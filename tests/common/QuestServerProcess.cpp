@@ -28,10 +28,11 @@ QString QuestServerProcess::program()
 #endif
 }
 
-bool QuestServerProcess::start()
+bool QuestServerProcess::start(const QStringList& options)
 {
-    return server.start(program(), {QStringLiteral("--port"), QStringLiteral("0"),
-                                    QStringLiteral("--root"), rootPath});
+    return server.start(program(), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                               QStringLiteral("--root"), rootPath} +
+                                       options);
 }
 
 bool QuestServerProcess::writeFeed(const QString& eventId, const QByteArray& xml) const

@@ -11,8 +11,9 @@ public:
     // Serves `root`; none means a fresh temp folder that lives as long as this object.
     explicit QuestServerProcess(QString root = {});
 
-    // Starts the server and waits until it answers; on failure error() says why.
-    bool start();
+    // Starts the server (with more `options`, e.g. --tls-cert) and waits until it answers; on
+    // failure error() says why.
+    bool start(const QStringList& options = {});
     void stop() { server.stop(); }
     bool isRunning() const { return server.isRunning(); }
     qint64 processId() const { return server.processId(); }
@@ -30,6 +31,7 @@ public:
 
     // The request lines logged so far, e.g. "GET /QuestLogos/a.png 200 1234".
     QStringList requests() { return server.lines(); }
+    ServerProcess& process() { return server; }
     // Waits until a logged request line contains `fragment`.
     bool waitForRequest(const QString& fragment, int milliseconds = 5000)
     {

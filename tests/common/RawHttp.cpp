@@ -130,7 +130,7 @@ QByteArray rawGet(int port, const QByteArray& target, const char* source)
 }
 
 QByteArray uploadRequest(const QString& event, const QString& challenge, const QString& team,
-                         const QByteArray& photo)
+                         const QByteArray& photo, const QByteArray& teamKey, const QString& title)
 {
     const QByteArray boundary = "----LarkwayBoundary7MA4YWxk";
     const QByteArray body = "--" + boundary +
@@ -140,6 +140,8 @@ QByteArray uploadRequest(const QString& event, const QString& challenge, const Q
     return "POST /QuestPics/PicUpload.php?eventID=" + QUrl::toPercentEncoding(event) +
            "&chlgID=" + QUrl::toPercentEncoding(challenge) +
            "&teamName=" + QUrl::toPercentEncoding(team) +
+           (teamKey.isEmpty() ? QByteArray() : "&teamKey=" + QUrl::toPercentEncoding(teamKey)) +
+           (title.isEmpty() ? QByteArray() : "&chlgTitle=" + QUrl::toPercentEncoding(title)) +
            " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
            "Content-Type: multipart/form-data; boundary=" +
            boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;

@@ -39,7 +39,9 @@ QByteArray bodyOf(const QByteArray& answer);
 // One GET on a fresh connection, answer whole.
 QByteArray rawGet(int port, const QByteArray& target, const char* source = "127.0.0.1");
 
-// A photo upload request as the app sends it: multipart part "userfile", the three values
-// percent-encoded.
+// A photo upload request as the app sends it: multipart part "userfile", the values
+// percent-encoded; none for an empty key or title.
+inline const QByteArray testTeamKey = "5f0c1e2d3b4a69788796a5b4c3d2e1f0";
 QByteArray uploadRequest(const QString& event, const QString& challenge, const QString& team,
-                         const QByteArray& photo);
+                         const QByteArray& photo, const QByteArray& teamKey = testTeamKey,
+                         const QString& title = {});

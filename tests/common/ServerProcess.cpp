@@ -47,12 +47,13 @@ bool ServerProcess::start(const QString& program, const QStringList& arguments)
         process.waitForReadyRead(100);
         collect();
     }
-    static const QRegularExpression address(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
+    static const QRegularExpression address(QStringLiteral("(https?)://127\\.0\\.0\\.1:(\\d+)/"));
     const QRegularExpressionMatch match =
         output.isEmpty() ? QRegularExpressionMatch() : address.match(output.first());
     if (!match.hasMatch())
         return fail(QStringLiteral("%1 did not say where it listens").arg(program));
-    serverPort = match.captured(1).toInt();
+    scheme = match.captured(1);
+    serverPort = match.captured(2).toInt();
     output.removeFirst();
 
     // It answers once a plain HEAD request gets a status line back.
@@ -60,6 +61,8 @@ bool ServerProcess::start(const QString& program, const QStringList& arguments)
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(serverPort));
     bool answered = false;
     if (socket.waitForConnected(5000)) {
+        if (scheme == QLatin1String("https"))
+            return true; // it listens; plain HTTP would only be turned away
         socket.write("HEAD / HTTP/1.0\r\n\r\n");
         const QDeadlineTimer wait(5000);
         while (!socket.canReadLine() && socket.waitForReadyRead(int(wait.remainingTime()))) {
@@ -84,7 +87,7 @@ void ServerProcess::stop()
 
 QUrl ServerProcess::url(const QString& path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(serverPort).arg(path));
 }
 
 void ServerProcess::collect()

@@ -5,7 +5,8 @@
 #include <QUrl>
 
 // A loopback server program run for a test. The program prints its address
-// (http://127.0.0.1:PORT/) on its first line, then one line per request, until stopped.
+// (http://127.0.0.1:PORT/ or https://...) on its first line, then one line per request, until
+// stopped.
 class ServerProcess {
 public:
     ServerProcess() = default;
@@ -40,6 +41,7 @@ private:
     QByteArray pendingOutput;
     QStringList output;
     int serverPort = 0;
+    QString scheme = QStringLiteral("http");
     QString failure;
 };
 

@@ -16,8 +16,9 @@
 //   GET /redirect/same    to /status/200 and the rest of the path, on this server
 // With --trickle-headers it speaks raw HTTP instead and sends every response's status line and
 // headers one byte a second (except for "/", so a client can see it is up).
-#include <httplib.h>
 #include <zlib.h>
+
+#include "HttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -32,8 +33,42 @@
 
 namespace {
 
-// A suffix any route may carry, so the route can be a quest server's base address.
-const std::string below = "(/.*)?";
+// The number that starts `text`, and what follows it.
+std::pair<unsigned long long, std::string> leadingNumber(const std::string& text)
+{
+    size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+        ++digits;
+    return {digits ? std::stoull(text.substr(0, digits)) : 0, text.substr(digits)};
+}
+
+// The path and query as sent, for redirects that keep the rest of the address.
+std::string queryOf(const HttpRequest& request)
+{
+    const size_t at = request.target.find('?');
+    return at == std::string::npos ? std::string() : request.target.substr(at);
+}
+
+// Takes any body and answers as `answer` says once it is in.
+class Discard : public HttpUpload {
+public:
+    explicit Discard(HttpServer::Handler answer) : answer(std::move(answer)) {}
+    bool receive(const std::string&, const char*, size_t size) override
+    {
+        received += size;
+        return true;
+    }
+    void finish(HttpBodyEnd, const HttpRequest& request, HttpResponse& response) override
+    {
+        HttpRequest withBody = request;
+        withBody.bodyBytes = received;
+        answer(withBody, response);
+    }
+
+private:
+    HttpServer::Handler answer;
+    uint64_t received = 0;
+};
 
 std::string gzipOfZeros(size_t size)
 {
@@ -139,100 +174,119 @@ int main(int argc, char* argv[])
     if (argc > 1 && std::strcmp(argv[1], "--trickle-headers") == 0)
         return runTrickleHeaders();
 
-    httplib::Server server;
-    server.set_write_timeout(1); // a client that gave up frees its thread soon
-    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        std::printf("%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
+    HttpServer::Options options;
+    options.threadPerConnection = true; // answers that sleep hold only their own connection
+    options.idleTimeout = std::chrono::seconds(30);
+    HttpServer server(options);
+    server.setLogger([](const std::string& line) {
+        // "METHOD PATH STATUS": the query and size left out.
+        const size_t method = line.find(' ');
+        const size_t target = line.find(' ', method + 1);
+        std::string path = line.substr(method + 1, target - method - 1);
+        path = path.substr(0, path.find('?'));
+        const std::string rest = line.substr(target + 1);
+        std::printf("%s %s %s\n", line.substr(0, method).c_str(), path.c_str(),
+                    rest.substr(0, rest.find(' ')).c_str());
         std::fflush(stdout);
     });
-    server.Get(R"(/status/(\d+))" + below,
-               [](const httplib::Request& request, httplib::Response& response) {
-                   response.status = std::stoi(request.matches[1]);
-                   response.set_content("status " + std::string(request.matches[1]), "text/plain");
-               });
-    server.Get("/bad-gzip" + below, [](const httplib::Request&, httplib::Response& response) {
-        response.set_header("Content-Encoding", "gzip");
-        response.set_content("this is not gzip", "application/octet-stream");
+    server.get("/status/*", [](const HttpRequest& request, HttpResponse& response) {
+        const auto [status, rest] = leadingNumber(request.path.substr(8));
+        response.setText(int(status), "status " + std::to_string(status));
+        response.body.pop_back();
+    });
+    server.get("/bad-gzip*", [](const HttpRequest&, HttpResponse& response) {
+        response.setHeader("Content-Encoding", "gzip");
+        response.contentType = "application/octet-stream";
+        response.body = "this is not gzip";
     });
     const std::string bomb = gzipOfZeros(64 * 1024 * 1024);
-    server.Get("/gzip-bomb" + below, [&bomb](const httplib::Request&, httplib::Response& response) {
-        response.set_header("Content-Encoding", "gzip");
-        // A type the server does not compress again on its own.
-        response.set_content(bomb, "application/octet-stream");
+    server.get("/gzip-bomb*", [&bomb](const HttpRequest&, HttpResponse& response) {
+        response.setHeader("Content-Encoding", "gzip");
+        response.contentType = "application/octet-stream";
+        response.body = bomb;
     });
-    server.Get(
-        R"(/deep/(\d+))" + below, [](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(deepFeed(std::stoull(request.matches[1])), "application/xml");
-        });
-    server.Get("/empty" + below, [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("", "text/plain");
+    server.get("/deep/*", [](const HttpRequest& request, HttpResponse& response) {
+        response.contentType = "application/xml";
+        response.body = deepFeed(leadingNumber(request.path.substr(6)).first);
     });
-    server.Get(R"(/bytes/(\d+))" + below, [](const httplib::Request& request,
-                                             httplib::Response& response) {
-        const size_t length = std::stoull(request.matches[1]);
+    server.get("/empty*",
+               [](const HttpRequest&, HttpResponse& response) { response.body.clear(); });
+    server.get("/bytes/*", [](const HttpRequest& request, HttpResponse& response) {
         // Made as it is sent, so a large declared body costs nothing unless it is read.
-        response.set_content_provider(
-            length, "application/octet-stream", [](size_t, size_t wanted, httplib::DataSink& sink) {
-                const std::string chunk(std::min<size_t>(wanted, 64 * 1024), 'x');
-                return sink.write(chunk.data(), chunk.size());
-            });
+        response.contentType = "application/octet-stream";
+        response.streamSize = leadingNumber(request.path.substr(7)).first;
+        response.stream = [](uint64_t, char* buffer, size_t size) {
+            const size_t n = std::min<size_t>(size, 64 * 1024);
+            std::memset(buffer, 'x', n);
+            return long(n);
+        };
     });
-    server.Get(R"(/trickle/(\d+))" + below, [](const httplib::Request& request,
-                                               httplib::Response& response) {
-        response.set_content_provider(std::stoull(request.matches[1]), "application/octet-stream",
-                                      [](size_t, size_t, httplib::DataSink& sink) {
-                                          std::this_thread::sleep_for(std::chrono::seconds(1));
-                                          return sink.write("x", 1);
-                                      });
+    server.get("/trickle/*", [](const HttpRequest& request, HttpResponse& response) {
+        response.contentType = "application/octet-stream";
+        response.streamSize = leadingNumber(request.path.substr(9)).first;
+        response.stream = [](uint64_t, char* buffer, size_t) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            buffer[0] = 'x';
+            return long(1);
+        };
     });
-    const auto endless = [](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("application/octet-stream",
-                                              [](size_t, httplib::DataSink& sink) {
-                                                  const std::string chunk(64 * 1024, 'x');
-                                                  return sink.write(chunk.data(), chunk.size());
-                                              });
+    const HttpServer::Handler endless = [](const HttpRequest&, HttpResponse& response) {
+        response.contentType = "application/octet-stream";
+        response.streamSize = HttpResponse::unknownSize;
+        response.stream = [](uint64_t, char* buffer, size_t size) {
+            const size_t n = std::min<size_t>(size, 64 * 1024);
+            std::memset(buffer, 'x', n);
+            return long(n);
+        };
     };
-    server.Get("/endless" + below, endless);
-    server.Post("/endless" + below, endless);
-    server.Get("/slow" + below, [](const httplib::Request&, httplib::Response& response) {
+    server.get("/endless*", endless);
+    server.upload(
+        "/endless*",
+        [endless](const HttpRequest&, HttpResponse&) { return std::make_unique<Discard>(endless); },
+        UINT64_MAX, false);
+    server.get("/slow*", [](const HttpRequest&, HttpResponse& response) {
         std::this_thread::sleep_for(std::chrono::seconds(10));
-        response.set_content("late", "text/plain");
+        response.body = "late";
     });
-    server.Get(R"(/pause/(\d+))" + below, [](const httplib::Request& request,
-                                             httplib::Response& response) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.matches[1])));
-        response.set_content("paused", "text/plain");
+    server.get("/pause/*", [](const HttpRequest& request, HttpResponse& response) {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(leadingNumber(request.path.substr(7)).first));
+        response.body = "paused";
     });
     // Redirects keep the rest of the address, query included.
-    const auto rest = [](const httplib::Request& request, size_t prefixLength) {
-        return request.target.substr(std::min(prefixLength, request.target.size()));
+    const auto redirect = [](HttpResponse& response, const std::string& to) {
+        response.status = 302;
+        response.setHeader("Location", to);
     };
-    server.Get(R"(/redirect/(host|port)/(\d+))" + below, [rest](const httplib::Request& request,
-                                                                httplib::Response& response) {
-        const std::string kind = request.matches[1];
-        const std::string port = request.matches[2];
-        const std::string host = kind == "host" ? "localhost" : "127.0.0.1";
-        const size_t prefix = std::string("/redirect//").size() + kind.size() + port.size();
-        response.set_redirect("http://" + host + ":" + port + rest(request, prefix));
+    server.get("/redirect/host/*", [redirect](const HttpRequest& request, HttpResponse& response) {
+        const auto [port, rest] = leadingNumber(request.path.substr(15));
+        redirect(response, "http://localhost:" + std::to_string(port) + rest + queryOf(request));
     });
-    server.Get("/redirect/file" + below, [](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect("file:///etc/passwd");
+    server.get("/redirect/port/*", [redirect](const HttpRequest& request, HttpResponse& response) {
+        const auto [port, rest] = leadingNumber(request.path.substr(15));
+        redirect(response, "http://127.0.0.1:" + std::to_string(port) + rest + queryOf(request));
     });
-    server.Get("/redirect/same" + below, [rest](const httplib::Request& request,
-                                                httplib::Response& response) {
-        response.set_redirect("/status/200" + rest(request, std::string("/redirect/same").size()));
+    server.get("/redirect/file*", [redirect](const HttpRequest&, HttpResponse& response) {
+        redirect(response, "file:///etc/passwd");
     });
-    server.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
-        if (request.has_param("status"))
-            response.status = std::stoi(request.get_param_value("status"));
-        response.set_content("got " + std::to_string(request.body.size()) + " " +
-                                 request.get_header_value("Content-Type"),
-                             "text/plain");
+    server.get("/redirect/same*", [redirect](const HttpRequest& request, HttpResponse& response) {
+        redirect(response, "/status/200" + request.path.substr(14) + queryOf(request));
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (port < 0)
+    const auto echo = [](const HttpRequest& request, HttpResponse& response) {
+        if (request.hasParam("status"))
+            response.status = std::stoi(request.param("status"));
+        response.body =
+            "got " + std::to_string(request.bodyBytes) + " " + request.header("content-type");
+    };
+    server.upload(
+        "/echo",
+        [echo](const HttpRequest&, HttpResponse&) { return std::make_unique<Discard>(echo); },
+        UINT64_MAX, false);
+    const int port = server.bind("127.0.0.1", 0);
+    if (port < 0 || !server.start())
         return 1;
     std::printf("odd http server on http://127.0.0.1:%d/\n", port);
     std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : 1;
+    server.wait();
+    return 0;
 }

@@ -211,7 +211,8 @@ private slots:
         QVERIFY(page.body.contains("Team Blue &amp; Gold"));
         const QByteArray link =
             "/uploads/demo/Blue%2520%2526%2520Gold/" + hunt.chlgId.toUtf8() + ".jpg";
-        QVERIFY(page.body.contains("src=\"" + link + "\""));
+        QVERIFY(
+            page.body.contains("src=\"" + link + "?v=")); // the version: cached until it changes
         const HttpReply image =
             http.get(server.baseUrl().resolved(QUrl::fromEncoded(link)), 1 << 24);
         QCOMPARE(image.body, jpeg);
@@ -244,7 +245,8 @@ private slots:
         hunt.serve(server);
         LWPhotoViewController* screen = hunt.open();
         QTest::ignoreMessage(QtInfoMsg,
-                             "Photo upload refused (HTTP 500): Cannot store the photo\n");
+                             "Photo upload refused (HTTP 507): Not enough room on the server: "
+                             "nothing was stored\n");
         hunt.pick(screen, photo({900, 600}));
         hunt.settle(screen);
         QTRY_VERIFY_WITH_TIMEOUT(!hunt.shell.device.networkActivity.isVisible(), 30000);

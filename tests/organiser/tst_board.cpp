@@ -6,11 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "app/PreferenceKeys.h"
 #include "common/CodeImages.h"
 #include "common/HeadlessBrowser.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
 #include "media/PhotoUpload.h"
+#include "platform/Preferences.h"
 
 namespace {
 
@@ -42,14 +44,20 @@ struct Answer {
     int status = 0;
     QByteArray body;
     QByteArray disposition;
+    QByteArray cookie;
 };
 
+const QByteArray testKey = "00112233445566778899aabbccddeeff";
+
 // One request with the target sent exactly as written, so hostile bytes reach the server.
-Answer request(const QUrl& base, const QByteArray& target, const QByteArray& upload = {})
+Answer request(const QUrl& base, const QByteArray& target, const QByteArray& upload = {},
+               const QByteArray& cookie = {})
 {
     QNetworkAccessManager network;
     QUrl url = QUrl::fromEncoded(base.toEncoded() + target.mid(1), QUrl::TolerantMode);
     QNetworkRequest request(url);
+    if (!cookie.isEmpty())
+        request.setRawHeader("Cookie", cookie);
     QNetworkReply* reply = nullptr;
     if (upload.isEmpty()) {
         reply = network.get(request);
@@ -62,7 +70,8 @@ Answer request(const QUrl& base, const QByteArray& target, const QByteArray& upl
     QTimer::singleShot(15000, &loop, &QEventLoop::quit);
     loop.exec();
     Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                  reply->readAll(), reply->rawHeader("Content-Disposition")};
+                  reply->readAll(), reply->rawHeader("Content-Disposition"),
+                  reply->rawHeader("Set-Cookie")};
     delete reply;
     return answer;
 }
@@ -106,6 +115,14 @@ private slots:
                                 {"serve", folder.filePath("hunt.toml"), "--root",
                                  folder.filePath("served"), "--port", "0"}),
                  qPrintable(server().error()));
+        QVERIFY(server().waitForLine("Board: "));
+        const QString line = server().lines().filter(QRegularExpression("^Board: ")).first();
+        const QRegularExpressionMatch match =
+            QRegularExpression("^Board: http://127\\.0\\.0\\.1:(\\d+)/board\\?key=([0-9a-f]{32})$")
+                .match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        QCOMPARE(match.captured(1).toInt(), server().port());
+        key = match.captured(2).toLatin1();
     }
 
     void cleanup()
@@ -125,7 +142,51 @@ private slots:
                                    "</Content>"));
         QVERIFY(!feed.body.contains("Human Pyramid")); // printed, not sent
         QCOMPARE(request(server().url(), "/").status, 200);
-        QCOMPARE(request(server().url(), "/board").status, 200);
+        QCOMPARE(request(server().url(), organiser("/board")).status, 200);
+    }
+
+    // Every organiser route needs the key, once in the query, then as the cookie it sets; the
+    // team routes need none.
+    void organiserRoutesNeedTheKey_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("board") << QByteArray("/board");
+        QTest::newRow("state") << QByteArray("/board/state");
+        QTest::newRow("zip") << QByteArray("/board/zip/Otters");
+        QTest::newRow("photo page") << QByteArray("/uploads");
+        QTest::newRow("photo") << QByteArray("/uploads/park/Otters/4.jpg");
+    }
+
+    void organiserRoutesNeedTheKey()
+    {
+        QFETCH(QByteArray, target);
+        QCOMPARE(request(server().url(), upload("4", "Otters"), jpeg(Qt::red)).status, 200);
+        const Answer none = request(server().url(), target);
+        QCOMPARE(none.status, 401);
+        QVERIFY(none.body.contains("Board address"));
+        QCOMPARE(request(server().url(), target + "?key=" + QByteArray(32, 'f')).status, 403);
+        QCOMPARE(request(server().url(), target, {}, "larkway_organiser=nope").status, 403);
+
+        const Answer first = request(server().url(), organiser(target));
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.cookie, "larkway_organiser=" + key + "; Path=/; HttpOnly; SameSite=Strict");
+        QCOMPARE(request(server().url(), target, {}, "larkway_organiser=" + key).status, 200);
+
+        // The team routes stay open.
+        QCOMPARE(request(server().url(), "/QuestFeed.php?eventID=park").status, 200);
+        QCOMPARE(request(server().url(), upload("8", "Otters"), jpeg(Qt::blue)).status, 200);
+    }
+
+    void theKeyOutlivesARestart()
+    {
+        const QByteArray before = key;
+        served.reset();
+        init();
+        QCOMPARE(key, before);
+        // Nor does the key reach the request log.
+        QCOMPARE(request(server().url(), organiser("/board/state")).status, 200);
+        QVERIFY(server().waitForLine("GET /board/state 200"));
+        QVERIFY(!server().lines().filter("/board/state").join('\n').contains(QString(key)));
     }
 
     // The board in a real browser: a photo the app uploads appears with its time, the page never
@@ -137,7 +198,8 @@ private slots:
                   "cannot run here");
         HeadlessBrowser browser;
         QVERIFY2(browser.start(), qPrintable(browser.error()));
-        QVERIFY2(browser.open(server().url("/board")), qPrintable(browser.error()));
+        QVERIFY2(browser.open(QUrl(server().url("/board").toString() + "?key=" + key)),
+                 qPrintable(browser.error()));
         QVERIFY2(
             browser.waitFor("document.getElementById('status').textContent.startsWith('live')"),
             qPrintable(browser.error()));
@@ -147,6 +209,7 @@ private slots:
         // The app's own upload, against the served event.
         TestDevice device;
         device.settings.questServerBase = server().url();
+        device.preferences.setString(Key::teamKey, QString::fromLatin1(testKey));
         const QString team = QStringLiteral("<script>document.title='owned'</script> & Otters");
         QImage photo(900, 600, QImage::Format_RGB32);
         photo.fill(Qt::darkCyan);
@@ -193,6 +256,18 @@ private slots:
                                ".firstChild.textContent")
                      .toString(),
                  "Human Pyramid");
+        // Another phone taking the first team's name is refused, and says so in its log.
+        TestDevice rival;
+        rival.settings.questServerBase = server().url();
+        QTest::ignoreMessage(QtInfoMsg, "Photo upload refused (HTTP 403): This team name is "
+                                        "already taken by another phone in this event: choose "
+                                        "another team name\n");
+        PhotoUpload::start(rival.platform, photo, "park", "17", team, "Evil");
+        // Events run meanwhile, or the upload is never sent.
+        QTRY_VERIFY_WITH_TIMEOUT(server().lines().join('\n').contains("chlgTitle=Evil 403"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rival.networkActivity.isVisible(), 15000);
+        QCOMPARE(photosUnder(folder.filePath("served/uploads")), 2);
+
         // The board as the organiser sees it, for a person to look at.
         const QString pictures = qEnvironmentVariable("LARKWAY_SCREENSHOTS");
         if (!pictures.isEmpty())
@@ -203,29 +278,24 @@ private slots:
     {
         const QByteArray red = jpeg(Qt::red);
         const QByteArray blue = jpeg(Qt::blue);
-        QCOMPARE(request(server().url(),
-                         "/QuestPics/PicUpload.php?eventID=park&chlgID=4&teamName=Otters%2FOne"
-                         "&chlgTitle=Fountain%20%3Cb%3ESelfie%3C%2Fb%3E",
-                         red)
-                     .status,
-                 200);
-        QCOMPARE(request(server().url(),
-                         "/QuestPics/PicUpload.php?eventID=park&chlgID=8&teamName=Otters%2FOne"
-                         "&chlgTitle=Human%20Pyramid",
+        QCOMPARE(
+            request(server().url(),
+                    upload("4", "Otters%2FOne") + "&chlgTitle=Fountain%20%3Cb%3ESelfie%3C%2Fb%3E",
+                    red)
+                .status,
+            200);
+        QCOMPARE(request(server().url(), upload("8", "Otters%2FOne") + "&chlgTitle=Human%20Pyramid",
                          blue)
                      .status,
                  200);
         // An app that sends no title: the board names the challenge by its id.
-        QCOMPARE(request(server().url(),
-                         "/QuestPics/PicUpload.php?eventID=park&chlgID=9&teamName=Otters%2FOne",
-                         red)
-                     .status,
-                 200);
-        QVERIFY(
-            request(server().url(), "/board/state").body.contains("\"challenge\":\"Challenge 9\""));
-        const Answer zip = request(server().url(), "/board/zip/Otters%252FOne");
+        QCOMPARE(request(server().url(), upload("9", "Otters%2FOne"), red).status, 200);
+        QVERIFY(request(server().url(), organiser("/board/state"))
+                    .body.contains("\"challenge\":\"Challenge 9\""));
+        const Answer zip = request(server().url(), organiser("/board/zip/Otters%252FOne"));
         QCOMPARE(zip.status, 200);
-        QCOMPARE(zip.disposition, "attachment; filename=\"Otters_One.zip\"");
+        QCOMPARE(zip.disposition,
+                 "attachment; filename=\"Otters_One.zip\"; filename*=UTF-8''Otters_One.zip");
         const QString path = folder.filePath("otters.zip");
         QVERIFY(write(path, zip.body));
 
@@ -242,7 +312,14 @@ private slots:
         QVERIFY(unzip.waitForFinished());
         QCOMPARE(unzip.readAllStandardOutput(), blue);
 
-        QCOMPARE(request(server().url(), "/board/zip/Nobody").status, 404);
+        QCOMPARE(request(server().url(), organiser("/board/zip/Nobody")).status, 404);
+
+        // A team named in other letters keeps them in the name a browser saves.
+        QCOMPARE(request(server().url(), upload("4", "%C3%89quipe%20M%C3%B6we"), red).status, 200);
+        QCOMPARE(request(server().url(), organiser("/board/zip/%25C3%2589quipe%2520M%25C3%25B6we"))
+                     .disposition,
+                 "attachment; filename=\"__quipe_M__we.zip\"; "
+                 "filename*=UTF-8''%C3%89quipe%20M%C3%B6we.zip");
     }
 
     // Nothing a team, event or challenge value says puts a file outside the served folder, and
@@ -278,10 +355,11 @@ private slots:
         QFETCH(QByteArray, challenge);
         QFETCH(QByteArray, team);
         const QStringList before = filesUnder(folder.path());
-        const Answer answer = request(server().url(),
-                                      "/QuestPics/PicUpload.php?eventID=" + event +
-                                          "&chlgID=" + challenge + "&teamName=" + team,
-                                      jpeg(Qt::green));
+        const Answer answer =
+            request(server().url(),
+                    "/QuestPics/PicUpload.php?eventID=" + event + "&chlgID=" + challenge +
+                        "&teamName=" + team + "&teamKey=" + testKey,
+                    jpeg(Qt::green));
         QVERIFY2(answer.status == 200 || answer.status == 400, answer.body.constData());
         QStringList added = filesUnder(folder.path());
         for (const QString& file : before)
@@ -305,17 +383,28 @@ private slots:
               "/uploads/" + event + "/" + team + "/" + challenge,
               QByteArray("/board/zip/..%2F..%2Fhunt.toml"),
               QByteArray("/QuestLogos/..%2Fhunt.toml")}) {
-            const Answer leak = request(server().url(), target);
+            const Answer leak = request(server().url(), target, {}, "larkway_organiser=" + key);
             QVERIFY2(!leak.body.contains("[[code]]"), target.constData());
         }
-        QVERIFY(request(server().url(), "/board/state").body.startsWith("{\"event\":\"park\""));
+        QVERIFY(request(server().url(), organiser("/board/state"))
+                    .body.startsWith("{\"event\":\"park\""));
     }
 
 private:
     ServerProcess& server() { return *served; }
+    QByteArray organiser(const QByteArray& target) const
+    {
+        return target + (target.contains('?') ? "&key=" : "?key=") + key;
+    }
+    static QByteArray upload(const QByteArray& challenge, const QByteArray& team)
+    {
+        return "/QuestPics/PicUpload.php?eventID=park&chlgID=" + challenge + "&teamName=" + team +
+               "&teamKey=" + testKey;
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<ServerProcess> served; // one run of the server per test
+    QByteArray key;                        // the organiser's, from the Board line
 };
 
 QTEST_MAIN(BoardTest)

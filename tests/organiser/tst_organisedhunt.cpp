@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "common/ChallengeShell.h"
@@ -30,10 +31,14 @@ bool scanImage(ChallengeShell& shell, const QString& path)
     return read.count() == 1;
 }
 
-QByteArray boardState(const QUrl& server)
+// The board's state with the organiser's key, which serve printed on its Board line.
+QByteArray boardState(ServerProcess& server)
 {
+    server.waitForLine("Board: ");
+    const QStringList board = server.lines().filter(QRegularExpression("^Board: "));
+    const QString key = board.isEmpty() ? QString() : board.first().section("?key=", 1);
     Http http;
-    return http.get(server.resolved(QUrl("board/state")), 1 << 20).body;
+    return http.get(server.url().resolved(QUrl("board/state?key=" + key)), 1 << 20).body;
 }
 
 } // namespace
@@ -104,9 +109,8 @@ private slots:
         shell.device.queue.advance(LWPhotoViewController::delay);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 20000);
 
-        QTRY_VERIFY_WITH_TIMEOUT(boardState(server.url()).contains("\"name\":\"Night & Owls\""),
-                                 30000);
-        const QByteArray state = boardState(server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(boardState(server).contains("\"name\":\"Night & Owls\""), 30000);
+        const QByteArray state = boardState(server);
         QVERIFY2(state.contains("\"challenge\":\"Duck Pond\""), state.constData());
         QVERIFY2(!state.contains("Challenge "), state.constData());
     }

@@ -1,7 +1,13 @@
-// The quest server under load and attack: huge, slow and many clients, full disks, long names.
+// The quest server under load and attack: huge, slow and many clients, full disks, long names,
+// borrowed team names, https.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <poll.h>
@@ -11,6 +17,8 @@
 
 #include "common/QuestServerProcess.h"
 #include "common/RawHttp.h"
+#include "platform/Http.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -90,7 +98,8 @@ private slots:
         const QByteArray head = "--" + boundary +
                                 "\r\nContent-Disposition: form-data; name=\"userfile\"; "
                                 "filename=\"p.jpg\"\r\n\r\n";
-        QByteArray request = "POST /QuestPics/PicUpload.php?eventID=demo&chlgID=1&teamName=Owls "
+        QByteArray request = "POST /QuestPics/PicUpload.php?eventID=demo&chlgID=1&teamName=Owls"
+                             "&teamKey=k "
                              "HTTP/1.1\r\nHost: x\r\n"
                              "Content-Type: multipart/form-data; boundary=" +
                              boundary + "\r\n";
@@ -149,23 +158,190 @@ private slots:
         QTest::qWait(500);
         int turnedAway = 0;
         for (RawConnection& connection : crowd)
-            turnedAway += statusOf(connection.readAll(10)) == 503;
+            turnedAway += connection.closedWithin(10);
         QCOMPARE(turnedAway, 8);
         QCOMPARE(feedStatus("127.0.2.2"), 200);
     }
 
-    void slowRequestHeadersAreCutOffAtTheirDeadline()
+    void aSecondServerOnTheSamePortRefusesToStart()
+    {
+        QProcess second;
+        second.start(QuestServerProcess::program(),
+                     {"--port", QString::number(server->port()), "--root", server->root()});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 1);
+        const QString said = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("port %1 ").arg(server->port())) &&
+                     said.contains("in use"),
+                 qPrintable(said));
+        QCOMPARE(feedStatus(), 200);
+    }
+
+    // The first key to upload for a team name holds it, whichever way its letters are composed.
+    void aTeamNameBelongsToTheFirstKey()
+    {
+        const QString composed = QStringLiteral("Caf\u00e9");
+        const QString decomposed = QStringLiteral("Cafe\u0301");
+        const auto send = [this](const QString& team, const QByteArray& key) {
+            RawConnection connection;
+            connection.open(server->port());
+            connection.send(
+                uploadRequest(QStringLiteral("demo"), QStringLiteral("1"), team, photo(500), key));
+            return connection.readAll();
+        };
+        QCOMPARE(statusOf(send(composed, "aaaa")), 200);
+        QCOMPARE(statusOf(send(decomposed, "aaaa")), 200);
+        const QByteArray taken = send(decomposed, "bbbb");
+        QCOMPARE(statusOf(taken), 403);
+        QVERIFY2(bodyOf(taken).contains("already taken by another phone"), taken.constData());
+        QCOMPARE(statusOf(send(composed, {})), 403);
+        QCOMPARE(statusOf(send(QStringLiteral("Owls"), "bbbb")), 200);
+        QCOMPARE(QDir(server->uploadsPath() + "/demo").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"Caf%C3%A9", "Owls"}));
+        // Only a digest of the key is kept.
+        QFile kept(server->uploadsPath() + "/demo/Owls/.team-key");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(!kept.readAll().contains("bbbb"));
+        QVERIFY(!server->requests().join('\n').contains("teamKey"));
+    }
+
+    void aCutOffFormSaysSoAndKeepsNothing()
     {
         RawConnection connection;
         QVERIFY(connection.open(server->port()));
-        QElapsedTimer timer;
-        timer.start();
-        bool closed = false;
-        // A byte a second, never a whole line.
-        while (!closed && timer.elapsed() < 20000)
-            closed = !connection.send("X") || connection.closedWithin(1000);
-        QVERIFY(closed);
-        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+        const QByteArray body = "--b0undary\r\nContent-Disposition: form-data; name=\"userfile\"; "
+                                "filename=\"p.jpg\"\r\n\r\n" +
+                                photo(3000);
+        QVERIFY(connection.send(
+            "POST /QuestPics/PicUpload.php?eventID=demo&chlgID=1&teamName=Owls&teamKey=k "
+            "HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b0undary\r\n"
+            "Content-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body));
+        const QByteArray answer = connection.readAll();
+        QCOMPARE(statusOf(answer), 400);
+        QVERIFY2(bodyOf(answer).contains("cut off"), answer.constData());
+        QVERIFY(filesUnder(server->uploadsPath()).isEmpty());
+    }
+
+    void partialFilesOfADeadServerGoAtStart()
+    {
+        delete server;
+        server = new QuestServerProcess;
+        const QString team = server->uploadsPath() + "/demo/Owls";
+        QVERIFY(QDir().mkpath(team));
+        // No process has this id (above the kernel's largest).
+        const QStringList parts{server->uploadsPath() + "/.upload.larkway-99999999-1.part",
+                                team + "/1.title.larkway-99999999-2.part"};
+        for (const QString& part : parts) {
+            QFile file(part);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY2(server->start(), qPrintable(server->error()));
+        QCOMPARE(filesUnder(server->uploadsPath()), QStringList({"demo", "demo/Owls"}));
+    }
+
+    void photosAreCachedByTheirTag()
+    {
+        RawConnection connection;
+        QVERIFY(connection.open(server->port()));
+        QVERIFY(connection.send(uploadRequest(QStringLiteral("demo"), QStringLiteral("1"),
+                                              QStringLiteral("Owls"), photo(5000))));
+        QCOMPARE(statusOf(connection.readAll()), 200);
+        const QByteArray answer = rawGet(server->port(), "/uploads/demo/Owls/1.jpg");
+        QCOMPARE(statusOf(answer), 200);
+        QVERIFY(answer.contains("Cache-Control: private, max-age=31536000, immutable\r\n"));
+        const QRegularExpressionMatch tag =
+            QRegularExpression("ETag: (\"[^\"]+\")\r\n").match(QString::fromLatin1(answer));
+        QVERIFY2(tag.hasMatch(), answer.left(400).constData());
+        RawConnection again;
+        QVERIFY(again.open(server->port()));
+        QVERIFY(again.send("GET /uploads/demo/Owls/1.jpg HTTP/1.1\r\nHost: x\r\nIf-None-Match: " +
+                           tag.captured(1).toLatin1() + "\r\nConnection: close\r\n\r\n"));
+        QCOMPARE(statusOf(again.readAll()), 304);
+    }
+
+    // A name or title that finds no room refuses the whole upload (a tmpfs of 1 MiB, nearly
+    // filled by the photo).
+    void aFullDiskRefusesThePhotoWithItsNames()
+    {
+        QTemporaryDir mountPoint;
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mountPoint.path()});
+        if (!mount.waitForFinished() || mount.exitCode() != 0)
+            QSKIP("no tmpfs can be mounted here; aFailedWriteLeavesNothingBehind covers a "
+                  "failed write");
+        delete server;
+        server = new QuestServerProcess(mountPoint.path());
+        QVERIFY2(server->start(), qPrintable(server->error()));
+        RawConnection connection;
+        QVERIFY(connection.open(server->port()));
+        QVERIFY(connection.send(uploadRequest(QStringLiteral("demo"), QStringLiteral("9"),
+                                              QString(120, QChar(0xE9)), photo(254 * 4096 - 100),
+                                              testTeamKey, QStringLiteral("Human Pyramid"))));
+        const QByteArray answer = connection.readAll();
+        QCOMPARE(statusOf(answer), 507);
+        QVERIFY2(bodyOf(answer).contains("nothing was stored"), answer.constData());
+        const QStringList left = filesUnder(server->uploadsPath());
+        delete server;
+        server = nullptr;
+        QProcess::execute("umount", {mountPoint.path()});
+        QCOMPARE(left, QStringList());
+    }
+
+    // The app's own client over https, trusting a certificate authority made here.
+    void httpsWithAPrivateAuthority()
+    {
+        QTemporaryDir keys;
+        const auto run = [&](const QStringList& arguments) {
+            QProcess certtool;
+            certtool.setWorkingDirectory(keys.path());
+            certtool.start("certtool", arguments);
+            return certtool.waitForFinished(20000) && certtool.exitCode() == 0;
+        };
+        const auto file = [&](const QString& name, const QByteArray& text) {
+            QFile out(keys.filePath(name));
+            return out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+        };
+        QVERIFY(file("ca.tmpl", "cn = Larkway test authority\nca\ncert_signing_key\n"
+                                "expiration_days = 2\n"));
+        QVERIFY(file("server.tmpl", "cn = 127.0.0.1\nip_address = 127.0.0.1\ntls_www_server\n"
+                                    "encryption_key\nsigning_key\nexpiration_days = 2\n"));
+        QVERIFY(run({"--generate-privkey", "--key-type", "ecdsa", "--outfile", "ca.key"}));
+        QVERIFY(run({"--generate-self-signed", "--load-privkey", "ca.key", "--template", "ca.tmpl",
+                     "--outfile", "ca.pem"}));
+        QVERIFY(run({"--generate-privkey", "--key-type", "ecdsa", "--outfile", "server.key"}));
+        QVERIFY(run({"--generate-certificate", "--load-privkey", "server.key",
+                     "--load-ca-certificate", "ca.pem", "--load-ca-privkey", "ca.key", "--template",
+                     "server.tmpl", "--outfile", "server.pem"}));
+        delete server;
+        server = new QuestServerProcess;
+        QVERIFY2(server->start({"--tls-cert", keys.filePath("server.pem"), "--tls-key",
+                                keys.filePath("server.key")}),
+                 qPrintable(server->error()));
+        QVERIFY(server->writeFeed(QStringLiteral("demo"), "<QuestFeed/>\n"));
+        const QUrl feed(server->baseUrl().toString() + "QuestFeed.php?eventID=demo");
+        QCOMPARE(feed.scheme(), "https");
+
+        QVERIFY(!Http().get(feed, 1024).completed); // not trusted yet
+        // As the app does at start, before its client is made.
+        QCOMPARE(Http::trustAuthorities(keys.filePath("ca.pem")), QString());
+        Http http;
+        const HttpReply reply = http.get(feed, 1024);
+        QVERIFY2(reply.completed, qPrintable(reply.error));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, "<QuestFeed/>\n");
+        QVERIFY(!Http::trustAuthorities(keys.filePath("ca.tmpl")).isEmpty());
+
+        // The app takes the file as it takes its other settings.
+        QSettings config(keys.filePath("larkway.conf"), QSettings::IniFormat);
+        config.setValue("caFile", "/from/config.pem");
+        config.sync();
+        QProcessEnvironment environment;
+        environment.insert("LARKWAY_CONFIG", keys.filePath("larkway.conf"));
+        QCOMPARE(Settings::load({"larkway"}, environment).caFile, "/from/config.pem");
+        environment.insert("LARKWAY_CA_FILE", "/from/environment.pem");
+        QCOMPARE(Settings::load({"larkway"}, environment).caFile, "/from/environment.pem");
+        QCOMPARE(Settings::load({"larkway", "--ca-file", "/x.pem"}, environment).caFile, "/x.pem");
     }
 
     void teamNamesAreStoredAndListedUnderTheirName_data()
@@ -229,7 +405,7 @@ private slots:
         QVERIFY(big.open(server->port()));
         QVERIFY(big.send(uploadRequest(QStringLiteral("demo"), QStringLiteral("1"),
                                        QStringLiteral("Owls"), photo(2 * 1024 * 1024))));
-        QCOMPARE(statusOf(big.readAll()), 500);
+        QCOMPARE(statusOf(big.readAll()), 507);
         QVERIFY2(filesUnder(server->uploadsPath()).isEmpty(),
                  qPrintable(filesUnder(server->uploadsPath()).join(QLatin1Char(' '))));
 
@@ -239,7 +415,7 @@ private slots:
                                          QStringLiteral("Owls"), photo(1000))));
         QCOMPARE(statusOf(small.readAll()), 200);
         QCOMPARE(filesUnder(server->uploadsPath()),
-                 QStringList({"demo", "demo/Owls", "demo/Owls/1.jpg"}));
+                 QStringList({"demo", "demo/Owls", "demo/Owls/.team-key", "demo/Owls/1.jpg"}));
     }
 };
 

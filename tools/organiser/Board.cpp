@@ -5,17 +5,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
-
-#include <httplib.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
 #include "BoardPage.h"
+#include "HttpServer.h"
 #include "QuestServer.h"
 #include "Zip.h"
 
@@ -38,7 +35,7 @@ QString fromBytes(const std::string& bytes)
 }
 
 constexpr char titleExtension[] = ".title";
-constexpr int maxTitleBytes = 400;
+constexpr int maxTitleBytes = int(QuestServer::maxTitleBytes);
 
 struct Photo {
     fs::path file;
@@ -102,10 +99,36 @@ std::string zipFileName(const std::string& team)
     return (name.empty() ? std::string("team") : name.substr(0, 60)) + ".zip";
 }
 
-void refuse(httplib::Response& response, int status, const std::string& why)
+// The ZIP's name for the download: ASCII for every browser, and the team's own letters in UTF-8
+// for those that read filename*.
+std::string contentDisposition(const std::string& team)
 {
-    response.status = status;
-    response.set_content(why + "\n", "text/plain");
+    static const char digits[] = "0123456789ABCDEF";
+    std::string name = QString::fromUtf8(team.data(), qsizetype(team.size()))
+                           .left(60)
+                           .replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f/\\\\]")),
+                                    QStringLiteral("_"))
+                           .trimmed()
+                           .toStdString();
+    if (name.empty())
+        name = "team";
+    std::string encoded;
+    for (const char c : name + ".zip") {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("!#$&+-.^_`|~", c)) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += digits[byte >> 4];
+            encoded += digits[byte & 0x0f];
+        }
+    }
+    return "attachment; filename=\"" + zipFileName(team) + "\"; filename*=UTF-8''" + encoded;
+}
+
+void refuse(HttpResponse& response, int status, const std::string& why)
+{
+    response.setText(status, why);
 }
 
 } // namespace
@@ -128,36 +151,6 @@ QString Board::challengeTitle(const fs::path& photo) const
     if (!title.isEmpty())
         return title;
     return QStringLiteral("Challenge ") + fromBytes(QuestServer::unsafeName(photo.stem().string()));
-}
-
-// The challenge id of an upload is the phone's own row; its title, sent beside it, is kept next
-// to the photo for the board.
-void Board::noteTitle(const httplib::Request& request, const httplib::Response& response) const
-{
-    if (request.method != "POST" || request.path != "/QuestPics/PicUpload.php" ||
-        response.status != 200 || request.get_param_value("eventID") != hunt.event.toStdString())
-        return;
-    QString title = fromBytes(request.get_param_value("chlgTitle"));
-    title.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
-    QByteArray bytes = title.toUtf8();
-    if (bytes.size() > maxTitleBytes)
-        bytes = QString::fromUtf8(bytes.left(maxTitleBytes)).toUtf8(); // whole characters only
-    const fs::path folder =
-        eventFolder() / QuestServer::storedName(request.get_param_value("teamName"));
-    const fs::path photo =
-        folder / (QuestServer::storedName(request.get_param_value("chlgID")) + ".jpg");
-    std::error_code error;
-    if (!fs::is_regular_file(photo, error))
-        return;
-    fs::path note = photo;
-    note.replace_extension(titleExtension);
-    if (bytes.isEmpty()) {
-        fs::remove(note, error); // a retake from an app that sends none
-        return;
-    }
-    QSaveFile file(QString::fromStdString(note.string()));
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
 }
 
 QByteArray Board::state() const
@@ -217,23 +210,27 @@ QByteArray Board::state() const
         .toJson(QJsonDocument::Compact);
 }
 
-void Board::addRoutes(httplib::Server& server)
+void Board::addRoutes(QuestServer& quest)
 {
-    server.set_post_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            noteTitle(request, response);
-        });
-    server.Get("/board", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(boardPage, "text/html; charset=utf-8");
+    HttpServer& server = quest.http();
+    server.get("/board", [&quest](const HttpRequest& request, HttpResponse& response) {
+        if (!quest.organiserOnly(request, response))
+            return;
+        response.contentType = "text/html; charset=utf-8";
+        response.body = boardPage;
     });
-    server.Get("/board/state", [this](const httplib::Request&, httplib::Response& response) {
+    server.get("/board/state", [this, &quest](const HttpRequest& request, HttpResponse& response) {
+        if (!quest.organiserOnly(request, response))
+            return;
         const QByteArray json = state();
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(json.constData(), size_t(json.size()), "application/json");
+        response.setHeader("Cache-Control", "no-store");
+        response.contentType = "application/json";
+        response.body.assign(json.constData(), size_t(json.size()));
     });
-    server.Get("/board/zip/([^/]+)", [this](const httplib::Request& request,
-                                            httplib::Response& response) {
-        const std::string team = request.matches[1];
+    server.get("/board/zip/*", [this, &quest](const HttpRequest& request, HttpResponse& response) {
+        if (!quest.organiserOnly(request, response))
+            return;
+        const std::string team = request.path.substr(std::string("/board/zip/").size());
         // Only a team folder as the upload names them: one plain segment, never a dot file.
         const bool plain =
             !team.empty() && team[0] != '.' && std::none_of(team.begin(), team.end(), [](char c) {
@@ -258,37 +255,19 @@ void Board::addRoutes(httplib::Server& server)
         std::sort(entries.begin(), entries.end(),
                   [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
 
-        // Built on disk, not in memory: a team's photos may be large. The file is unlinked
-        // at once and lives only as long as the answer reads it.
-        std::string name = (fs::temp_directory_path() / "larkway-board-XXXXXX").string();
-        const int descriptor = mkstemp(name.data());
-        if (descriptor < 0) {
-            refuse(response, 500, "Cannot make the archive");
-            return;
-        }
-        close(descriptor);
-        std::string failure;
-        {
-            std::ofstream out(name, std::ios::binary | std::ios::trunc);
-            failure = writeZip(out, entries);
-        }
-        auto in = std::make_shared<std::ifstream>(name, std::ios::binary);
-        const auto size = fs::file_size(name, error);
-        fs::remove(name, error);
-        if (!failure.empty() || !*in) {
+        // Read from the photos as it is sent: a team's photos may be large.
+        auto zip = std::make_shared<ZipStream>();
+        const std::string failure = zip->open(entries);
+        if (!failure.empty()) {
             refuse(response, 500, "Cannot make the archive: " + failure);
             return;
         }
-        response.set_header("Content-Disposition",
-                            "attachment; filename=\"" +
-                                zipFileName(QuestServer::folderValue(folder)) + "\"");
-        response.set_content_provider(
-            size, "application/zip", [in](size_t offset, size_t length, httplib::DataSink& sink) {
-                char buffer[64 * 1024];
-                in->seekg(std::streamoff(offset));
-                in->read(buffer, std::streamsize(std::min(length, sizeof buffer)));
-                const std::streamsize got = in->gcount();
-                return got > 0 && sink.write(buffer, size_t(got));
-            });
+        response.setHeader("Content-Disposition",
+                           contentDisposition(QuestServer::folderValue(folder)));
+        response.contentType = "application/zip";
+        response.streamSize = zip->size();
+        response.stream = [zip](uint64_t offset, char* buffer, size_t size) {
+            return zip->read(offset, buffer, size);
+        };
     });
 }

@@ -7,15 +7,11 @@
 
 #include "Hunt.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
+class QuestServer;
 
 // The organiser's board over a served event: which team sent which photo for which challenge,
 // and when it arrived. The app names a photo's challenge by its own row id and sends the title
-// beside it ("chlgTitle"), which is kept next to the photo as C.title.
+// beside it ("chlgTitle"), which the quest server keeps next to the photo as C.title.
 //   GET /board              the page; it asks for the state every two seconds and redraws
 //                           when it changed, without reloading
 //   GET /board/state        the state as JSON: event, teams, each team's photos
@@ -25,13 +21,13 @@ class Board {
 public:
     Board(Hunt hunt, std::filesystem::path root);
 
-    void addRoutes(httplib::Server& server);
+    // The board's routes on `server`, each for the organiser alone.
+    void addRoutes(QuestServer& server);
     QByteArray state() const;
 
 private:
     std::filesystem::path eventFolder() const;
     QString challengeTitle(const std::filesystem::path& photo) const;
-    void noteTitle(const httplib::Request& request, const httplib::Response& response) const;
 
     Hunt hunt;
     std::filesystem::path root;

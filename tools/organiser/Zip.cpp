@@ -3,8 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,29 +50,54 @@ struct Written {
 
 } // namespace
 
-std::string writeZip(std::ostream& out, const std::vector<ZipEntry>& entries)
+ZipStream::~ZipStream()
+{
+    for (const Piece& piece : pieces)
+        if (piece.fd >= 0)
+            ::close(piece.fd);
+}
+
+std::string ZipStream::open(const std::vector<ZipEntry>& entries)
 {
     std::vector<Written> written;
     std::uint64_t offset = 0;
     char buffer[64 * 1024];
+    const auto add = [this](std::string bytes, int fd, std::uint64_t size) {
+        Piece piece;
+        piece.start = total;
+        piece.size = fd >= 0 ? size : bytes.size();
+        piece.bytes = std::move(bytes);
+        piece.fd = fd;
+        total += piece.size;
+        pieces.push_back(std::move(piece));
+    };
     for (const ZipEntry& entry : entries) {
-        std::ifstream in(entry.file, std::ios::binary);
-        if (!in)
+        const int fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             return "cannot read " + entry.file.string();
         Written w;
         std::uint64_t size = 0;
         uLong crc = crc32(0, nullptr, 0);
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), uInt(in.gcount()));
-            size += std::uint64_t(in.gcount());
+        for (;;) {
+            const ssize_t got = ::pread(fd, buffer, sizeof buffer, off_t(size));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                ::close(fd);
+                return "cannot read " + entry.file.string();
+            }
+            if (got == 0)
+                break;
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), uInt(got));
+            size += std::uint64_t(got);
         }
-        if (size > largest || offset > largest)
+        if (size > largest || offset > largest) {
+            ::close(fd);
             return "the archive would be too large";
+        }
         w.crc = std::uint32_t(crc);
         w.size = std::uint32_t(size);
         w.offset = std::uint32_t(offset);
-        in.clear();
-        in.seekg(0);
 
         const auto [time, date] = dosTime(entry.modified);
         std::string header;
@@ -84,17 +113,9 @@ std::string writeZip(std::ostream& out, const std::vector<ZipEntry>& entries)
         put16(header, std::uint16_t(entry.name.size()));
         put16(header, 0);
         header += entry.name;
-        out.write(header.data(), std::streamsize(header.size()));
-        std::uint64_t copied = 0;
-        while (copied < size && (in.read(buffer, std::streamsize(std::min<std::uint64_t>(
-                                                     sizeof buffer, size - copied))) ||
-                                 in.gcount() > 0)) {
-            out.write(buffer, in.gcount());
-            copied += std::uint64_t(in.gcount());
-        }
-        if (copied != size)
-            return "the file changed while it was read: " + entry.file.string();
         offset += header.size() + size;
+        add(std::move(header), -1, 0);
+        add({}, fd, size);
         written.push_back(w);
     }
 
@@ -131,8 +152,34 @@ std::string writeZip(std::ostream& out, const std::vector<ZipEntry>& entries)
     put32(end, std::uint32_t(directory.size()));
     put32(end, std::uint32_t(offset));
     put16(end, 0);
-    out.write(directory.data(), std::streamsize(directory.size()));
-    out.write(end.data(), std::streamsize(end.size()));
-    out.flush();
-    return out ? std::string() : std::string("cannot write the archive");
+    add(directory + end, -1, 0);
+    return {};
+}
+
+long ZipStream::read(std::uint64_t offset, char* buffer, size_t size) const
+{
+    auto piece = std::upper_bound(pieces.begin(), pieces.end(), offset,
+                                  [](std::uint64_t at, const Piece& p) { return at < p.start; });
+    if (piece == pieces.begin())
+        return offset >= total ? 0 : -1;
+    --piece;
+    size_t done = 0;
+    for (; piece != pieces.end() && done < size; ++piece) {
+        const std::uint64_t from = offset + done - piece->start;
+        if (from >= piece->size)
+            continue;
+        const size_t want = size_t(std::min<std::uint64_t>(size - done, piece->size - from));
+        if (piece->fd < 0) {
+            std::memcpy(buffer + done, piece->bytes.data() + from, want);
+            done += want;
+            continue;
+        }
+        const ssize_t got = ::pread(piece->fd, buffer + done, want, off_t(from));
+        if (got <= 0)
+            return done > 0 ? long(done) : -1; // a file shrank: the archive cannot be whole
+        done += size_t(got);
+        if (size_t(got) < want)
+            break;
+    }
+    return long(done);
 }

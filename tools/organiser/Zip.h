@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,7 +13,30 @@ struct ZipEntry {
     std::time_t modified = 0;
 };
 
-// Writes a ZIP archive of stored (uncompressed) entries, as photos gain nothing from deflating.
-// Each file is read once for its checksum and once for its bytes. Returns an empty text, or
-// what went wrong.
-std::string writeZip(std::ostream& out, const std::vector<ZipEntry>& entries);
+// A ZIP archive of stored (uncompressed) entries, as photos gain nothing from deflating, read
+// straight from the files as it is sent: nothing is copied to disk or held in memory beyond the
+// headers. Each file is opened and read once for its checksum by open(); what is sent is what
+// was read then, even if a file is replaced meanwhile.
+class ZipStream {
+public:
+    ZipStream() = default;
+    ~ZipStream();
+    ZipStream(const ZipStream&) = delete;
+    ZipStream& operator=(const ZipStream&) = delete;
+
+    // Returns an empty text, or what went wrong.
+    std::string open(const std::vector<ZipEntry>& entries);
+    uint64_t size() const { return total; }
+    // Up to `size` bytes from `offset`; 0 at the end, -1 when a file cannot be read.
+    long read(uint64_t offset, char* buffer, size_t size) const;
+
+private:
+    struct Piece {
+        uint64_t start = 0;
+        uint64_t size = 0;
+        std::string bytes; // a header, or empty for a file's data
+        int fd = -1;
+    };
+    std::vector<Piece> pieces;
+    uint64_t total = 0;
+};

@@ -1,6 +1,7 @@
 // larkway-organiser: one hunt file becomes the event's feed, printable code sheets and a served
 // event with a live board of the teams' photos.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
@@ -49,13 +50,17 @@ const std::map<std::string, const char*> verbUsage{
               "  --cards     cards per page, 6 (default) or 8\n"
               "  --images    also one PNG per code in DIR, for a scanner's Open Image\n"},
     {"serve", "usage: larkway-organiser serve HUNT [--root DIR] [--host ADDRESS] [--port N]\n"
+              "                               [--tls-cert FILE --tls-key FILE]\n"
               "  Serves the event as a quest server (feed, logos, photo uploads) and the board,\n"
-              "  a page that shows each team's photos as they arrive.\n"
+              "  a page that shows each team's photos as they arrive. The board and the photos\n"
+              "  need the organiser's key: open the printed \"Board:\" address.\n"
               "  --root  the folder served; the feed and logos are written into it and the\n"
               "          photos are stored under DIR/uploads (default: larkway-EVENT)\n"
               "  --host  address to listen on (default 127.0.0.1, this computer only;\n"
               "          0.0.0.0 for the phones on the network)\n"
-              "  --port  port to listen on; 0 picks a free one (default 8642)\n"},
+              "  --port  port to listen on; 0 picks a free one (default 8642)\n"
+              "  --tls-cert, --tls-key  serve https with this certificate (PEM, its chain\n"
+              "          included) and its private key (PEM)\n"},
     {"read", "usage: larkway-organiser read IMAGE...\n"
              "  Reads each picture (a photographed or printed sheet, a code's PNG) with the app's\n"
              "  own decoder and prints one line per code: \"IMAGE: TEXT\", the text the scanner\n"
@@ -207,6 +212,21 @@ int sheet(const Arguments& arguments, const Hunt& hunt, const SheetLayout& layou
     return 0;
 }
 
+bool readPem(const std::string& path, std::string& text, std::string& failure)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) {
+        failure = "cannot read " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    text = file.readAll().toStdString();
+    if (text.find("-----BEGIN ") == std::string::npos) {
+        failure = path + " is not a PEM file";
+        return false;
+    }
+    return true;
+}
+
 int serve(const Arguments& arguments, const Hunt& hunt)
 {
     const auto found = arguments.options.find("--root");
@@ -223,6 +243,18 @@ int serve(const Arguments& arguments, const Hunt& hunt)
             return usageError("not a port: " + text, verbUsage.at("serve"));
         port = int(value);
     }
+    HttpServer::Options options;
+    const bool cert = arguments.options.count("--tls-cert");
+    if (cert != bool(arguments.options.count("--tls-key")))
+        return usageError("--tls-cert and --tls-key go together", verbUsage.at("serve"));
+    if (cert) {
+        std::string failure;
+        if (!readPem(arguments.options.at("--tls-cert"), options.tlsCertificate, failure) ||
+            !readPem(arguments.options.at("--tls-key"), options.tlsKey, failure)) {
+            std::fprintf(stderr, "larkway-organiser: %s\n", failure.c_str());
+            return 1;
+        }
+    }
     const QString error = writeEventFolder(hunt, root);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "larkway-organiser: %s\n", error.toUtf8().constData());
@@ -230,16 +262,24 @@ int serve(const Arguments& arguments, const Hunt& hunt)
     }
 
     const std::filesystem::path folder = QDir(root).absolutePath().toStdString();
-    QuestServer server(folder);
-    Board board(hunt, folder);
-    board.addRoutes(server.http());
-    const int bound = server.bind(host, port);
-    if (bound < 0) {
-        std::fprintf(stderr, "larkway-organiser: cannot listen on %s:%d\n", host.c_str(), port);
+    std::string keyFailure;
+    const std::string key = QuestServer::organiserKeyIn(folder, keyFailure);
+    if (key.empty()) {
+        std::fprintf(stderr, "larkway-organiser: %s\n", keyFailure.c_str());
         return 1;
     }
+    QuestServer server(folder, options);
+    server.setOrganiserKey(key);
+    Board board(hunt, folder);
+    board.addRoutes(server);
+    const int bound = server.bind(host, port);
+    if (bound < 0) {
+        std::fprintf(stderr, "larkway-organiser: %s\n", server.error().c_str());
+        return 1;
+    }
+    const char* scheme = cert ? "https" : "http";
     // The first line as the quest server prints it: tests and scripts read the port from it.
-    std::printf("Larkway quest server on http://%s:%d/ serving %s\n", host.c_str(), bound,
+    std::printf("Larkway quest server on %s://%s:%d/ serving %s\n", scheme, host.c_str(), bound,
                 folder.string().c_str());
     QStringList addresses;
     const QHostAddress listening(QString::fromStdString(host));
@@ -251,15 +291,22 @@ int serve(const Arguments& arguments, const Hunt& hunt)
     if (addresses.isEmpty())
         addresses << QString::fromStdString(host);
     for (const QString& address : addresses) {
-        const QString base = QStringLiteral("http://%1:%2/").arg(address).arg(bound);
+        const QString base = QStringLiteral("%1://%2:%3/").arg(scheme, address).arg(bound);
         std::printf("  the app's quest server: %s  (LARKWAY_QUEST_SERVER)\n", qPrintable(base));
-        std::printf("  the board:              %sboard\n", qPrintable(base));
     }
+    // The organiser's own address, on a line of its own so it can be picked out and opened.
+    for (const QString& address : addresses)
+        std::printf("Board: %s://%s:%d/board?key=%s\n", scheme, qPrintable(address), bound,
+                    key.c_str());
     if (hunt.questCode)
         std::printf("  the quest code holds:   %s\n", hunt.questRecord().toUtf8().constData());
     std::printf("  photos are stored in:   %s\n", (folder / "uploads").string().c_str());
     std::fflush(stdout);
-    return server.listen() ? 0 : 1;
+    if (!server.listen()) {
+        std::fprintf(stderr, "larkway-organiser: %s\n", server.error().c_str());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -283,7 +330,7 @@ int main(int argc, char* argv[])
         {"check", {"--paper", "--cards"}},
         {"feed", {"-o"}},
         {"sheet", {"-o", "--paper", "--cards", "--images"}},
-        {"serve", {"--root", "--host", "--port"}},
+        {"serve", {"--root", "--host", "--port", "--tls-cert", "--tls-key"}},
     };
     const std::vector<std::string>& allowed = verbOptions.at(arguments.verb);
     for (int i = 2; i < argc; ++i) {

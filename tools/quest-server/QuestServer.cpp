@@ -10,7 +10,20 @@
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -46,69 +59,141 @@ std::string imageType(const fs::path& file)
     return "application/octet-stream";
 }
 
-// Request text as one printable log line.
-std::string printable(const std::string& text)
+void refuse(HttpResponse& response, int status, const std::string& why)
 {
-    std::string line;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        line += (byte < 0x20 || byte == 0x7f) ? '?' : c;
-    }
-    return line;
+    response.setText(status, why);
 }
 
-void refuse(httplib::Response& response, int status, const std::string& why)
-{
-    response.status = status;
-    response.set_content(why + "\n", "text/plain");
-}
-
-// Written beside its place and renamed, so a reader never sees half a file.
-bool writeAtomically(const fs::path& file, const std::string& content)
+// A partial file's name: its writer's process id in it, so a later start can tell a dead
+// writer's leftovers from a live one's.
+std::string partSuffix()
 {
     static std::atomic<unsigned> serial{0};
-    const fs::path temporary = file.string() + "." + std::to_string(++serial) + ".part";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), std::streamsize(content.size()));
-        out.close();
-        written = bool(out);
+    return ".larkway-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".part";
+}
+
+// Writes all of `data` to `fd`; 0, or the errno of the failure.
+int writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        data += written;
+        size -= size_t(written);
     }
-    std::error_code error;
-    if (written)
-        fs::rename(temporary, file, error);
-    if (!written || error)
+    return 0;
+}
+
+// Writes `content` beside `file` as a partial file and returns its name, or sets `failure`.
+fs::path writePart(const fs::path& file, const std::string& content, int& failure)
+{
+    const fs::path temporary = file.string() + partSuffix();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    failure = fd < 0 ? errno : writeAll(fd, content.data(), content.size());
+    if (fd >= 0 && ::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
+        std::error_code error;
         fs::remove(temporary, error);
-    return written && !error;
+        return {};
+    }
+    return temporary;
 }
 
 // Where an upload is written while it arrives: beside the event folders (so a rename puts it
 // in place) but never listed as one of them.
 fs::path incomingFile(const fs::path& uploads)
 {
-    static std::atomic<unsigned> serial{0};
-    return uploads /
-           (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".part");
+    return uploads / (".upload" + partSuffix());
 }
 
-// What a killed server left half-written: uploads untouched for ten minutes (a live one is
-// written to at least every few seconds, or dropped).
-void removeStaleIncoming(const fs::path& uploads)
+// Whether the process that wrote a partial file is another one still running.
+bool writerAlive(const std::string& name)
+{
+    const size_t at = name.find(".larkway-");
+    if (at == std::string::npos)
+        return false;
+    const long pid = std::strtol(name.c_str() + at + 9, nullptr, 10);
+    return pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// What a killed server left half-written: every partial file of a writer no longer running.
+void removeStaleParts(const fs::path& uploads)
 {
     std::error_code error;
-    const auto before = fs::file_time_type::clock::now() - std::chrono::minutes(10);
-    for (fs::directory_iterator it(uploads, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        std::error_code timeError;
-        if (name.rfind(".upload-", 0) == 0 && lowerExtension(it->path()) == ".part" &&
-            fs::last_write_time(it->path(), timeError) < before && !timeError)
-            fs::remove(it->path(), timeError);
+    for (fs::recursive_directory_iterator it(uploads, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it.depth() >= 2)
+            it.disable_recursion_pending();
+        std::error_code fileError;
+        if (lowerExtension(it->path()) == ".part" && it->is_regular_file(fileError) &&
+            !writerAlive(it->path().filename().string()))
+            fs::remove(it->path(), fileError);
     }
+}
+
+bool noRoom(int failure)
+{
+    return failure == ENOSPC || failure == EDQUOT || failure == EFBIG;
+}
+
+// The team as one name whichever way its letters were typed (composed or not).
+std::string teamOf(const std::string& typed)
+{
+    return QString::fromUtf8(typed.data(), qsizetype(typed.size()))
+        .normalized(QString::NormalizationForm_C)
+        .toStdString();
+}
+
+std::string keyDigest(const std::string& key)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+std::string readSmallFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char text[256];
+    in.read(text, sizeof text);
+    return std::string(text, size_t(std::max<std::streamsize>(in.gcount(), 0)));
+}
+
+// Compared in full whatever differs first, so the time taken says nothing about a secret.
+bool sameSecret(const std::string& given, const std::string& secret)
+{
+    if (given.size() != secret.size() || secret.empty())
+        return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < secret.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ secret[i]);
+    return difference == 0;
+}
+
+// The title a photo's challenge goes by on the board: one line, whole characters, capped.
+std::string cleanTitle(const std::string& sent)
+{
+    QString title = QString::fromUtf8(sent.data(), qsizetype(sent.size()));
+    title.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    QByteArray bytes = title.toUtf8();
+    if (bytes.size() > qsizetype(QuestServer::maxTitleBytes))
+        bytes = QString::fromUtf8(bytes.left(qsizetype(QuestServer::maxTitleBytes))).toUtf8();
+    return bytes.toStdString();
 }
 
 // The real name of an event or team folder whose name was shortened.
 const char realNameFile[] = ".name";
+// The digest of the key the team's first photo came with.
+const char teamKeyFile[] = ".team-key";
+const char titleExtension[] = ".title";
+const char organiserKeyFile[] = ".organiser-key";
+const char organiserCookie[] = "larkway_organiser";
+const char teamTakenText[] =
+    "This team name is already taken by another phone in this event: choose another team name";
 
 // The value a safe name stands for.
 std::string unsafeName(const std::string& name)
@@ -195,65 +280,123 @@ std::vector<fs::path> sortedEntries(const fs::path& folder, bool folders)
 
 } // namespace
 
-QuestServer::QuestServer(fs::path folder) : root(fs::weakly_canonical(fs::absolute(folder)))
+QuestServer::QuestServer(fs::path folder, HttpServer::Options options)
+    : root(fs::weakly_canonical(fs::absolute(folder))), server(std::move(options))
 {
-    removeStaleIncoming(root / "uploads");
-    server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("Larkway quest server\n", "text/plain");
+    removeStaleParts(root / "uploads");
+    server.get("/", [](const HttpRequest&, HttpResponse& response) {
+        response.setText(200, "Larkway quest server");
     });
-    server.Get("/QuestFeed.php", [this](const httplib::Request& request,
-                                        httplib::Response& response) { feed(request, response); });
-    server.Get("/QuestLogos/(.+)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   logo(request, response);
-               });
-    server.Post(
+    server.get("/QuestFeed.php", [this](const HttpRequest& request, HttpResponse& response) {
+        feed(request, response);
+    });
+    server.get("/QuestLogos/*", [this](const HttpRequest& request, HttpResponse& response) {
+        logo(request, response);
+    });
+    server.upload(
         "/QuestPics/PicUpload.php",
-        [this](const httplib::Request& request, httplib::Response& response,
-               const httplib::ContentReader& reader) { upload(request, response, reader); });
-    // Only an upload has a body; any other is refused unread rather than held in memory.
-    server.set_pre_routing_handler([](const httplib::Request& request,
-                                      httplib::Response& response) {
-        const bool upload = request.method == "POST" && request.path == "/QuestPics/PicUpload.php";
-        const std::string length = request.get_header_value("Content-Length");
-        const bool body =
-            (!length.empty() && length != "0") || request.has_header("Transfer-Encoding");
-        if (upload || !body)
-            return httplib::Server::HandlerResponse::Unhandled;
-        GuardedServer::closeAfterAnswer();
-        refuse(response, 413, "No body expected");
-        return httplib::Server::HandlerResponse::Handled;
+        [this](const HttpRequest& request, HttpResponse& response) {
+            return startUpload(request, response);
+        },
+        maxUploadBytes, true);
+    server.get("/uploads", [this](const HttpRequest& request, HttpResponse& response) {
+        if (organiserOnly(request, response))
+            uploadsPage(response);
     });
-    server.Get("/uploads", [this](const httplib::Request&, httplib::Response& response) {
-        uploadsPage(response);
+    server.get("/uploads/*", [this](const HttpRequest& request, HttpResponse& response) {
+        if (!organiserOnly(request, response))
+            return;
+        // uploads/EVENT/TEAM/PHOTO, each one plain name
+        const std::string rest = request.path.substr(std::string("/uploads/").size());
+        std::vector<std::string> parts;
+        for (size_t at = 0;;) {
+            const size_t slash = rest.find('/', at);
+            parts.push_back(rest.substr(at, slash == std::string::npos ? slash : slash - at));
+            if (slash == std::string::npos)
+                break;
+            at = slash + 1;
+        }
+        if (parts.size() != 3 || !isPlainName(parts[0]) || !isPlainName(parts[1]) ||
+            !isPlainName(parts[2])) {
+            refuse(response, 404, "No such photo");
+            return;
+        }
+        const fs::path file = root / "uploads" / parts[0] / parts[1] / parts[2];
+        if (lowerExtension(file) != ".jpg") {
+            refuse(response, 404, "No such photo");
+            return;
+        }
+        if (!serveFile(file, imageType(file), response))
+            return;
+        // A photo's address changes with it (?v=), so it is kept and only checked by its tag.
+        struct stat info {};
+        ::fstat(response.fileDescriptor, &info);
+        char tag[64];
+        std::snprintf(tag, sizeof tag, "\"%llx-%llx-%lx\"", (unsigned long long)info.st_size,
+                      (unsigned long long)info.st_mtim.tv_sec * 1000000000ull +
+                          (unsigned long long)info.st_mtim.tv_nsec,
+                      (unsigned long)info.st_ino);
+        response.setHeader("ETag", tag);
+        response.setHeader("Cache-Control", "private, max-age=31536000, immutable");
+        if (request.header("if-none-match") == tag) {
+            ::close(response.fileDescriptor);
+            response.fileDescriptor = -1;
+            response.status = 304;
+            response.body.clear();
+        }
     });
-    server.Get("/uploads/([^/]+)/([^/]+)/([^/]+)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   const std::string event = request.matches[1];
-                   const std::string team = request.matches[2];
-                   const std::string photo = request.matches[3];
-                   if (!isPlainName(event) || !isPlainName(team) || !isPlainName(photo)) {
-                       refuse(response, 404, "No such photo");
-                       return;
-                   }
-                   const fs::path file = root / "uploads" / event / team / photo;
-                   serveFile(file, imageType(file), response);
-               });
-    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        std::printf("%s %s %d %zu\n", request.method.c_str(), printable(request.target).c_str(),
-                    response.status, response.body.size());
-        std::fflush(stdout);
-    });
+    server.setLogger([this](const std::string& line) { log.add(line); });
+}
+
+QuestServer::RequestLog::RequestLog()
+    : writer([this] {
+          std::unique_lock<std::mutex> lock(mutex);
+          for (;;) {
+              ready.wait(lock, [this] { return closing || !pending.empty(); });
+              if (pending.empty())
+                  return;
+              std::string lines;
+              lines.swap(pending);
+              lock.unlock();
+              std::fwrite(lines.data(), 1, lines.size(), stdout);
+              std::fflush(stdout);
+              lock.lock();
+          }
+      })
+{
+}
+
+QuestServer::RequestLog::~RequestLog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closing = true;
+    }
+    ready.notify_one();
+    writer.join();
+}
+
+void QuestServer::RequestLog::add(const std::string& line)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending += line;
+        pending += '\n';
+    }
+    ready.notify_one();
 }
 
 int QuestServer::bind(const std::string& host, int port)
 {
-    return server.bindTo(host, port);
+    return server.bind(host, port);
 }
 
 bool QuestServer::listen()
 {
-    return server.listen_after_bind();
+    if (!server.start())
+        return false;
+    server.wait();
+    return true;
 }
 
 void QuestServer::stop()
@@ -312,6 +455,69 @@ std::string QuestServer::storedName(const std::string& value)
     return name + tail;
 }
 
+std::string QuestServer::newKey()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex().toStdString();
+}
+
+std::string QuestServer::organiserKeyIn(const fs::path& folder, std::string& failure)
+{
+    const fs::path file = folder / organiserKeyFile;
+    std::string key = readSmallFile(file);
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back())))
+        key.pop_back();
+    if (!key.empty())
+        return key;
+    key = newKey();
+    // Readable by the organiser alone: whoever holds it sees every photo.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : writeAll(fd, (key + "\n").data(), key.size() + 1);
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        failure =
+            "cannot keep the organiser's key in " + file.string() + ": " + std::strerror(error);
+        return {};
+    }
+    return key;
+}
+
+void QuestServer::setOrganiserKey(std::string key)
+{
+    organiserKey = std::move(key);
+}
+
+bool QuestServer::organiserOnly(const HttpRequest& request, HttpResponse& response) const
+{
+    if (organiserKey.empty())
+        return true;
+    if (request.hasParam("key")) {
+        if (!sameSecret(request.param("key"), organiserKey)) {
+            refuse(response, 403, "Wrong organiser key");
+            return false;
+        }
+        // From now on the browser proves it without the key in its addresses.
+        response.setHeader("Set-Cookie", std::string(organiserCookie) + "=" + organiserKey +
+                                             "; Path=/; HttpOnly; SameSite=Strict" +
+                                             (request.secure ? "; Secure" : ""));
+        return true;
+    }
+    const auto cookie = request.cookies.find(organiserCookie);
+    if (cookie == request.cookies.end()) {
+        refuse(response, 401,
+               "This page is the organiser's: open the Board address that larkway-organiser "
+               "serve printed");
+        return false;
+    }
+    if (!sameSecret(cookie->second, organiserKey)) {
+        refuse(response, 403, "Wrong organiser key");
+        return false;
+    }
+    return true;
+}
+
 bool QuestServer::inside(const fs::path& path) const
 {
     std::error_code error;
@@ -324,38 +530,19 @@ bool QuestServer::inside(const fs::path& path) const
 }
 
 bool QuestServer::serveFile(const fs::path& file, const std::string& contentType,
-                            httplib::Response& response)
+                            HttpResponse& response)
 {
-    std::error_code error;
-    if (!inside(file) || !fs::is_regular_file(file, error)) {
+    if (!inside(file)) {
         refuse(response, 404, "Not found");
         return false;
     }
-    auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
-    const auto size = fs::file_size(file, error);
-    if (!*in || error) {
-        refuse(response, 500, "Cannot read");
-        return false;
-    }
-    if (size == 0) {
-        response.set_content("", contentType.c_str());
-        return true;
-    }
-    // Streamed as it is on disk: no copy in memory, and no compression on the fly.
-    response.set_content_provider(
-        size, contentType, [in](size_t offset, size_t length, httplib::DataSink& sink) {
-            char buffer[64 * 1024];
-            in->seekg(std::streamoff(offset));
-            in->read(buffer, std::streamsize(std::min(length, sizeof buffer)));
-            const std::streamsize got = in->gcount();
-            return got > 0 && sink.write(buffer, size_t(got));
-        });
-    return true;
+    // Sent as it is on disk: no copy in memory, and no compression on the fly.
+    return response.setFile(file.string(), contentType);
 }
 
-void QuestServer::feed(const httplib::Request& request, httplib::Response& response)
+void QuestServer::feed(const HttpRequest& request, HttpResponse& response)
 {
-    const std::string event = request.get_param_value("eventID");
+    const std::string event = request.param("eventID");
     if (!isPlainName(event)) {
         refuse(response, 404, "No such event");
         return;
@@ -363,9 +550,9 @@ void QuestServer::feed(const httplib::Request& request, httplib::Response& respo
     serveFile(root / "events" / event / "feed.xml", "text/xml; charset=utf-8", response);
 }
 
-void QuestServer::logo(const httplib::Request& request, httplib::Response& response)
+void QuestServer::logo(const HttpRequest& request, HttpResponse& response)
 {
-    const std::string name = request.matches[1];
+    const std::string name = request.path.substr(std::string("/QuestLogos/").size());
     if (!isPlainName(name)) {
         refuse(response, 404, "No such logo");
         return;
@@ -374,87 +561,179 @@ void QuestServer::logo(const httplib::Request& request, httplib::Response& respo
     serveFile(file, imageType(file), response);
 }
 
-void QuestServer::upload(const httplib::Request& request, httplib::Response& response,
-                         const httplib::ContentReader& reader)
-{
-    // A stated length over the cap is refused before a byte of it is read.
-    const std::string length = request.get_header_value("Content-Length");
-    if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > maxUploadBytes) {
-        GuardedServer::closeAfterAnswer();
-        refuse(response, 413, "Photo too large");
-        return;
+// One photo arriving: straight to disk beside the event folders, renamed into place when whole,
+// with its team's and title's files. Either all of them are stored or none.
+class QuestServer::Upload : public HttpUpload {
+public:
+    Upload(QuestServer& server, fs::path incoming) : server(server), incoming(std::move(incoming))
+    {
+        fd = ::open(this->incoming.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        failure = fd < 0 ? errno : 0;
     }
-    if (!request.is_multipart_form_data()) {
-        GuardedServer::closeAfterAnswer();
-        refuse(response, 400, "No userfile");
-        return;
+    ~Upload() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+        std::error_code error;
+        if (!kept)
+            fs::remove(incoming, error);
     }
-    const fs::path uploads = root / "uploads";
-    std::error_code error;
-    fs::create_directories(uploads, error);
-    const fs::path incoming = incomingFile(uploads);
-    std::ofstream out(incoming, std::ios::binary | std::ios::trunc);
+
+    bool receive(const std::string& field, const char* data, size_t size) override
+    {
+        // Only the first part named userfile is the photo; others are passed over.
+        if (field != current) {
+            current = field;
+            inPhoto = field == "userfile" && !hasPhoto;
+            hasPhoto = hasPhoto || inPhoto;
+        }
+        if (inPhoto && failure == 0) {
+            failure = writeAll(fd, data, size);
+            photoBytes += size;
+        }
+        return failure == 0;
+    }
+
+    void finish(HttpBodyEnd end, const HttpRequest& request, HttpResponse& response) override
+    {
+        if (fd >= 0 && ::close(fd) != 0 && failure == 0)
+            failure = errno;
+        fd = -1;
+        if (end == HttpBodyEnd::tooLarge)
+            return refuse(response, 413, "Photo too large");
+        if (failure != 0)
+            return refuseWrite(response, failure);
+        if (end == HttpBodyEnd::incomplete)
+            return refuse(response, 400,
+                          "Upload cut off: the form ended after " +
+                              std::to_string(request.bodyBytes) + " bytes, " +
+                              (hasPhoto ? std::to_string(photoBytes) + " of them the photo's,"
+                                        : std::string("no photo among them,")) +
+                              " before its closing boundary; nothing was stored");
+        if (!hasPhoto)
+            return refuse(response, 400, "No userfile: the form has no part named userfile");
+        store(request, response);
+    }
+
+private:
+    void refuseWrite(HttpResponse& response, int error)
+    {
+        if (noRoom(error))
+            refuse(response, 507, "Not enough room on the server: nothing was stored");
+        else
+            refuse(response, 500,
+                   std::string("Cannot store the photo: ") + std::strerror(error) +
+                       "; nothing was stored");
+    }
+
+    void store(const HttpRequest& request, HttpResponse& response)
+    {
+        const std::string eventId = request.param("eventID");
+        const std::string teamName = teamOf(request.param("teamName"));
+        const std::string event = storedName(eventId);
+        const std::string team = storedName(teamName);
+        const fs::path eventFolder = server.root / "uploads" / event;
+        const fs::path folder = eventFolder / team;
+        const fs::path file = folder / (storedName(request.param("chlgID")) + ".jpg");
+        if (!server.inside(file))
+            return refuse(response, 404, "No such place");
+
+        // One team's uploads bind its key one after the other.
+        std::lock_guard<std::mutex> lock(server.storing);
+        std::error_code error;
+        const bool newEvent = !fs::exists(eventFolder, error);
+        const bool newTeam = !fs::exists(folder, error);
+        std::vector<fs::path> parts;
+        int failed = 0;
+        const auto undo = [&] {
+            for (const fs::path& part : parts)
+                fs::remove(part, error);
+            if (newTeam)
+                fs::remove_all(folder, error);
+            if (newEvent)
+                fs::remove_all(eventFolder, error);
+        };
+        const auto keyFile = folder / teamKeyFile;
+        const std::string key = request.param("teamKey");
+        if (!newTeam && fs::exists(keyFile, error) &&
+            !sameSecret(keyDigest(key), readSmallFile(keyFile)))
+            return refuse(response, 403, teamTakenText);
+        fs::create_directories(folder, error);
+        if (error)
+            failed = error.value();
+        // Written beside their places first; only whole files are renamed in.
+        std::vector<std::pair<fs::path, std::string>> files;
+        if (newEvent && event != safeName(eventId))
+            files.emplace_back(eventFolder / realNameFile, eventId);
+        if (newTeam && team != safeName(teamName))
+            files.emplace_back(folder / realNameFile, teamName);
+        if (newTeam || !fs::exists(keyFile, error))
+            files.emplace_back(keyFile, keyDigest(key));
+        fs::path title = file;
+        title.replace_extension(titleExtension);
+        const std::string titleText = cleanTitle(request.param("chlgTitle"));
+        if (!titleText.empty())
+            files.emplace_back(title, titleText);
+        std::vector<fs::path> places;
+        for (const auto& [place, content] : files) {
+            if (failed != 0)
+                break;
+            parts.push_back(writePart(place, content, failed));
+            places.push_back(place);
+        }
+        if (failed != 0) {
+            undo();
+            return refuseWrite(response, failed);
+        }
+        for (size_t i = 0; i < parts.size() && !error; ++i)
+            fs::rename(parts[i], places[i], error);
+        if (titleText.empty())
+            fs::remove(title, error); // a retake from an app that sends none
+        error.clear();
+        if (failed == 0)
+            fs::rename(incoming, file, error);
+        if (error) {
+            undo();
+            return refuseWrite(response, error.value());
+        }
+        kept = true;
+        response.setText(200, "Stored " + fs::relative(file, server.root).string());
+    }
+
+    QuestServer& server;
+    fs::path incoming;
+    int fd = -1;
+    std::string current = "\n";
     bool inPhoto = false;
     bool hasPhoto = false;
-    bool writeFailed = !out;
-    // The photo goes straight to disk as it arrives; other parts are passed over.
-    const bool received = !writeFailed && reader(
-                                              [&](const httplib::MultipartFormData& part) {
-                                                  inPhoto = part.name == "userfile" && !hasPhoto;
-                                                  hasPhoto = hasPhoto || inPhoto;
-                                                  return true;
-                                              },
-                                              [&](const char* data, size_t size) {
-                                                  if (!inPhoto)
-                                                      return true;
-                                                  out.write(data, std::streamsize(size));
-                                                  writeFailed = !out;
-                                                  return !writeFailed;
-                                              });
-    out.close();
-    writeFailed = writeFailed || !out;
+    uint64_t photoBytes = 0;
+    int failure = 0;
+    bool kept = false;
+};
 
-    const std::string event = storedName(request.get_param_value("eventID"));
-    const std::string challenge = storedName(request.get_param_value("chlgID"));
-    const std::string team = storedName(request.get_param_value("teamName"));
-    const fs::path eventFolder = uploads / event;
-    const fs::path folder = eventFolder / team;
-    const fs::path file = folder / (challenge + ".jpg");
-    int status = 0;
-    if (!received && GuardedServer::bodyWasCut())
-        status = 413;
-    else if (writeFailed)
-        status = 500;
-    else if (!received || !hasPhoto)
-        status = 400;
-    else if (!inside(file))
-        status = 404;
-    if (status == 0) {
-        fs::create_directories(folder, error);
-        if (!error && event != safeName(request.get_param_value("eventID")))
-            writeAtomically(eventFolder / realNameFile, request.get_param_value("eventID"));
-        if (!error && team != safeName(request.get_param_value("teamName")))
-            writeAtomically(folder / realNameFile, request.get_param_value("teamName"));
-        if (!error)
-            fs::rename(incoming, file, error);
-        if (error)
-            status = 500;
+std::unique_ptr<HttpUpload> QuestServer::startUpload(const HttpRequest& request,
+                                                     HttpResponse& response)
+{
+    // Known before a byte of the photo is read: a team name another phone holds.
+    const std::string key = request.param("teamKey");
+    if (key.empty() || key.size() > 256) {
+        refuse(response, 403,
+               "No team key: this server takes photos only from an app that sends its team key");
+        return nullptr;
     }
-    if (status != 0) {
-        fs::remove(incoming, error);
-        if (!received)
-            GuardedServer::closeAfterAnswer();
-        refuse(response, status,
-               status == 413   ? "Photo too large"
-               : status == 400 ? "No userfile"
-               : status == 404 ? "No such place"
-                               : "Cannot store the photo");
-        return;
+    const fs::path keyFile = root / "uploads" / storedName(request.param("eventID")) /
+                             storedName(teamOf(request.param("teamName"))) / teamKeyFile;
+    std::error_code error;
+    if (fs::exists(keyFile, error) && !sameSecret(keyDigest(key), readSmallFile(keyFile))) {
+        refuse(response, 403, teamTakenText);
+        return nullptr;
     }
-    response.set_content("Stored " + fs::relative(file, root).string() + "\n", "text/plain");
+    const fs::path uploads = root / "uploads";
+    fs::create_directories(uploads, error);
+    return std::make_unique<Upload>(*this, incomingFile(uploads));
 }
 
-void QuestServer::uploadsPage(httplib::Response& response)
+void QuestServer::uploadsPage(HttpResponse& response)
 {
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
                        "<meta http-equiv=\"refresh\" content=\"10\">"
@@ -472,8 +751,11 @@ void QuestServer::uploadsPage(httplib::Response& response)
             page += "<h3>Team " + htmlEscaped(folderValue(team)) + "</h3>\n";
             for (const fs::path& photo : sortedEntries(team, false)) {
                 const std::string photoName = photo.filename().string();
+                std::error_code timeError;
+                const auto written = fs::last_write_time(photo, timeError);
                 const std::string link = "/uploads/" + linkSegment(eventName) + "/" +
-                                         linkSegment(teamName) + "/" + linkSegment(photoName);
+                                         linkSegment(teamName) + "/" + linkSegment(photoName) +
+                                         "?v=" + std::to_string(written.time_since_epoch().count());
                 page += "<figure><a href=\"" + link + "\"><img src=\"" + link +
                         "\" alt=\"\"></a>"
                         "<figcaption>Challenge " +
@@ -485,5 +767,6 @@ void QuestServer::uploadsPage(httplib::Response& response)
     if (photos == 0)
         page += "<p>No photos yet.</p>\n";
     page += "</body></html>\n";
-    response.set_content(page, "text/html; charset=utf-8");
+    response.contentType = "text/html; charset=utf-8";
+    response.body = page;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
-#include "GuardedServer.h"
+#include "HttpServer.h"
 
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A quest server over one folder:
@@ -16,18 +20,20 @@
 //   GET  /uploads/E/T/C.jpg               one stored photo
 //   GET or HEAD /                         200, so it can serve as the reachability host
 // Names that would leave the folder are refused; every request is logged to stdout. Slow, many
-// and huge clients are held off by GuardedServer.
+// and huge clients are held off by HttpServer.
 class QuestServer {
 public:
     static constexpr size_t maxUploadBytes = 32 * 1024 * 1024;
+    static constexpr size_t maxTitleBytes = 400;
 
-    explicit QuestServer(std::filesystem::path root);
+    explicit QuestServer(std::filesystem::path root, HttpServer::Options options = {});
 
-    // Binds to host:port; port 0 picks a free one. Returns the port, or -1.
+    // Binds to host:port; port 0 picks a free one. Returns the port, or -1 (see error()).
     int bind(const std::string& host, int port);
     // Serves until stop().
     bool listen();
     void stop();
+    std::string error() const { return server.error(); }
 
     // Any value as one file name that stays in its folder: letters, digits and '_' as they are,
     // every other byte as %XX, the empty text as "-".
@@ -42,18 +48,51 @@ public:
     static std::string folderValue(const std::filesystem::path& folder);
 
     // For programs that serve more beside the quest (the organiser's board).
-    httplib::Server& http() { return server; }
+    HttpServer& http() { return server; }
 
-private:
-    void feed(const httplib::Request& request, httplib::Response& response);
-    void logo(const httplib::Request& request, httplib::Response& response);
-    void upload(const httplib::Request& request, httplib::Response& response,
-                const httplib::ContentReader& reader);
-    void uploadsPage(httplib::Response& response);
-    bool serveFile(const std::filesystem::path& file, const std::string& contentType,
-                   httplib::Response& response);
+    // A random key of 128 bits from the system's secure generator, in hex.
+    static std::string newKey();
+    // The organiser's key of the event served from `folder`, made and kept there the first
+    // time; empty with `failure` set when it cannot be kept.
+    static std::string organiserKeyIn(const std::filesystem::path& folder, std::string& failure);
+    // With a key set, the photo pages (and the routes that ask organiserOnly) need it: in the
+    // query as key= once, then in the HttpOnly cookie that answer sets.
+    void setOrganiserKey(std::string key);
+    // Whether the request is the organiser's; when not, fills in the answer (401 or 403).
+    bool organiserOnly(const HttpRequest& request, HttpResponse& response) const;
+
+    // Whether `path` lies inside the served folder.
     bool inside(const std::filesystem::path& path) const;
 
+private:
+    class Upload;
+
+    // Request lines to stdout from a thread of their own: the serving threads never wait on
+    // the pipe, and a busy moment's lines go out in one write.
+    class RequestLog {
+    public:
+        RequestLog();
+        ~RequestLog();
+        void add(const std::string& line);
+
+    private:
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::string pending;
+        bool closing = false;
+        std::thread writer;
+    };
+
+    void feed(const HttpRequest& request, HttpResponse& response);
+    void logo(const HttpRequest& request, HttpResponse& response);
+    std::unique_ptr<HttpUpload> startUpload(const HttpRequest& request, HttpResponse& response);
+    void uploadsPage(HttpResponse& response);
+    bool serveFile(const std::filesystem::path& file, const std::string& contentType,
+                   HttpResponse& response);
+
+    RequestLog log; // outlives the server, whose threads write to it
     std::filesystem::path root;
-    GuardedServer server;
+    HttpServer server;
+    std::mutex storing;
+    std::string organiserKey;
 };

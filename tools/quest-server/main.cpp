@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "QuestServer.h"
@@ -10,10 +12,26 @@
 namespace {
 
 const char usage[] = "usage: quest-server [--host ADDRESS] [--port N] [--root DIR]\n"
+                     "                    [--tls-cert FILE --tls-key FILE]\n"
                      "  --host  address to listen on (default 127.0.0.1)\n"
                      "  --port  port to listen on; 0 picks a free one (default 8642)\n"
                      "  --root  folder with events/E/feed.xml, logos/NAME; uploads go to\n"
-                     "          uploads/ (default: the current folder)\n";
+                     "          uploads/ (default: the current folder)\n"
+                     "  --tls-cert, --tls-key  serve https with this certificate (PEM, its\n"
+                     "          chain included) and its private key (PEM)\n";
+
+bool readPem(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    if (!in || text.find("-----BEGIN ") == std::string::npos) {
+        std::fprintf(stderr, "quest-server: cannot read a PEM file from %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool parsePort(const std::string& text, int& port)
 {
@@ -32,6 +50,8 @@ int main(int argc, char* argv[])
     std::string host = "127.0.0.1";
     int port = 8642;
     std::filesystem::path root = ".";
+    std::string certificate;
+    std::string key;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -52,6 +72,10 @@ int main(int argc, char* argv[])
             }
         } else if (option == "--root") {
             root = value;
+        } else if (option == "--tls-cert") {
+            certificate = value;
+        } else if (option == "--tls-key") {
+            key = value;
         } else {
             std::fprintf(stderr, "quest-server: unknown option %s\n%s", option.c_str(), usage);
             return 2;
@@ -63,15 +87,28 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    QuestServer server(root);
+    if (certificate.empty() != key.empty()) {
+        std::fprintf(stderr, "quest-server: --tls-cert and --tls-key go together\n");
+        return 2;
+    }
+    HttpServer::Options options;
+    if (!certificate.empty() &&
+        (!readPem(certificate, options.tlsCertificate) || !readPem(key, options.tlsKey)))
+        return 1;
+    QuestServer server(root, options);
     const int bound = server.bind(host, port);
     if (bound < 0) {
-        std::fprintf(stderr, "quest-server: cannot listen on %s:%d\n", host.c_str(), port);
+        std::fprintf(stderr, "quest-server: %s\n", server.error().c_str());
         return 1;
     }
     // Tests read the port from this line.
-    std::printf("Larkway quest server on http://%s:%d/ serving %s\n", host.c_str(), bound,
+    std::printf("Larkway quest server on %s://%s:%d/ serving %s\n",
+                certificate.empty() ? "http" : "https", host.c_str(), bound,
                 std::filesystem::absolute(root).string().c_str());
     std::fflush(stdout);
-    return server.listen() ? 0 : 1;
+    if (!server.listen()) {
+        std::fprintf(stderr, "quest-server: %s\n", server.error().c_str());
+        return 1;
+    }
+    return 0;
 }
