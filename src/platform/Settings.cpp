@@ -31,7 +31,7 @@ const Source caFileSource{"caFile", "LARKWAY_CA_FILE", "ca-file"};
 const Source* const valueSources[] = {
     &questServerSource, &productSiteSource, &reachabilitySource, &twitterShareSource,
     &facebookShareSource, &screenHeightSource, &documentsSource, &picturesSource,
-    &preferencesSource, &hostPinSource, &nmeaLogSource};
+    &preferencesSource, &hostPinSource, &nmeaLogSource, &caFileSource};
 
 QString settingsHelp()
 {
