@@ -22,6 +22,9 @@ using std::string_view;
 // unbounded stack makes a page of stray end tags cost the square of its length.
 constexpr int parserDepth = 64;
 
+// Characters of one word before it gets a place to break.
+constexpr int maxWord = 64;
+
 enum class Kind { drop, hidden, write };
 
 bool oneOf(string_view name, std::initializer_list<string_view> names)
@@ -395,7 +398,22 @@ public:
             return;
         if (!roomForText(text, length))
             return;
-        escapeInto(body, text, size_t(length), false);
+        // The engine lays out a word longer than its line in time that grows with the square of
+        // the word's length (a 64 KB word takes most of a second), so a long run of characters
+        // gets a zero-width space, where a line may break, every `maxWord` characters.
+        size_t from = 0;
+        for (int i = 0; i < length; ++i) {
+            const char c = text[i];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                word = 0;
+            } else if ((static_cast<unsigned char>(c) & 0xc0) != 0x80 && ++word > maxWord) {
+                escapeInto(body, text + from, size_t(i) - from, false);
+                body += "\xe2\x80\x8b";
+                from = size_t(i);
+                word = 1;
+            }
+        }
+        escapeInto(body, text + from, size_t(length) - from, false);
     }
 
     // Where the parser ended: every element still open is closed.
@@ -733,12 +751,126 @@ private:
     std::vector<Open> out;
     std::vector<Source> sources;
     int serials = 0;
+    int word = 0; // characters since the last blank
     int hiddenDepth = 0;
     bool styleSheet = false;
     int cells = 0;
     int items = 0;
     int pictures = 0;
 };
+
+// The parser checks each attribute of a start tag against all the ones before it, so a tag with
+// thousands of attributes costs the square of that. Past `maxAttributes` a start tag is ended
+// before the next one, which makes the rest of it text. This reads tags, comments and script as
+// the parser does; were it ever to read one differently, only that cost would be at stake: what
+// is drawn is what the writer writes.
+constexpr int maxAttributes = 64;
+
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isNameByte(char c)
+{
+    return isLetter(c) || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '_' || c == '.';
+}
+
+QByteArray withFewAttributes(const QByteArray& bytes)
+{
+    const char* text = bytes.constData();
+    const qsizetype size = bytes.size();
+    QByteArray result;
+    qsizetype copied = 0; // bytes of `text` already in `result`
+    qsizetype at = 0;
+    const auto find = [&](const char* what, qsizetype from) {
+        const qsizetype found = bytes.indexOf(what, from);
+        return found < 0 ? size : found + qsizetype(std::strlen(what));
+    };
+    while (at < size) {
+        const qsizetype lt = bytes.indexOf('<', at);
+        if (lt < 0 || lt + 1 >= size)
+            break;
+        const char next = text[lt + 1];
+        if (bytes.mid(lt, 4) == "<!--") {
+            at = find("-->", lt + 4);
+            continue;
+        }
+        if (next == '!' || next == '?' || next == '/') {
+            at = find(">", lt + 2);
+            continue;
+        }
+        if (!isLetter(next) && next != '_' && next != ':') {
+            at = lt + 1;
+            continue;
+        }
+        qsizetype i = lt + 1;
+        while (i < size && isNameByte(text[i]))
+            ++i;
+        const QByteArray name = bytes.mid(lt + 1, i - lt - 1).toLower();
+        int attributes = 0;
+        bool cut = false;
+        while (i < size) {
+            while (i < size && isBlankByte(text[i]))
+                ++i;
+            if (i >= size || text[i] == '>' ||
+                (text[i] == '/' && i + 1 < size && text[i + 1] == '>'))
+                break;
+            const char c = text[i];
+            if (isLetter(c) || c == '_' || c == ':' || c == '.') {
+                const qsizetype start = i;
+                while (i < size && isNameByte(text[i]))
+                    ++i;
+                // The parser reads a name of at most a hundred bytes, and the rest as another.
+                const int names = int((i - start + 99) / 100);
+                if (attributes + names > maxAttributes) {
+                    result += QByteArrayView(text + copied, start - copied);
+                    result += '>';
+                    copied = start;
+                    cut = true;
+                    break;
+                }
+                attributes += names;
+                while (i < size && isBlankByte(text[i]))
+                    ++i;
+                if (i < size && text[i] == '=') {
+                    ++i;
+                    while (i < size && isBlankByte(text[i]))
+                        ++i;
+                    if (i < size && (text[i] == '"' || text[i] == '\'')) {
+                        const qsizetype close = bytes.indexOf(text[i], i + 1);
+                        i = close < 0 ? size : close + 1;
+                    } else {
+                        while (i < size && !isBlankByte(text[i]) && text[i] != '>')
+                            ++i;
+                    }
+                }
+            } else {
+                while (i < size && !isBlankByte(text[i]) && text[i] != '>' &&
+                       !(text[i] == '/' && i + 1 < size && text[i + 1] == '>'))
+                    ++i;
+            }
+        }
+        at = cut ? i : i + 1;
+        // Script and style sheets run to the next end tag.
+        if (!cut && (name == "script" || name == "style")) {
+            qsizetype end = at;
+            while ((end = bytes.indexOf("</", end)) >= 0 && end + 2 < size &&
+                   !isLetter(text[end + 2]))
+                end += 2;
+            at = end < 0 ? size : end;
+        }
+    }
+    if (copied == 0)
+        return bytes;
+    result += QByteArrayView(text + copied, size - copied);
+    return result;
+}
 
 Writer* writerOf(void* context)
 {
@@ -777,6 +909,7 @@ QString rebuild(const QString& html)
     bytes.replace('\0', "\xef\xbf\xbd");
     if (bytes.isEmpty())
         bytes = " ";
+    bytes = withFewAttributes(bytes);
     htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(
         bytes.constData(), int(std::min<qsizetype>(bytes.size(), INT_MAX)));
     if (!context)

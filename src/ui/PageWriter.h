@@ -11,7 +11,8 @@
 //    element around them;
 //  - tables at most `maxTables` deep, and at most `maxCells` rows and cells and `maxItems` list
 //    items on a page; the text of the ones past that joins the last one kept;
-//  - at most `maxPictures` pictures, spans of at most `maxSpan`, font sizes up to `maxFontPixels`.
+//  - at most `maxPictures` pictures, spans of at most `maxSpan`, font sizes up to `maxFontPixels`;
+//  - a word longer than 64 characters gets a zero-width space every 64, where a line may break.
 // Elements: a b big blockquote br center cite code dd del div dl dt em font h1-h6 hr i img ins
 // kbd label li ol p pre q s samp small span strike strong sub sup table td th tr tt u ul var.
 // Attributes: a href, name; img src, width, height, align; font color, size; table border,
