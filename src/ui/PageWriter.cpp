@@ -62,6 +62,13 @@ Kind kindOf(string_view name)
     return Kind::drop;
 }
 
+// The blocks of text that cost the engine most per element.
+bool isParagraph(string_view name)
+{
+    return oneOf(name, {"p", "div", "center", "blockquote", "pre", "h1", "h2", "h3", "h4", "h5",
+                        "h6", "hr", "dl"});
+}
+
 bool isItem(string_view name)
 {
     return name == "li" || name == "dt" || name == "dd";
@@ -618,6 +625,9 @@ private:
             return -1;
         if (tag == "img" && pictures >= PageWriter::maxPictures)
             return -1;
+        const bool paragraph = isParagraph(tag);
+        if (paragraph && blocks >= PageWriter::maxBlocks)
+            return -1;
 
         while (out.size() > kept)
             closeTop();
@@ -634,6 +644,7 @@ private:
         } else if (item) {
             ++items;
         }
+        blocks += paragraph ? 1 : 0;
 
         if (tag == "band") {
             // A label styled as a block: a band across the page, as a browser draws it.
@@ -756,6 +767,7 @@ private:
     bool styleSheet = false;
     int cells = 0;
     int items = 0;
+    int blocks = 0;
     int pictures = 0;
 };
 

@@ -11,6 +11,8 @@
 //    element around them;
 //  - tables at most `maxTables` deep, and at most `maxCells` rows and cells and `maxItems` list
 //    items on a page; the text of the ones past that joins the last one kept;
+//  - at most `maxBlocks` paragraphs, divs, headings and rules (the engine's cost per block is
+//    high), past that their text joins the last one;
 //  - at most `maxPictures` pictures, spans of at most `maxSpan`, font sizes up to `maxFontPixels`;
 //  - a word longer than 64 characters gets a zero-width space every 64, where a line may break.
 // Elements: a b big blockquote br center cite code dd del div dl dt em font h1-h6 hr i img ins
@@ -30,6 +32,7 @@ inline constexpr int maxTables = 2;   // a table inside a table, no deeper
 inline constexpr int maxCells = 600;  // rows and cells of all the page's tables
 inline constexpr int maxItems = 1000; // list items of all the page's lists
 inline constexpr int maxPictures = 200;
+inline constexpr int maxBlocks = 2000; // paragraphs, divs, headings, rules of a page
 inline constexpr int maxSpan = 20;
 inline constexpr int maxFontPixels = 96;
 

@@ -221,6 +221,13 @@ private slots:
             << "<table>" + times("<td>x", big / 5) << big / 5;
         QTest::newRow("a long table three deep")
             << "<table><tr><td><table><tr><td><table>" + times("<tr><td>x", big / 9) << big / 9;
+        QTest::newRow("a paragraph in bold, over and over") << times("<b><p>x", big / 7) << big / 7;
+        QTest::newRow("a tag of many attributes") << [] {
+            QString tag = "<b";
+            for (int n = 0; n < 5000; ++n)
+                tag += QStringLiteral(" a%1=y").arg(n);
+            return tag + ">x";
+        }() << 1;
         QTest::newRow("labels as bands in bands")
             << times("<label style='display:block'>x", 4000) << 4000;
     }
@@ -235,6 +242,7 @@ private slots:
         QVERIFY(shape.tablesDeep <= PageWriter::maxTables);
         QVERIFY(shape.rowsAndCells <= PageWriter::maxCells);
         QVERIFY(shape.items <= PageWriter::maxItems);
+        QVERIFY(written.count("<p") + written.count("<div") <= PageWriter::maxBlocks);
         QCOMPARE(written.count('x'), texts);
 
         // The engine reads the page as written: no deeper than the limits.
