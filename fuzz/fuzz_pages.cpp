@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
+#include <QTextTable>
 
 #include "FuzzSupport.h"
 #include "ui/PageWriter.h"
@@ -24,15 +25,18 @@ void pageApplication()
     if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
-        static QGuiApplication app(argc, argv);
+        // Kept to the end of the process, its font caches with it, so none reads as a leak.
+        static QGuiApplication* app = new QGuiApplication(argc, argv);
+        Q_UNUSED(app);
     }
 }
 
-int frameDepth(QTextFrame* frame)
+// Tables in tables in the engine's document (a picture in a cell has a frame of its own too).
+int tableDepth(QTextFrame* frame)
 {
     int deepest = 0;
     for (QTextFrame* child : frame->childFrames())
-        deepest = qMax(deepest, 1 + frameDepth(child));
+        deepest = qMax(deepest, (qobject_cast<QTextTable*>(child) ? 1 : 0) + tableDepth(child));
     return deepest;
 }
 
@@ -41,8 +45,7 @@ int frameDepth(QTextFrame* frame)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pageApplication();
-    const QString markup =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString markup = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString page = PageWriter::rebuild(markup);
 
     // Every element the writer opened it closed, no deeper than the limit, and no text holds a
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     document.setTextWidth(280);
     document.documentLayout()->documentSize();
     FUZZ_CHECK(clock.elapsed() < 2000);
-    FUZZ_CHECK(frameDepth(document.rootFrame()) <= PageWriter::maxTables);
+    FUZZ_CHECK(tableDepth(document.rootFrame()) <= PageWriter::maxTables);
     int listItems = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         listItems += block.textList() ? 1 : 0;

@@ -441,6 +441,7 @@ private:
         string name;
         int serial = 0;
         bool ended = false; // an item, row or cell whose end came; its text may still grow
+        int columns = 0;    // of a row: the columns its cells take
     };
     struct Source {
         int written; // index in `out`, or -1
@@ -557,6 +558,7 @@ private:
             out.back().ended = true;
         }
         ++cells;
+        out.back().columns += 1;
         push("td", {});
         out.back().ended = true;
     }
@@ -604,12 +606,20 @@ private:
         // A table keeps room for a row and a cell inside it, a row for a cell.
         const int room = table ? 3 : row || cell ? 2 : 1;
         int cost = 0; // the cell the element needs around it
+        int span = 0; // the columns a cell takes
         if (row) {
             // A row outside a table, or in the wrong place in it, is only its text.
             if (top != "table" || cells + 2 > PageWriter::maxCells)
                 return -1;
         } else if (cell) {
             if (!isTableStructure(top) || cells + (top == "table" ? 2 : 1) > PageWriter::maxCells)
+                return -1;
+            // The engine lays a table out as a grid as wide as its widest row.
+            span = 1;
+            for (const Attribute& a : atts)
+                if (a.name == "colspan")
+                    span = std::clamp(number(trimmed(a.value)), 1, PageWriter::maxColumns);
+            if (top == "tr" && out[kept - 1].columns + span > PageWriter::maxColumns)
                 return -1;
         } else {
             cost = cellCost(kept);
@@ -640,6 +650,7 @@ private:
                 ++cells;
                 push("tr", {});
             }
+            out.back().columns += span;
             ++cells;
         } else if (item) {
             ++items;
@@ -727,7 +738,8 @@ private:
         } else if ((name == "colspan" || name == "rowspan") && isCell(tag)) {
             const int n = number(value);
             if (n > 0)
-                put(name, std::to_string(std::min(n, PageWriter::maxSpan)));
+                put(name, std::to_string(std::min(n, name == "colspan" ? PageWriter::maxColumns
+                                                                       : PageWriter::maxSpan)));
         } else if (tag == "ol" && name == "type") {
             if (oneOf(value, {"1", "a", "A", "i", "I"}))
                 put(name, value);

@@ -9,11 +9,13 @@
 // head, are not text). The limits hold as the page is written, whatever the markup's spelling:
 //  - at most `maxDepth` elements open at once; deeper ones are left out, their text stays in the
 //    element around them;
-//  - tables at most `maxTables` deep, and at most `maxCells` rows and cells and `maxItems` list
-//    items on a page; the text of the ones past that joins the last one kept;
+//  - tables at most `maxTables` deep, rows at most `maxColumns` wide, and at most `maxCells` rows
+//    and cells and `maxItems` list items on a page; the text of the ones past that joins the
+//    last one kept;
 //  - at most `maxBlocks` paragraphs, divs, headings and rules (the engine's cost per block is
 //    high), past that their text joins the last one;
-//  - at most `maxPictures` pictures, spans of at most `maxSpan`, font sizes up to `maxFontPixels`;
+//  - at most `maxPictures` pictures, row spans of at most `maxSpan`, font sizes up to
+//  `maxFontPixels`;
 //  - a word longer than 64 characters gets a zero-width space every 64, where a line may break.
 // Elements: a b big blockquote br center cite code dd del div dl dt em font h1-h6 hr i img ins
 // kbd label li ol p pre q s samp small span strike strong sub sup table td th tr tt u ul var.
@@ -33,7 +35,8 @@ inline constexpr int maxCells = 600;  // rows and cells of all the page's tables
 inline constexpr int maxItems = 1000; // list items of all the page's lists
 inline constexpr int maxPictures = 200;
 inline constexpr int maxBlocks = 2000; // paragraphs, divs, headings, rules of a page
-inline constexpr int maxSpan = 20;
+inline constexpr int maxSpan = 20;     // rows a cell spans
+inline constexpr int maxColumns = 16;  // columns of a row, spans counted
 inline constexpr int maxFontPixels = 96;
 
 QString rebuild(const QString& html);

@@ -158,10 +158,10 @@ private slots:
                "<img src='a.png'></div> here"
             << "Tap <span style=\"background-color: lightblue; padding-top: 5px\"><img "
                "src=\"a.png\"></span> here";
-        QTest::newRow("a table, spans bounded")
+        QTest::newRow("a table: a row as wide as 16 columns")
             << "<table border=1 onload=x><tbody><tr><td colspan=99999>a</td><th>b</th></tr>"
                "</tbody></table>"
-            << "<table border=\"1\"><tr><td colspan=\"20\">a</td><th>b</th></tr></table>";
+            << "<table border=\"1\"><tr><td colspan=\"16\">ab</td></tr></table>";
         QTest::newRow("text loose in a table goes in a cell")
             << "<table>loose<tr><td>a</td></tr></table>"
             << "<table><tr><td>loose</td></tr><tr><td>a</td></tr></table>";
@@ -221,6 +221,7 @@ private slots:
             << "<table>" + times("<td>x", big / 5) << big / 5;
         QTest::newRow("a long table three deep")
             << "<table><tr><td><table><tr><td><table>" + times("<tr><td>x", big / 9) << big / 9;
+        QTest::newRow("one row of many cells") << "<table><tr>" + times("<td>x", 4000) << 4000;
         QTest::newRow("a paragraph in bold, over and over") << times("<b><p>x", big / 7) << big / 7;
         QTest::newRow("a tag of many attributes") << [] {
             QString tag = "<b";
