@@ -405,6 +405,7 @@ public:
             return;
         if (!roomForText(text, length))
             return;
+        flush();
         // The engine lays out a word longer than its line in time that grows with the square of
         // the word's length (a 64 KB word takes most of a second), so a long run of characters
         // gets a zero-width space, where a line may break, every `maxWord` characters.
@@ -442,6 +443,7 @@ private:
         int serial = 0;
         bool ended = false; // an item, row or cell whose end came; its text may still grow
         int columns = 0;    // of a row: the columns its cells take
+        string start;       // a text style's start tag, until it has content
     };
     struct Source {
         int written; // index in `out`, or -1
@@ -513,19 +515,38 @@ private:
 
     void closeTop()
     {
-        body += "</";
-        body += out.back().name;
-        body += '>';
+        // A text style that got nothing is left out: the engine pays for each element.
+        if (out.back().start.empty()) {
+            body += "</";
+            body += out.back().name;
+            body += '>';
+        }
         out.pop_back();
+        waiting = std::min(waiting, out.size());
+    }
+
+    // Writes the start tags of the text styles still waiting for their first content.
+    void flush()
+    {
+        for (size_t i = waiting; i < out.size(); ++i) {
+            body += out[i].start;
+            out[i].start.clear();
+        }
+        waiting = out.size();
     }
 
     int push(string_view name, const string& attributes)
     {
-        body += '<';
-        body += name;
-        body += attributes;
-        body += '>';
-        out.push_back(Open{string(name), ++serials, false});
+        string start = '<' + string(name) + attributes + '>';
+        const bool lazy = isInlineStyle(name) && name != "a";
+        if (!lazy) {
+            flush();
+            body += start;
+            start.clear();
+        }
+        out.push_back(Open{string(name), ++serials, false, 0, std::move(start)});
+        if (!lazy)
+            waiting = out.size();
         return int(out.size()) - 1;
     }
 
@@ -680,6 +701,7 @@ private:
                     return -1;
                 ++pictures;
             }
+            flush();
             body += '<' + tag + attributes + '>';
             return -1;
         }
@@ -774,7 +796,8 @@ private:
     std::vector<Open> out;
     std::vector<Source> sources;
     int serials = 0;
-    int word = 0; // characters since the last blank
+    size_t waiting = 0; // the first of `out` whose start tag is not written yet
+    int word = 0;       // characters since the last blank
     int hiddenDepth = 0;
     bool styleSheet = false;
     int cells = 0;

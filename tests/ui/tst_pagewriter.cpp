@@ -133,6 +133,9 @@ private slots:
         QTest::newRow("a picture keeps its address and size")
             << "<img src='logo.png' width='128px' height=28 onerror='x' style='position:fixed'>"
             << "<img src=\"logo.png\" width=\"128\" height=\"28\">";
+        QTest::newRow("a text style with nothing in it goes")
+            << "<b></b><font color=red><i></i></font>x<u> </u>"
+            << "x<u> </u>";
         QTest::newRow("a picture with no address goes") << "<img width=3>x"
                                                         << "x";
         QTest::newRow("a link keeps its address, checked when tapped")
