@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 DEPS := cmake ninja-build g++ pkg-config make \
 	ccache qt6-base-dev qt6-base-private-dev qt6-pdf-dev qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-	libsqlite3-dev libpugixml-dev zlib1g-dev libzxing-dev libturbojpeg0-dev libqrencode-dev qrencode libtomlplusplus-dev \
+	libsqlite3-dev libpugixml-dev zlib1g-dev libzxing-dev libturbojpeg0-dev libqrencode-dev qrencode libtomlplusplus-dev libxml2-dev \
 	libmicrohttpd-dev gnutls-bin nginx-light libbenchmark-dev \
 	libzbar-dev \
 	clang libclang-rt-14-dev \

@@ -15,13 +15,14 @@ namespace {
 class DetachedDocument : public QTextDocument {
 public:
     PagePictures* pictures = nullptr;
+    PagePictures::Page page;
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (type != QTextDocument::ImageResource)
             return QByteArray(" ");
-        const QImage image = pictures ? pictures->picture(name) : PagePictures::bundled(name);
+        const QImage image = pictures ? pictures->picture(name, page) : PagePictures::bundled(name);
         return image.isNull() ? PagePictures::blank() : image;
     }
 };
@@ -37,6 +38,8 @@ QTextDocument& layOut(const QString& html, int width, const QFont& font, PagePic
     if (current != html || document.defaultFont() != font || document.isEmpty() ||
         currentPictures != pictures || generation != arrived) {
         document.pictures = pictures;
+        if (current != html)
+            document.page = {};
         currentPictures = pictures;
         generation = arrived;
         document.setDocumentMargin(HtmlCell::margin);

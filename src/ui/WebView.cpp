@@ -1,28 +1,15 @@
 #include "ui/WebView.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "ui/PageNesting.h"
 #include "ui/PagePictures.h"
-#include "ui/RichTextLayout.h"
+#include "ui/PageWriter.h"
 
-// What browsers read more loosely than the rich-text engine: a font size without unit
-// ("font-size: 14;") is pixels, and an image size may carry "px" (width='128px'). Only the copy
-// that is rendered is changed.
 QString WebView::asRichText(const QString& html)
 {
-    static const QRegularExpression bareSize(
-        QStringLiteral("(font-size\\s*:\\s*)(\\d+(?:\\.\\d+)?)(\\s*[;}\"'])"));
-    static const QRegularExpression pixelAttribute(
-        QStringLiteral("(\\b(?:width|height)\\s*=\\s*['\"]?)(\\d+(?:\\.\\d+)?)px"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString rendered = PageNesting::flatten(html);
-    rendered.replace(bareSize, QStringLiteral("\\1\\2px\\3"));
-    rendered.replace(pixelAttribute, QStringLiteral("\\1\\2"));
-    return richTextLayout(rendered);
+    return PageWriter::rebuild(html);
 }
 
 WebView::WebView(QWidget* parent) : QTextBrowser(parent)
@@ -50,9 +37,16 @@ void WebView::display(const QString& html, const QUrl& baseUrl)
 {
     pageHTML = html;
     pageBaseUrl = baseUrl;
+    pageWritten = asRichText(html);
+    pagePictures = {};
+    layOutAgain();
+}
+
+void WebView::layOutAgain()
+{
     waitingForPictures = false;
-    document()->setBaseUrl(baseUrl);
-    setHtml(asRichText(html));
+    document()->setBaseUrl(pageBaseUrl);
+    setHtml(pageWritten);
 }
 
 void WebView::setPictures(PagePictures* service)
@@ -66,8 +60,8 @@ void WebView::setPictures(PagePictures* service)
 
 void WebView::pictureArrived(const QUrl&)
 {
-    // Laid out again from the same text, so the picture takes its place and size; once for
-    // pictures that arrive together.
+    // Laid out again from the same page, so the picture takes its place and size; once for
+    // pictures that arrive together. The pictures this page already shows stay as they are.
     if (!waitingForPictures || relayoutQueued)
         return;
     relayoutQueued = true;
@@ -77,7 +71,7 @@ void WebView::pictureArrived(const QUrl&)
             relayoutQueued = false;
             // Where the reader had scrolled to stays in view.
             const int scrolled = verticalScrollBar()->value();
-            display(pageHTML, pageBaseUrl);
+            layOutAgain();
             verticalScrollBar()->setValue(scrolled);
         },
         Qt::QueuedConnection);
@@ -119,7 +113,7 @@ QVariant WebView::loadResource(int type, const QUrl& name)
         const QImage own = PagePictures::bundled(url);
         return own.isNull() ? PagePictures::blank() : own;
     }
-    const QImage image = pictures->picture(url);
+    const QImage image = pictures->picture(url, pagePictures);
     waitingForPictures = waitingForPictures || pictures->isPending(url);
     return image;
 }

@@ -3,9 +3,9 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include <functional>
+#include "ui/PagePictures.h"
 
-class PagePictures;
+#include <functional>
 
 // The web view screens show their HTML pages in. It keeps what it was given (the HTML, the base
 // address and the look flags) so a test can read them back. Pictures load by the rule of
@@ -38,7 +38,8 @@ public:
 
     // The app's own images, for pages that name them relatively ("header_bg.png").
     static QUrl resourceBaseUrl() { return QUrl(QStringLiteral("qrc:/images/")); }
-    // The page as the rich-text engine reads it, for views that paint pages themselves.
+    // The page as the rich-text engine reads it: written again by the page writer. Every view
+    // that shows a page, the cells that paint pages themselves too, hands the engine only this.
     static QString asRichText(const QString& html);
 
     void setTransparentBackground(bool transparent);
@@ -60,14 +61,17 @@ protected:
 private:
     bool allows(const QUrl& url, NavigationType type) const;
     void display(const QString& html, const QUrl& baseUrl);
+    void layOutAgain();
     void pictureArrived(const QUrl& url);
 
     QString pageHTML;
+    QString pageWritten; // what the engine was given for it
     QUrl pageBaseUrl;
     LinkDecision shouldStartLoad;
     std::function<void(const QUrl& url)> openOutside;
     PagePictures* pictures = nullptr;
-    bool waitingForPictures = false; // a web picture of this page was still on its way
+    PagePictures::Page pagePictures; // what this page has shown
+    bool waitingForPictures = false; // a picture of this page was still on its way
     bool relayoutQueued = false;
     bool transparent = false;
     bool opaque = true;
