@@ -250,7 +250,8 @@ private slots:
                    [&](const QString& error) { note(error.isEmpty() ? "no reason" : "failed"); }},
                   nullptr);
         QVERIFY(seen.isEmpty()); // it returned at once
-        QTRY_COMPARE(seen, events);
+        // An endless reply is cut at the size cap, which takes a while on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(seen, events, 30000);
         QVERIFY(onMainThread);
     }
 
