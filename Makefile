@@ -47,6 +47,8 @@ endif
 CMAKE_LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# Lets the cache hold and reuse precompiled headers (nothing here uses __DATE__ or __TIME__).
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
