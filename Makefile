@@ -13,7 +13,7 @@ LIB_DEPS := qt6-base-dev qt6-base-private-dev qt6-pdf-dev qt6-multimedia-dev qt6
 	libzbar-dev \
 	libcpp-httplib-dev \
 	libbenchmark-dev
-TOOL_DEPS := cmake ninja-build g++ pkg-config make ccache qrencode \
+TOOL_DEPS := cmake ninja-build g++ lld pkg-config make ccache qrencode \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
 	clang libclang-rt-14-dev \
 	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium unzip \
