@@ -36,10 +36,11 @@ CROSS_EXCLUDED := libzbar-dev
 CROSS_DEPS := crossbuild-essential-$(ARCH) qemu-user-static \
 	$(addsuffix :$(ARCH),$(filter-out $(CROSS_EXCLUDED),$(LIB_DEPS)))
 CROSS_TOOLCHAIN := $(CURDIR)/cmake/aarch64-linux-gnu.cmake
-# The tests of the core that need no display nor a program of their own beside them; the fuzz
-# targets' replays go with them.
-CROSS_TESTS := tst_hexrecord tst_codeinterpreter tst_queststore tst_sqlite tst_questfeed \
-	tst_feedtransaction tst_appendcursor tst_barcodedecoder \
+# The core's tests that need no display and start no program: under qemu-user Qt cannot start
+# one (its QProcess forks with clone(CLONE_PIDFD), which qemu refuses), so the interpreter and
+# the feed are tried there through the fuzz targets' replays, on a real store.
+CROSS_TESTS := tst_hexrecord tst_queststore tst_sqlite tst_feedtransaction tst_appendcursor \
+	tst_barcodedecoder \
 	fuzz_hexrecord_replay fuzz_interpreter_replay fuzz_feed_replay fuzz_decoder_replay
 endif
 

@@ -35,14 +35,8 @@ bool ServerProcess::start(const QString& program, const QStringList& arguments)
 {
     if (program.isEmpty())
         return fail(QStringLiteral("No server program was built"));
-#ifdef LARKWAY_SERVER_EMULATOR
-    QStringList emulator = QStringLiteral(LARKWAY_SERVER_EMULATOR).split(u' ', Qt::SkipEmptyParts);
-    process.setProgram(emulator.takeFirst());
-    process.setArguments(emulator + QStringList{program} + arguments);
-#else
     process.setProgram(program);
     process.setArguments(arguments);
-#endif
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     if (!process.waitForStarted(5000))
