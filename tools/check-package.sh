@@ -69,8 +69,10 @@ for deb in "${debs[@]}"; do
 done
 
 echo "== apt-get install"
-# The Recommends (Wayland, GeoClue) are for phones; the CI machine needs neither.
+# The Recommends (Wayland, GeoClue) are for phones; the CI machine needs neither. On a shared
+# machine another apt may hold the lock for a while: wait for it rather than fail.
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --reinstall \
+    -o DPkg::Lock::Timeout=600 \
     "${debs[@]}" >/dev/null
 
 echo "== installed files"
