@@ -18,6 +18,8 @@
 #include "Board.h"
 #include "EventFolder.h"
 #include "Hunt.h"
+#include "LiveEvent.h"
+#include "LiveStore.h"
 #include "QuestServer.h"
 #include "Read.h"
 #include "Sheet.h"
@@ -270,7 +272,23 @@ int serve(const Arguments& arguments, const Hunt& hunt)
     }
     QuestServer server(folder, options);
     server.setOrganiserKey(key);
-    Board board(hunt, folder);
+    // The live event beside its feed: events/EVENT/live.db.
+    const QString liveFile =
+        QDir(root).filePath(QStringLiteral("events/%1/live.db").arg(hunt.event));
+    QString liveFailure;
+    std::unique_ptr<LiveStore> store = openSqliteLiveStore(liveFile, liveFailure);
+    const auto cannotOpen = [&] {
+        std::fprintf(stderr, "larkway-organiser: cannot open %s: %s\n", qPrintable(liveFile),
+                     liveFailure.toUtf8().constData());
+        return 1;
+    };
+    if (!store)
+        return cannotOpen();
+    LiveEvent live(hunt, std::move(store));
+    if (!live.load(liveFailure))
+        return cannotOpen();
+    live.addRoutes(server);
+    Board board(hunt, folder, live);
     board.addRoutes(server);
     const int bound = server.bind(host, port);
     if (bound < 0) {
