@@ -37,7 +37,8 @@ QByteArray huntFile()
                 "\nprinted = true\ncategory = \"points\"\npoints = 10\n";
     for (int id = 101; id <= 130; ++id)
         hunt += "[[code]]\nid = " + QByteArray::number(id) +
-                "\ncategory = \"trivia\"\ntitle = \"Plaque\"\ndescription = \"Which year?\"\n"
+                "\ncategory = \"trivia\"\ntitle = \"Plaque " + QByteArray::number(id) +
+                "\"\ndescription = \"Which year?\"\n"
                 "points = [5, 15]\n";
     return hunt;
 }
@@ -166,7 +167,7 @@ void BM_LiveEvent(benchmark::State& state)
 
         // Every event kept once: each team's 20 points codes and 28 answers, none twice.
         const QByteArray board = bodyOf(rawGet(port, "/board/state?since=0&key=" + key));
-        const qsizetype stored = board.count("\"by\":\"phone\",\"kind\":");
+        const qsizetype stored = board.count("\"by\":\"phone\"");
         const QByteArray leaderboard =
             bodyOf(rawGet(port, "/live/leaderboard?eventID=bench&key=" + key));
         if (failures > 0 || stored != qsizetype(teams) * eventsPerTeam ||
