@@ -258,6 +258,16 @@ function draw(state) {
   document.getElementById("title").textContent = "Larkway board · " + state.event;
   document.title = "Larkway board · " + state.event;
   for (const team of state.teams) {
+    // Only what changed comes: the challenges and timeline items since our version.
+    const known = teams.get(team.name);
+    if (known) {
+      const challenges = new Map(known.challenges.map((c) => [c.codeId, c]));
+      for (const challenge of team.challenges) challenges.set(challenge.codeId, challenge);
+      team.challenges = [...challenges.values()].sort((a, b) =>
+        a.seen < b.seen ? -1 : a.seen > b.seen ? 1 : 0);
+      team.timeline = known.timeline.concat(team.timeline).sort((a, b) =>
+        a.at < b.at ? -1 : a.at > b.at ? 1 : 0);
+    }
     teams.set(team.name, team);
     const section = drawTeam(team);
     const old = sections.get(team.name);

@@ -151,6 +151,8 @@ struct LiveEvent::Model {
         std::optional<qint64> points;
         std::optional<bool> accepted;
         QString by;
+        qint64 version = 0;
+        QByteArray json;
     };
     struct Row {
         QString category;
@@ -166,6 +168,8 @@ struct LiveEvent::Model {
         QString by;
         qint64 decidedAt = 0;
         qint64 latestAt = 0; // of the latest decision, whatever it said
+        qint64 version = 0;
+        QByteArray json;
     };
     struct Judgement {
         qint64 seq = 0;
@@ -187,7 +191,7 @@ struct LiveEvent::Model {
         int pending = 0;
         QStringList prizes;
         qint64 version = 0;
-        QByteArray json;
+        QByteArray summary; // the team's JSON object without its challenges and timeline
     };
 
     const Hunt& hunt;
@@ -250,7 +254,9 @@ struct LiveEvent::Model {
                   entry.answer,
                   entry.points,
                   entry.accepted,
-                  board ? QStringLiteral("board") : QStringLiteral("phone")};
+                  board ? QStringLiteral("board") : QStringLiteral("phone"),
+                  0,
+                  {}};
         if (entry.kind == QLatin1String("team"))
             team.started = team.started ? std::min(team.started, entry.at) : entry.at;
         if (entry.kind == QLatin1String("end"))
@@ -265,6 +271,7 @@ struct LiveEvent::Model {
                 if (code->lowest == code->highest)
                     row.points = code->lowest;
             }
+            row.version = version + 1;
             item.title = row.title;
             item.category = row.category;
             if (entry.points)
@@ -291,6 +298,7 @@ struct LiveEvent::Model {
                 decide(team, *entry.codeId, row, *entry.accepted, item.by, entry.at, entry.cursor);
             }
         }
+        item.version = version + 1;
         team.timeline.push_back(item);
     }
 
@@ -298,6 +306,9 @@ struct LiveEvent::Model {
     {
         Team& team = this->team(name);
         team.photos[photo.challengeId] = photo;
+        for (auto& [id, row] : team.rows)
+            if (isPicture(row.category))
+                row.version = version + 1;
     }
 
     // As the team's Points tab counts: points codes from their scan, challenges once accepted.
@@ -325,65 +336,63 @@ struct LiveEvent::Model {
                 {"time", QDateTime::fromMSecsSinceEpoch(photo.arrived).toString("HH:mm:ss")}};
     }
 
+    QByteArray challengeJson(const Team& team, qint64 id, const Row& row) const
+    {
+        QJsonObject challenge{{"codeId", id},
+                              {"title", row.title},
+                              {"category", row.category},
+                              {"points", row.points ? QJsonValue(*row.points) : QJsonValue()},
+                              {"answered", row.answered},
+                              {"judged", isJudged(row.category, row.points)},
+                              {"seen", isoTime(row.firstSeen)}};
+        if (row.answered) {
+            challenge["answer"] = row.answer;
+            challenge["answeredAt"] = isoTime(row.answeredAt);
+        }
+        if (row.decided) {
+            challenge["accepted"] = row.accepted;
+            challenge["by"] = row.by;
+            challenge["decidedAt"] = isoTime(row.decidedAt);
+        }
+        if (isPicture(row.category)) {
+            auto photo = row.answered ? team.photos.find(row.answer) : team.photos.end();
+            if (photo == team.photos.end())
+                photo = std::find_if(team.photos.begin(), team.photos.end(),
+                                     [&](const auto& p) { return p.second.title == row.title; });
+            if (photo != team.photos.end())
+                challenge["photo"] = photo->second.url;
+        }
+        return QJsonDocument(challenge).toJson(QJsonDocument::Compact);
+    }
+
+    static QByteArray itemJson(const Item& item)
+    {
+        QJsonObject line{{"at", isoTime(item.at)}, {"kind", item.kind}, {"by", item.by}};
+        if (item.codeId)
+            line["codeId"] = *item.codeId;
+        if (!item.title.isNull())
+            line["title"] = item.title;
+        if (!item.category.isNull())
+            line["category"] = item.category;
+        if (!item.text.isNull())
+            line["text"] = item.text;
+        if (item.points)
+            line["points"] = *item.points;
+        if (item.accepted)
+            line["accepted"] = *item.accepted;
+        return QJsonDocument(line).toJson(QJsonDocument::Compact);
+    }
+
+    // Only what changed is written again: the rows and items of this version, and the summary.
     void render(Team& team)
     {
         total(team);
-        QJsonArray challenges;
-        std::vector<std::pair<qint64, qint64>> order; // first seen, code id
-        for (const auto& [id, row] : team.rows)
-            if (isChallenge(row.category))
-                order.emplace_back(row.firstSeen, id);
-        std::sort(order.begin(), order.end());
-        for (const auto& [seen, id] : order) {
-            const Row& row = team.rows.at(id);
-            QJsonObject challenge{{"codeId", id},
-                                  {"title", row.title},
-                                  {"category", row.category},
-                                  {"points", row.points ? QJsonValue(*row.points) : QJsonValue()},
-                                  {"answered", row.answered},
-                                  {"judged", isJudged(row.category, row.points)}};
-            if (row.answered) {
-                challenge["answer"] = row.answer;
-                challenge["answeredAt"] = isoTime(row.answeredAt);
-            }
-            if (row.decided) {
-                challenge["accepted"] = row.accepted;
-                challenge["by"] = row.by;
-                challenge["decidedAt"] = isoTime(row.decidedAt);
-            }
-            if (isPicture(row.category)) {
-                auto photo = row.answered ? team.photos.find(row.answer) : team.photos.end();
-                if (photo == team.photos.end())
-                    photo =
-                        std::find_if(team.photos.begin(), team.photos.end(),
-                                     [&](const auto& p) { return p.second.title == row.title; });
-                if (photo != team.photos.end())
-                    challenge["photo"] = photo->second.url;
-            }
-            challenges.append(challenge);
-        }
-        std::vector<const Item*> items;
-        for (const Item& item : team.timeline)
-            items.push_back(&item);
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Item* a, const Item* b) { return a->at < b->at; });
-        QJsonArray timeline;
-        for (const Item* item : items) {
-            QJsonObject line{{"at", isoTime(item->at)}, {"kind", item->kind}, {"by", item->by}};
-            if (item->codeId)
-                line["codeId"] = *item->codeId;
-            if (!item->title.isNull())
-                line["title"] = item->title;
-            if (!item->category.isNull())
-                line["category"] = item->category;
-            if (!item->text.isNull())
-                line["text"] = item->text;
-            if (item->points)
-                line["points"] = *item->points;
-            if (item->accepted)
-                line["accepted"] = *item->accepted;
-            timeline.append(line);
-        }
+        for (auto& [id, row] : team.rows)
+            if (row.version == version && isChallenge(row.category))
+                row.json = challengeJson(team, id, row);
+        for (Item& item : team.timeline)
+            if (item.version == version && item.json.isEmpty())
+                item.json = itemJson(item);
         // Photos by challenge in the hunt file's order, titles it does not know last.
         std::vector<const Photo*> photos;
         for (const auto& [id, photo] : team.photos)
@@ -409,15 +418,52 @@ struct LiveEvent::Model {
         QJsonArray prizes;
         for (const QString& prize : team.prizes)
             prizes.append(prize);
-        QJsonObject object{
-            {"name", team.name},       {"zip", team.zip},     {"points", team.points},
-            {"pending", team.pending}, {"prizes", prizes},    {"challenges", challenges},
-            {"timeline", timeline},    {"photos", photoList}, {"latest", latest}};
+        QJsonObject object{{"name", team.name},     {"zip", team.zip},
+                           {"points", team.points}, {"pending", team.pending},
+                           {"prizes", prizes},      {"photos", photoList},
+                           {"latest", latest},      {"timelineSize", qint64(team.timeline.size())}};
         if (team.started)
             object["started"] = isoTime(team.started);
         if (team.ended)
             object["ended"] = isoTime(team.ended);
-        team.json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        team.summary = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        team.summary.chop(1); // the challenges and the timeline follow, as each poll needs
+    }
+
+    // The team as a board that has seen `since` needs it: its summary, and the challenges and
+    // timeline items changed after that.
+    void write(const Team& team, qint64 since, QByteArray& out) const
+    {
+        out += team.summary;
+        out += ",\"challenges\":[";
+        std::vector<std::pair<qint64, const Row*>> order;
+        for (const auto& [id, row] : team.rows)
+            if (row.version > since && isChallenge(row.category))
+                order.emplace_back(row.firstSeen, &row);
+        std::sort(order.begin(), order.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        bool first = true;
+        for (const auto& [seen, row] : order) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += row->json;
+        }
+        out += "],\"timeline\":[";
+        std::vector<const Item*> items;
+        for (const Item& item : team.timeline)
+            if (item.version > since)
+                items.push_back(&item);
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item* a, const Item* b) { return a->at < b->at; });
+        first = true;
+        for (const Item* item : items) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += item->json;
+        }
+        out += "]}";
     }
 
     // Brings every team changed since the last call up to date.
@@ -485,6 +531,50 @@ bool LiveEvent::append(QList<LiveEntry>& entries, QString& failure)
         model->apply(entry);
     model->settle();
     return true;
+}
+
+struct LiveEvent::Waiting {
+    const QList<LiveEntry>* entries = nullptr;
+    bool done = false;
+    bool ok = false;
+    QString failure;
+};
+
+bool LiveEvent::keep(const QList<LiveEntry>& entries, QString& failure)
+{
+    Waiting mine{&entries, false, false, {}};
+    std::unique_lock<std::mutex> lock(queueing);
+    queue.push_back(&mine);
+    while (!mine.done) {
+        if (leading) {
+            kept.wait(lock);
+            continue;
+        }
+        // The first to come leads: it keeps everything queued meanwhile, its own included.
+        leading = true;
+        std::vector<Waiting*> taken;
+        taken.swap(queue);
+        lock.unlock();
+        QList<LiveEntry> all;
+        for (const Waiting* waiting : taken)
+            all += *waiting->entries;
+        QString why;
+        bool ok = false;
+        {
+            std::lock_guard<std::mutex> write(writing);
+            ok = append(all, why);
+        }
+        lock.lock();
+        for (Waiting* waiting : taken) {
+            waiting->done = true;
+            waiting->ok = ok;
+            waiting->failure = why;
+        }
+        leading = false;
+        kept.notify_all();
+    }
+    failure = mine.failure;
+    return mine.ok;
 }
 
 void LiveEvent::addPhoto(const QString& team, const QString& challengeId, const QString& title,
@@ -637,9 +727,8 @@ void LiveEvent::report(QuestServer& quest, const QByteArray& body, const HttpReq
         status != 0)
         return response.setText(status, why);
 
-    std::lock_guard<std::mutex> lock(writing);
     QString failure;
-    if (!append(entries, failure))
+    if (!keep(entries, failure))
         return response.setText(500, "Cannot keep the events: " + failure.toStdString() +
                                          "; nothing was stored");
     {
@@ -759,7 +848,7 @@ QByteArray LiveEvent::boardState(qint64 since) const
     for (size_t i = 0; i < teams.size(); ++i) {
         if (i > 0)
             out += ',';
-        out += teams[i]->json;
+        model->write(*teams[i], since, out);
     }
     out += "],\"version\":" + QByteArray::number(model->version) + "}";
     return out;

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "Hunt.h"
 #include "LiveStore.h"
@@ -56,11 +58,19 @@ private:
     void judge(const QByteArray& body, const HttpRequest& request, HttpResponse& response);
     void judgements(const HttpRequest& request, HttpResponse& response) const;
     bool append(QList<LiveEntry>& entries, QString& failure);
+    // Keeps `entries` together with whatever other requests are keeping at the same moment:
+    // one transaction and one sync to disk for all of them.
+    bool keep(const QList<LiveEntry>& entries, QString& failure);
     bool sameEvent(const HttpRequest& request, HttpResponse& response) const;
 
     const Hunt hunt;
     std::unique_ptr<LiveStore> store;
     std::mutex writing; // the store, and the order in which the model follows it
+    struct Waiting;
+    std::mutex queueing;
+    std::condition_variable kept;
+    std::vector<Waiting*> queue;
+    bool leading = false;
     mutable std::shared_mutex reading;
     std::unique_ptr<Model> model;
 };
