@@ -262,6 +262,29 @@ private slots:
                  200);
     }
 
+    // A photo answer shows the photo the phone uploaded for it, arrived before or after, and
+    // again after a restart, which reads the stored photos once.
+    void aPictureAnswerShowsItsPhoto()
+    {
+        const QByteArray photo = QByteArray::fromBase64(
+            "/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP//////////////////////////////////////////////"
+            "////////////////////////////////////////wAALCAABAAEBAREA/8QAFAABAAAAAAAAAAAAAAAA"
+            "AAAAA//EABQQAQAAAAAAAAAAAAAAAAAAAAD/2gAIAQEAAD8AN//Z");
+        QCOMPARE(post("/live/events?eventID=park",
+                      batch("Otters", "kA", {liveEvent(1, "answer", 4, {{"answer", "17"}})}))
+                     .status,
+                 200);
+        QVERIFY(!team("Otters")["challenges"].toArray()[0].toObject().contains("photo"));
+        QCOMPARE(statusOf(upload("Otters", "kA", photo)), 200);
+        const QString link =
+            team("Otters")["challenges"].toArray()[0].toObject()["photo"].toString();
+        QVERIFY2(link.startsWith("/uploads/park/Otters/17.jpg?v="), qPrintable(link));
+        QCOMPARE(get(link.toLatin1() + "&key=" + key).body, photo);
+        startServer();
+        QCOMPARE(team("Otters")["challenges"].toArray()[0].toObject()["photo"].toString(), link);
+        QCOMPARE(team("Otters")["photos"].toArray().size(), 1);
+    }
+
     // Three teams, counted by hand as their Points tabs would count them.
     void theLeaderboardCountsAsThePhonesDo()
     {
