@@ -133,7 +133,11 @@ void refuse(HttpResponse& response, int status, const std::string& why)
 
 } // namespace
 
-Board::Board(Hunt hunt, fs::path root) : hunt(std::move(hunt)), root(std::move(root)) {}
+Board::Board(Hunt hunt, fs::path root, LiveEvent& live)
+    : hunt(std::move(hunt)), root(std::move(root)), live(live)
+{
+    loadPhotos();
+}
 
 fs::path Board::eventFolder() const
 {
@@ -147,67 +151,32 @@ QString Board::challengeTitle(const fs::path& photo) const
     std::ifstream in(note, std::ios::binary);
     char text[maxTitleBytes];
     in.read(text, sizeof text);
-    const QString title = QString::fromUtf8(text, in.gcount()).trimmed();
-    if (!title.isEmpty())
-        return title;
-    return QStringLiteral("Challenge ") + fromBytes(QuestServer::unsafeName(photo.stem().string()));
+    return QString::fromUtf8(text, in.gcount()).trimmed();
 }
 
-QByteArray Board::state() const
+namespace {
+
+QString photoLink(const std::string& event, const std::string& team, const std::string& file,
+                  qint64 arrived)
 {
-    const std::string eventLink = "/uploads/" + linkSegment(eventFolder().filename().string());
-    QJsonArray teams;
-    // By the names the teams typed, as people look them up.
-    std::vector<std::pair<QString, fs::path>> folders;
-    for (const fs::path& folder : teamsIn(eventFolder()))
-        folders.emplace_back(fromBytes(QuestServer::folderValue(folder)), folder);
-    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
-        const int order = a.first.compare(b.first, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.second < b.second;
-    });
-    for (const auto& [name, folder] : folders) {
-        const std::string folderName = folder.filename().string();
-        std::vector<Photo> photos = photosIn(folder);
-        if (photos.empty())
-            continue;
-        // By challenge, in the order of the hunt file's codes, titles it does not know last.
-        for (Photo& photo : photos)
-            photo.title = challengeTitle(photo.file);
-        const auto rank = [this](const Photo& photo) {
-            for (qsizetype i = 0; i < hunt.codes.size(); ++i)
-                if (hunt.codes[i].title == photo.title)
-                    return i;
-            return hunt.codes.size();
-        };
-        std::sort(photos.begin(), photos.end(), [&](const Photo& a, const Photo& b) {
-            const qsizetype ra = rank(a), rb = rank(b);
-            if (ra != rb)
-                return ra < rb;
-            return a.title != b.title ? a.title < b.title : a.arrived < b.arrived;
-        });
-        QJsonArray list;
-        qint64 latest = 0;
-        for (const Photo& photo : photos) {
-            const std::string link = eventLink + "/" + linkSegment(folderName) + "/" +
-                                     linkSegment(photo.file.filename().string()) +
-                                     "?v=" + std::to_string(photo.arrived);
-            list.append(QJsonObject{
-                {"challenge", photo.title},
-                {"url", fromBytes(link)},
-                {"arrived", photo.arrived},
-                {"time", QDateTime::fromMSecsSinceEpoch(photo.arrived).toString("HH:mm:ss")},
-            });
-            latest = std::max(latest, photo.arrived);
-        }
-        teams.append(QJsonObject{
-            {"name", name},
-            {"zip", fromBytes("/board/zip/" + linkSegment(folderName))},
-            {"latest", latest},
-            {"photos", list},
-        });
+    return fromBytes("/uploads/" + linkSegment(event) + "/" + linkSegment(team) + "/" +
+                     linkSegment(file) + "?v=" + std::to_string(arrived));
+}
+
+} // namespace
+
+void Board::loadPhotos()
+{
+    const std::string event = eventFolder().filename().string();
+    for (const fs::path& folder : teamsIn(eventFolder())) {
+        const std::string teamFolder = folder.filename().string();
+        const QString team = fromBytes(QuestServer::folderValue(folder));
+        for (const Photo& photo : photosIn(folder))
+            live.addPhoto(
+                team, fromBytes(QuestServer::unsafeName(photo.stem)), challengeTitle(photo.file),
+                photoLink(event, teamFolder, photo.file.filename().string(), photo.arrived),
+                fromBytes("/board/zip/" + linkSegment(teamFolder)), photo.arrived);
     }
-    return QJsonDocument(QJsonObject{{"event", hunt.event}, {"teams", teams}})
-        .toJson(QJsonDocument::Compact);
 }
 
 void Board::addRoutes(QuestServer& quest)
@@ -217,15 +186,47 @@ void Board::addRoutes(QuestServer& quest)
         if (!quest.organiserOnly(request, response))
             return;
         response.contentType = "text/html; charset=utf-8";
+        // Only the board's own script runs, whatever a team's text might hold.
+        response.setHeader("Content-Security-Policy",
+                           "default-src 'none'; script-src 'self'; connect-src 'self'; "
+                           "img-src 'self'; style-src 'unsafe-inline'; base-uri 'none'; "
+                           "form-action 'none'; frame-ancestors 'none'");
         response.body = boardPage;
+    });
+    server.get("/board/board.js", [&quest](const HttpRequest& request, HttpResponse& response) {
+        if (!quest.organiserOnly(request, response))
+            return;
+        response.contentType = "text/javascript; charset=utf-8";
+        response.setHeader("Cache-Control", "no-store");
+        response.body = boardScript;
     });
     server.get("/board/state", [this, &quest](const HttpRequest& request, HttpResponse& response) {
         if (!quest.organiserOnly(request, response))
             return;
-        const QByteArray json = state();
+        const qint64 since = QString::fromStdString(request.param("since")).toLongLong();
+        const QByteArray json = live.boardState(since);
         response.setHeader("Cache-Control", "no-store");
+        response.setHeader("X-Content-Type-Options", "nosniff");
         response.contentType = "application/json";
         response.body.assign(json.constData(), size_t(json.size()));
+    });
+    server.get(
+        "/board/results.csv", [this, &quest](const HttpRequest& request, HttpResponse& response) {
+            if (!quest.organiserOnly(request, response))
+                return;
+            const QByteArray csv = live.resultsCsv();
+            response.setHeader("Cache-Control", "no-store");
+            response.setHeader("Content-Disposition", "attachment; filename=\"results.csv\"");
+            response.contentType = "text/csv; charset=utf-8";
+            response.body.assign(csv.constData(), size_t(csv.size()));
+        });
+    const std::string served = hunt.event.toStdString();
+    quest.setPhotoListener([this, served](const QuestServer::StoredPhoto& photo) {
+        if (photo.eventId != served)
+            return;
+        live.addPhoto(fromBytes(photo.team), fromBytes(photo.challengeId), fromBytes(photo.title),
+                      photoLink(photo.eventFolder, photo.teamFolder, photo.fileName, photo.arrived),
+                      fromBytes("/board/zip/" + linkSegment(photo.teamFolder)), photo.arrived);
     });
     server.get("/board/zip/*", [this, &quest](const HttpRequest& request, HttpResponse& response) {
         if (!quest.organiserOnly(request, response))
@@ -249,9 +250,12 @@ void Board::addRoutes(QuestServer& quest)
         }
         std::vector<ZipEntry> entries;
         for (const Photo& photo : photosIn(folder))
-            entries.push_back(
-                {entryName(challengeTitle(photo.file), QuestServer::unsafeName(photo.stem)),
-                 photo.file, std::time_t(photo.arrived / 1000)});
+            entries.push_back({entryName(challengeTitle(photo.file).isEmpty()
+                                             ? QStringLiteral("Challenge ") +
+                                                   fromBytes(QuestServer::unsafeName(photo.stem))
+                                             : challengeTitle(photo.file),
+                                         QuestServer::unsafeName(photo.stem)),
+                               photo.file, std::time_t(photo.arrived / 1000)});
         std::sort(entries.begin(), entries.end(),
                   [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
 

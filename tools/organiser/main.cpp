@@ -18,6 +18,8 @@
 #include "Board.h"
 #include "EventFolder.h"
 #include "Hunt.h"
+#include "LiveEvent.h"
+#include "LiveStore.h"
 #include "QuestServer.h"
 #include "Read.h"
 #include "Sheet.h"
@@ -30,7 +32,7 @@ const char usage[] =
     "  feed HUNT -o DIR           write the event's feed and logos as the quest server serves "
     "them\n"
     "  sheet HUNT -o codes.pdf    write the printable Quest Codes\n"
-    "  serve HUNT                 serve the event, with a live board of the teams' photos\n"
+    "  serve HUNT                 serve the event, with a live board of the teams\n"
     "  read IMAGE...              print the codes in pictures as the app's scanner reads them\n";
 
 const std::map<std::string, const char*> verbUsage{
@@ -51,9 +53,11 @@ const std::map<std::string, const char*> verbUsage{
               "  --images    also one PNG per code in DIR, for a scanner's Open Image\n"},
     {"serve", "usage: larkway-organiser serve HUNT [--root DIR] [--host ADDRESS] [--port N]\n"
               "                               [--tls-cert FILE --tls-key FILE]\n"
-              "  Serves the event as a quest server (feed, logos, photo uploads) and the board,\n"
-              "  a page that shows each team's photos as they arrive. The board and the photos\n"
-              "  need the organiser's key: open the printed \"Board:\" address.\n"
+              "  Serves the event as a quest server (feed, logos, photo uploads), takes the\n"
+              "  phones' live events (kept in DIR/events/EVENT/live.db) and serves the board:\n"
+              "  the teams ranked, each team's answers, timeline and photos, Accept and Refuse,\n"
+              "  and the results as CSV. The board and the photos need the organiser's key:\n"
+              "  open the printed \"Board:\" address.\n"
               "  --root  the folder served; the feed and logos are written into it and the\n"
               "          photos are stored under DIR/uploads (default: larkway-EVENT)\n"
               "  --host  address to listen on (default 127.0.0.1, this computer only;\n"
@@ -270,7 +274,23 @@ int serve(const Arguments& arguments, const Hunt& hunt)
     }
     QuestServer server(folder, options);
     server.setOrganiserKey(key);
-    Board board(hunt, folder);
+    // The live event beside its feed: events/EVENT/live.db.
+    const QString liveFile =
+        QDir(root).filePath(QStringLiteral("events/%1/live.db").arg(hunt.event));
+    QString liveFailure;
+    std::unique_ptr<LiveStore> store = openSqliteLiveStore(liveFile, liveFailure);
+    const auto cannotOpen = [&] {
+        std::fprintf(stderr, "larkway-organiser: cannot open %s: %s\n", qPrintable(liveFile),
+                     liveFailure.toUtf8().constData());
+        return 1;
+    };
+    if (!store)
+        return cannotOpen();
+    LiveEvent live(hunt, std::move(store));
+    if (!live.load(liveFailure))
+        return cannotOpen();
+    live.addRoutes(server);
+    Board board(hunt, folder, live);
     board.addRoutes(server);
     const int bound = server.bind(host, port);
     if (bound < 0) {

@@ -326,9 +326,13 @@ struct HttpServerCallbacks {
             exchange->route = server.find(request.method, request.path);
             HttpResponse response;
             if (!exchange->route || !exchange->route->uploadStart) {
-                // Only an upload has a body; any other is refused unread.
+                // Only an upload has a body; any other is refused unread. A path nothing serves
+                // is a 404 with or without one, so a client can tell a missing route apart.
                 if (hasBody(request)) {
-                    response.setText(413, "No body expected");
+                    if (exchange->route)
+                        response.setText(413, "No body expected");
+                    else
+                        response.setText(404, "Not found");
                     response.setHeader("Connection", "close");
                     return answer(connection, *exchange, response);
                 }

@@ -140,21 +140,6 @@ bool noRoom(int failure)
     return failure == ENOSPC || failure == EDQUOT || failure == EFBIG;
 }
 
-// The team as one name whichever way its letters were typed (composed or not).
-std::string teamOf(const std::string& typed)
-{
-    return QString::fromUtf8(typed.data(), qsizetype(typed.size()))
-        .normalized(QString::NormalizationForm_C)
-        .toStdString();
-}
-
-std::string keyDigest(const std::string& key)
-{
-    return QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
 std::string readSmallFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -194,6 +179,8 @@ const char organiserKeyFile[] = ".organiser-key";
 const char organiserCookie[] = "larkway_organiser";
 const char teamTakenText[] =
     "This team name is already taken by another phone in this event: choose another team name";
+const char noTeamKeyText[] =
+    "No team key: this server takes photos only from an app that sends its team key";
 
 // The value a safe name stands for.
 std::string unsafeName(const std::string& name)
@@ -518,6 +505,89 @@ bool QuestServer::organiserOnly(const HttpRequest& request, HttpResponse& respon
     return true;
 }
 
+std::string QuestServer::teamOf(const std::string& typed)
+{
+    return QString::fromUtf8(typed.data(), qsizetype(typed.size()))
+        .normalized(QString::NormalizationForm_C)
+        .toStdString();
+}
+
+std::string QuestServer::keyDigest(const std::string& key)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+void QuestServer::setPhotoListener(std::function<void(const StoredPhoto&)> listener)
+{
+    photoListener = std::move(listener);
+}
+
+int QuestServer::bindTeam(const std::string& eventId, const std::string& typedTeam,
+                          const std::string& key, std::string& why)
+{
+    if (key.empty() || key.size() > 256) {
+        why = noTeamKeyText;
+        return 403;
+    }
+    const std::string teamName = teamOf(typedTeam);
+    const std::string event = storedName(eventId);
+    const std::string team = storedName(teamName);
+    const fs::path eventFolder = root / "uploads" / event;
+    const fs::path folder = eventFolder / team;
+    const fs::path keyFile = folder / teamKeyFile;
+    if (!inside(keyFile)) {
+        why = "No such place";
+        return 404;
+    }
+    const std::string digest = keyDigest(key);
+    // The same files and lock as the photos', so a name has one key whichever came first.
+    std::lock_guard<std::mutex> lock(storing);
+    std::error_code error;
+    if (fs::exists(keyFile, error)) {
+        if (sameSecret(digest, readSmallFile(keyFile)))
+            return 0;
+        why = teamTakenText;
+        return 403;
+    }
+    const bool newEvent = !fs::exists(eventFolder, error);
+    const bool newTeam = !fs::exists(folder, error);
+    fs::create_directories(folder, error);
+    std::vector<std::pair<fs::path, std::string>> files;
+    if (newEvent && event != safeName(eventId))
+        files.emplace_back(eventFolder / realNameFile, eventId);
+    if (newTeam && team != safeName(teamName))
+        files.emplace_back(folder / realNameFile, teamName);
+    files.emplace_back(keyFile, digest);
+    int failed = error ? error.value() : 0;
+    std::vector<std::pair<fs::path, fs::path>> parts;
+    for (const auto& [place, content] : files) {
+        if (failed != 0)
+            break;
+        const fs::path part = writePart(place, content, failed);
+        if (failed == 0)
+            parts.emplace_back(part, place);
+    }
+    for (const auto& [part, place] : parts)
+        if (failed == 0) {
+            fs::rename(part, place, error);
+            failed = error ? error.value() : 0;
+        }
+    if (failed != 0) {
+        for (const auto& [part, place] : parts)
+            fs::remove(part, error);
+        if (newTeam)
+            fs::remove_all(folder, error);
+        if (newEvent)
+            fs::remove_all(eventFolder, error);
+        why = noRoom(failed) ? "Not enough room on the server: nothing was stored"
+                             : std::string("Cannot bind the team: ") + std::strerror(failed);
+        return noRoom(failed) ? 507 : 500;
+    }
+    return 0;
+}
+
 bool QuestServer::inside(const fs::path& path) const
 {
     std::error_code error;
@@ -698,6 +768,16 @@ private:
         }
         kept = true;
         response.setText(200, "Stored " + fs::relative(file, server.root).string());
+        if (server.photoListener) {
+            const auto written = fs::last_write_time(file, error);
+            const int64_t arrived =
+                error ? 0
+                      : std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::file_clock::to_sys(written).time_since_epoch())
+                            .count();
+            server.photoListener({eventId, teamName, request.param("chlgID"), titleText, event,
+                                  team, file.filename().string(), arrived});
+        }
     }
 
     QuestServer& server;
@@ -717,8 +797,7 @@ std::unique_ptr<HttpUpload> QuestServer::startUpload(const HttpRequest& request,
     // Known before a byte of the photo is read: a team name another phone holds.
     const std::string key = request.param("teamKey");
     if (key.empty() || key.size() > 256) {
-        refuse(response, 403,
-               "No team key: this server takes photos only from an app that sends its team key");
+        refuse(response, 403, noTeamKeyText);
         return nullptr;
     }
     const fs::path keyFile = root / "uploads" / storedName(request.param("eventID")) /

@@ -3,7 +3,9 @@
 #include "HttpServer.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +66,29 @@ public:
     // Whether `path` lies inside the served folder.
     bool inside(const std::filesystem::path& path) const;
 
+    // The team as one name whichever way its letters were typed (composed or not).
+    static std::string teamOf(const std::string& typed);
+    // A team key as it is kept: never the key itself.
+    static std::string keyDigest(const std::string& key);
+    // Binds the team name of an event to `key` when no key holds it yet, as its first photo
+    // does; 0 when the key is the team's, else the status to answer with `why`.
+    int bindTeam(const std::string& eventId, const std::string& team, const std::string& key,
+                 std::string& why);
+
+    // A photo stored and in place: its values as sent and where it is under uploads/.
+    struct StoredPhoto {
+        std::string eventId;
+        std::string team;
+        std::string challengeId;
+        std::string title;
+        std::string eventFolder;
+        std::string teamFolder;
+        std::string fileName;
+        int64_t arrived = 0; // ms since the epoch, as the file's time says
+    };
+    // Told of each photo once stored, on the thread that stored it.
+    void setPhotoListener(std::function<void(const StoredPhoto&)> listener);
+
 private:
     class Upload;
 
@@ -95,4 +120,5 @@ private:
     HttpServer server;
     std::mutex storing;
     std::string organiserKey;
+    std::function<void(const StoredPhoto&)> photoListener;
 };
