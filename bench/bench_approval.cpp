@@ -24,7 +24,7 @@
 
 #include "app/LWAppDelegate.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 #include "scoring/LWApprovalViewController.h"
 #include "scoring/LWThirdViewController.h"
 #include "screens/AppScreens.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/PreferenceKeys.h"
+#include "hunt/PendingHunt.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
 #include "platform/Http.h"
@@ -20,7 +21,6 @@
 #include "store/FeedHost.h"
 #include "store/HexRecord.h"
 #include "store/LogoName.h"
-#include "store/PendingHunt.h"
 
 namespace {
 

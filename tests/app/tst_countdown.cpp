@@ -7,7 +7,7 @@
 #include "app/TimePopUp.h"
 #include "app/TimerExpiredCheck.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/PreferenceKeys.h"
 #include "challenges/LWSecondViewController.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 #include "scoring/LWThirdViewController.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "scan/HuntView.h"
+#include "hunt/HuntView.h"
 
 // Stands in for the home screen: records what the hunt shows, in order.
 class RecordingHuntView : public HuntView {

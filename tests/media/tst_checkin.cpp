@@ -11,11 +11,11 @@
 
 #include "FailingPositionSource.h"
 #include "app/PreferenceKeys.h"
+#include "challenges/LWCheckInViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
-#include "media/LWCheckInViewController.h"
 #include "platform/qt/QtLocation.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/ScannerControl.h"

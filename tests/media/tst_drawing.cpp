@@ -9,11 +9,11 @@
 
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
+#include "challenges/LWDrawViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/FileSizeLimit.h"
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
-#include "media/LWDrawViewController.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "app/PreferenceKeys.h"
+#include "challenges/LWDrawViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
-#include "media/LWDrawViewController.h"
 #include "platform/qt/QtAlbum.h"
 #include "scan/LWBarReaderViewController.h"
 #include "scan/ScannerControl.h"

@@ -2,9 +2,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "challenges/LWDrawViewController.h"
 #include "common/ChallengeShell.h"
 #include "media/DrawingCanvas.h"
-#include "media/LWDrawViewController.h"
 
 // The whole program at twice the pixel density, as on a high-DPI screen.
 class DrawingScaleTest : public QObject {

@@ -5,14 +5,14 @@
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
+#include "challenges/LWPhotoViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/FileSizeLimit.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
-#include "media/LWPhotoViewController.h"
+#include "hunt/PhotoJob.h"
 #include "media/PhotoComposite.h"
-#include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/PhotoUpload.h"
 #include "platform/PictureFiles.h"

@@ -10,11 +10,11 @@
 
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
+#include "challenges/LWDrawViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/QuestServerProcess.h"
 #include "common/RecordingAlbum.h"
 #include "media/DrawingCanvas.h"
-#include "media/LWDrawViewController.h"
 #include "media/Sharing.h"
 #include "ui/DesktopShare.h"
 #include "ui/WaitPrompt.h"

@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "challenges/LWPhotoViewController.h"
 #include "common/ChallengeShell.h"
 #include "common/ServerProcess.h"
-#include "media/LWPhotoViewController.h"
 #include "media/PhotoPicker.h"
 
 namespace {

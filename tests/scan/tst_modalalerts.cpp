@@ -8,11 +8,11 @@
 #include "common/CodeImages.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 #include "scan/LWBarReaderViewController.h"
-#include "scan/LWFirstViewController.h"
 #include "scan/ScannerControl.h"
 #include "screens/AppScreens.h"
+#include "screens/LWFirstViewController.h"
 #include "ui/NavigationController.h"
 #include "ui/QtAlertPresenter.h"
 

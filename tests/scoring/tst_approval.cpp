@@ -9,7 +9,7 @@
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 #include "scoring/ApprovalCell.h"
 #include "scoring/LWApprovalViewController.h"
 #include "scoring/LWThirdViewController.h"

@@ -7,7 +7,7 @@
 #include "common/GoldenFile.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 #include "scoring/CreateYourOwnViewController.h"
 #include "scoring/LWAboutUsViewController.h"
 #include "scoring/LWInstructionsViewController.h"

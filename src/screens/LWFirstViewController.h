@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "hunt/HuntView.h"
 #include "platform/PageSound.h"
-#include "scan/HuntView.h"
 
 class Hunt;
 class QLabel;

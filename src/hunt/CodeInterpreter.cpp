@@ -1,6 +1,6 @@
-#include "scan/CodeInterpreter.h"
+#include "hunt/CodeInterpreter.h"
 
-#include "scan/HuntNotices.h"
+#include "hunt/HuntNotices.h"
 
 #include <QRandomGenerator>
 
@@ -9,15 +9,15 @@
 
 #include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
+#include "hunt/HuntFlow.h"
+#include "hunt/PendingHunt.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/LeadingInteger.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "scan/HuntFlow.h"
 #include "store/HexRecord.h"
-#include "store/PendingHunt.h"
 #include "store/QuestStore.h"
 
 namespace {

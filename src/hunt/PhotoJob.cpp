@@ -1,4 +1,4 @@
-#include "media/PhotoJob.h"
+#include "hunt/PhotoJob.h"
 
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "scan/HuntFlow.h"
+#include "hunt/HuntFlow.h"
+#include "hunt/PendingHunt.h"
 #include "store/FeedHost.h"
-#include "store/PendingHunt.h"
 #include "store/QuestStore.h"
 
 class CodeInterpreter;

@@ -1,7 +1,10 @@
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 
 #include "app/PreferenceKeys.h"
-#include "media/PhotoJob.h"
+#include "hunt/CodeInterpreter.h"
+#include "hunt/HuntNotices.h"
+#include "hunt/HuntView.h"
+#include "hunt/PhotoJob.h"
 #include "platform/Alerts.h"
 #include "platform/ApplicationDelegate.h"
 #include "platform/Http.h"
@@ -9,9 +12,6 @@
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
-#include "scan/CodeInterpreter.h"
-#include "scan/HuntNotices.h"
-#include "scan/HuntView.h"
 #include "store/QuestFeed.h"
 
 Hunt::Hunt(Platform& platform, QObject* parent)

@@ -1,4 +1,4 @@
-#include "scan/LWFirstViewController.h"
+#include "screens/LWFirstViewController.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -9,6 +9,8 @@
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
+#include "hunt/Hunt.h"
+#include "hunt/HuntFlow.h"
 #include "platform/Alerts.h"
 #include "platform/ApplicationDelegate.h"
 #include "platform/Console.h"
@@ -17,8 +19,6 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
-#include "scan/Hunt.h"
-#include "scan/HuntFlow.h"
 #include "scan/ScannerControl.h"
 #include "store/LogoName.h"
 #include "ui/Animations.h"

@@ -1,4 +1,4 @@
-#include "media/LWDrawViewController.h"
+#include "challenges/LWDrawViewController.h"
 
 #include <QDir>
 #include <QFile>

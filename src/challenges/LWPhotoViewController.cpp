@@ -1,4 +1,4 @@
-#include "media/LWPhotoViewController.h"
+#include "challenges/LWPhotoViewController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "app/PreferenceKeys.h"
-#include "media/PhotoJob.h"
+#include "hunt/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/Sharing.h"
 #include "platform/Documents.h"

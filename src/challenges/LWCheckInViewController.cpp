@@ -1,4 +1,4 @@
-#include "media/LWCheckInViewController.h"
+#include "challenges/LWCheckInViewController.h"
 
 #include <QPushButton>
 
