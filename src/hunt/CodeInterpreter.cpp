@@ -17,6 +17,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "scan/CodeReader.h"
 #include "store/HexRecord.h"
 #include "store/QuestStore.h"
 
@@ -129,19 +130,19 @@ void show(Alerts& alerts, const Notice& notice)
 } // namespace
 
 CodeInterpreter::CodeInterpreter(Platform& platform, QuestStore& store, FileLogger& logger,
-                                 PendingHunt& pending, HuntFlow& flow)
-    : platform(platform), store(store), logger(logger), pending(pending), flow(flow)
+                                 PendingHunt& pending, HuntFlow& flow, CodeReader& reader)
+    : platform(platform), store(store), logger(logger), pending(pending), flow(flow), reader(reader)
 {
 }
 
 void CodeInterpreter::imagePickerControllerDidFinishPickingMediaWithInfo(
     const QStringList& symbolTexts)
 {
-    flow.dismissReader();
+    reader.dismissReader();
     interpretScan(symbolTexts.isEmpty() ? std::nullopt : stringFromHexString(symbolTexts.first()));
     // The first request can reach a reader that is still on its way up; ask once more later.
     platform.queue.after(
-        0.75, [&flow = flow] { flow.dismissReader(); }, &context);
+        0.75, [&reader = reader] { reader.dismissReader(); }, &context);
 }
 
 void CodeInterpreter::interpretScan(const std::optional<QString>& record)
@@ -237,7 +238,7 @@ void CodeInterpreter::scanChallenge(const QString& record, const QStringList& fi
         const qint64 points = calcPoints(number(fields[2]), number(fields[3]));
         if (!store.savePointsData(record, category, points, number(fields[4]), scanStyle))
             return;
-        flow.dismissReader();
+        reader.dismissReader();
         const QString message = points < 1 ? QString::number(points) + QStringLiteral(" lost")
                                            : QStringLiteral("+%1 gained").arg(points);
         platform.alerts.show(QString::fromUtf8(pointsTitle), message);

@@ -11,6 +11,7 @@ class QuestStore;
 class FileLogger;
 struct PendingHunt;
 class HuntFlow;
+class CodeReader;
 
 // Turns Quest Codes into what they do: start or restart a hunt, add points, a prize or a
 // challenge. Scanned codes arrive hex-encoded from the reader; feed codes arrive decoded, one per
@@ -18,7 +19,7 @@ class HuntFlow;
 class CodeInterpreter {
 public:
     CodeInterpreter(Platform& platform, QuestStore& store, FileLogger& logger, PendingHunt& pending,
-                    HuntFlow& flow);
+                    HuntFlow& flow, CodeReader& reader);
 
     // From the reader: the data texts of the decoded symbols, first symbol first; an empty list
     // when nothing was decoded. Only the first symbol counts.
@@ -59,5 +60,6 @@ private:
     FileLogger& logger;
     PendingHunt& pending;
     HuntFlow& flow;
+    CodeReader& reader;
     QObject context; // work scheduled for the flow goes with the interpreter
 };

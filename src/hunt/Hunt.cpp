@@ -14,10 +14,11 @@
 #include "platform/Settings.h"
 #include "store/QuestFeed.h"
 
-Hunt::Hunt(Platform& platform, QObject* parent)
+Hunt::Hunt(Platform& platform, CodeReader* reader, QObject* parent)
     : QObject(parent), platform(platform), store(platform.alerts, platform.documents),
-      interpreter(
-          std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending, *this)),
+      scanner(platform, [this](const QStringList& symbolTexts) { symbolsRead(symbolTexts); }),
+      interpreter(std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending,
+                                                    *this, reader ? *reader : scanner)),
       feed(std::make_unique<QuestFeed>(platform, pending, *this))
 {
 }
@@ -72,12 +73,6 @@ void Hunt::teamNamePrompt()
 {
     if (view)
         view->teamNamePrompt();
-}
-
-void Hunt::dismissReader()
-{
-    if (view)
-        view->dismissReader();
 }
 
 void Hunt::setScanButtonImage(const QString& imageName)

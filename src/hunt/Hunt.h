@@ -7,22 +7,26 @@
 
 #include "hunt/HuntFlow.h"
 #include "hunt/PendingHunt.h"
+#include "scan/ScannerControl.h"
 #include "store/FeedHost.h"
 #include "store/QuestStore.h"
 
 class CodeInterpreter;
+class CodeReader;
 class HuntView;
 class QuestFeed;
 struct Platform;
 
-// The hunt: the quest store, the code interpreter, the feed and the hunt reset, built once at
-// start-up and handed to the screens that need it. What it shows goes to the attached view (the
-// home screen); with no view attached, nothing is shown and the hunt goes on.
+// The hunt: the quest store, the code interpreter, the feed, the scanner and the hunt reset,
+// built once at start-up and handed to the screens that need it. What the scanner reads comes
+// here directly; what the hunt shows goes to the attached view (the home screen); with no view
+// attached, nothing is shown and the hunt goes on.
 class Hunt : public QObject, public HuntFlow, public FeedHost {
     Q_OBJECT
 
 public:
-    explicit Hunt(Platform& platform, QObject* parent = nullptr);
+    // The interpreter closes `reader` after a scan; without one, the hunt's own scanner.
+    explicit Hunt(Platform& platform, CodeReader* reader = nullptr, QObject* parent = nullptr);
     ~Hunt() override;
 
     // The screen that shows the hunt; a later view replaces the earlier one. A view detaches
@@ -43,7 +47,6 @@ public:
     void getQuestLogo(const QString& logoName, const QString& picLogoName) override;
     void teamNamePrompt() override;
     void resetHunt() override;
-    void dismissReader() override;
     void setScanButtonImage(const QString& imageName) override;
 
     // FeedHost
@@ -58,6 +61,7 @@ public:
     Platform& platform;
     PendingHunt pending;
     QuestStore store;
+    ScannerControl scanner;
     std::unique_ptr<CodeInterpreter> interpreter;
     std::unique_ptr<QuestFeed> feed;
 

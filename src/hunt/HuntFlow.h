@@ -8,8 +8,8 @@ inline const QString start = QStringLiteral("scan_start.png");
 inline const QString inHunt = QStringLiteral("scan_code.png");
 } // namespace ScanButton
 
-// What the code interpreter asks of the home screen: the downloads, the prompts, the reset, the
-// reader's dismissal, the scan button. The home screen implements it; tests record it.
+// What the code interpreter asks of the hunt: the downloads, the prompts, the reset, the scan
+// button. The hunt implements it.
 class HuntFlow {
 public:
     virtual ~HuntFlow() = default;
@@ -18,7 +18,5 @@ public:
     virtual void getQuestLogo(const QString& logoName, const QString& picLogoName) = 0;
     virtual void teamNamePrompt() = 0;
     virtual void resetHunt() = 0;
-    // Closes the reader screen, animated; harmless when it is already closed.
-    virtual void dismissReader() = 0;
     virtual void setScanButtonImage(const QString& imageName) = 0;
 };

@@ -4,8 +4,8 @@
 #include <QSizeF>
 #include <QString>
 
-// What the hunt shows on the screen that is its view (the home screen): the prompts, the reader's
-// dismissal, the scan button and the hosted-by logo. Tests record it.
+// What the hunt shows on the screen that is its view (the home screen): the prompts, the scan
+// button and the hosted-by logo. Tests record it.
 class HuntView {
 public:
     virtual ~HuntView() = default;
@@ -15,8 +15,6 @@ public:
     virtual void showWaitPrompt() = 0;
     // Stops the spinner and takes the prompt's box off the screen.
     virtual void removeWaitPrompt() = 0;
-    // Closes the reader screen, animated; harmless when it is already closed.
-    virtual void dismissReader() = 0;
     virtual void setScanButtonImage(const QString& imageName) = 0;
     // Shows the hosted-by label and `image`, hides the default picture and lays the view out by
     // the hosted-by rule, which writes the debug lines "width: %f height: %f" for the image and

@@ -23,9 +23,8 @@ constexpr int toolbarHeight = 60;
 
 } // namespace
 
-ScannerControl::ScannerControl(Platform& platform, QWidget* homeView, SymbolsRead symbolsRead,
-                               QObject* parent)
-    : QObject(parent), platform(platform), homeView(homeView), symbolsRead(std::move(symbolsRead))
+ScannerControl::ScannerControl(Platform& platform, SymbolsRead symbolsRead, QObject* parent)
+    : QObject(parent), platform(platform), symbolsRead(std::move(symbolsRead))
 {
 }
 
@@ -39,11 +38,11 @@ QSize ScannerControl::screenSize() const
     return platform.storyboard->screenSize();
 }
 
-void ScannerControl::scanButtonTapped()
+void ScannerControl::scanButtonTapped(QWidget* over)
 {
     if (platform.preferences.string(Key::teamPromptPresent) == yes)
         return;
-    if (!homeView)
+    if (!over)
         return;
 
     // One reader at a time: the last one is replaced, not reused.
@@ -51,7 +50,7 @@ void ScannerControl::scanButtonTapped()
         barReader->dismiss(false);
         barReader->deleteLater();
     }
-    barReader = new LWBarReaderViewController(platform, homeView->window());
+    barReader = new LWBarReaderViewController(platform, over->window());
     connect(barReader, &LWBarReaderViewController::didFinishPickingMediaWithInfo, this,
             [this](const QStringList& symbolTexts) {
                 if (symbolsRead)
@@ -62,7 +61,7 @@ void ScannerControl::scanButtonTapped()
     barReader->setCameraOverlayView(setOverlayPickerView());
     for (const ScannerSetting& setting : BarcodeDecoder::appSettings())
         barReader->setSymbologyConfig(setting.symbology, setting.config, setting.value);
-    barReader->present(homeView, true);
+    barReader->present(over, true);
 }
 
 QWidget* ScannerControl::setOverlayPickerView()

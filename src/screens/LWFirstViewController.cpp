@@ -19,7 +19,6 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
-#include "scan/ScannerControl.h"
 #include "store/LogoName.h"
 #include "ui/Animations.h"
 #include "ui/AppFonts.h"
@@ -78,8 +77,6 @@ LWFirstViewController::LWFirstViewController(Platform& platform, Hunt& hunt, QWi
     : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
       hunt(hunt)
 {
-    scanner = new ScannerControl(
-        platform, this, [&hunt](const QStringList& symbols) { hunt.symbolsRead(symbols); }, this);
     buildViews();
     hunt.attach(this);
     viewDidLoad();
@@ -251,7 +248,7 @@ void LWFirstViewController::hideHostedBy()
 
 void LWFirstViewController::scanButtonTapped()
 {
-    scanner->scanButtonTapped();
+    hunt.scanner.scanButtonTapped(this);
 }
 
 void LWFirstViewController::menuButtonTapped()
@@ -352,11 +349,6 @@ void LWFirstViewController::removeWaitPrompt()
     if (waitPrompt)
         waitPrompt->remove();
     waitPrompt.clear();
-}
-
-void LWFirstViewController::dismissReader()
-{
-    scanner->dismissReader();
 }
 
 void LWFirstViewController::paintEvent(QPaintEvent*)

@@ -11,13 +11,13 @@
 class Hunt;
 class QLabel;
 class QPushButton;
-class ScannerControl;
 class WaitPrompt;
 struct Platform;
 
 // The home screen, the first tab: a view over the hunt (the scan button and its hint, the
 // hosted-by logo, the team name and wait prompts) with the version and the menu to the
-// information pages. It owns the scanner, which hands what it reads to the hunt.
+// information pages. Its scan button opens the hunt's scanner, which hands what it reads to the
+// hunt.
 class LWFirstViewController : public QWidget, public HuntView {
     Q_OBJECT
 
@@ -42,7 +42,6 @@ public:
     void teamNamePrompt() override;
     void showWaitPrompt() override;
     void removeWaitPrompt() override;
-    void dismissReader() override;
     void setScanButtonImage(const QString& imageName) override;
     QSizeF showHostedByLogo(const QImage& image) override;
     void hideHostedBy() override;
@@ -65,8 +64,6 @@ public:
     QString menuButtonImage; // "plus.png" or "minus.png"
     QPointer<WaitPrompt> waitPrompt;
     QPointer<QWidget> teamDetails; // the team name prompt while it is up
-
-    ScannerControl* scanner;
 
 protected:
     void showEvent(QShowEvent* event) override;

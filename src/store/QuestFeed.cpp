@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/PreferenceKeys.h"
-#include "hunt/PendingHunt.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
 #include "platform/Http.h"
@@ -19,6 +18,7 @@
 #include "platform/ServerAddress.h"
 #include "platform/WholeFile.h"
 #include "store/FeedHost.h"
+#include "store/FeedRequests.h"
 #include "store/HexRecord.h"
 #include "store/LogoName.h"
 
@@ -70,7 +70,7 @@ std::array<QByteArrayView, N> childTexts(pugi::xml_node node, const char* const 
 
 } // namespace
 
-QuestFeed::QuestFeed(Platform& platform, PendingHunt& pending, FeedHost& host)
+QuestFeed::QuestFeed(Platform& platform, FeedRequests& pending, FeedHost& host)
     : platform(platform), pending(pending), host(host)
 {
 }

@@ -118,7 +118,7 @@ struct ChallengeShell {
         auto* home = qobject_cast<LWFirstViewController*>(
             delegate->navigationControllerAt(0)->topViewController());
         home->scanButtonTapped();
-        LWBarReaderViewController* reader = home->scanner->barReader;
+        LWBarReaderViewController* reader = hunt.scanner.barReader;
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code.png"));

@@ -21,7 +21,7 @@ struct InterpreterRig {
 
     TestDevice device;
     RecordingHuntView view;
-    Hunt hunt{device.platform};
+    Hunt hunt{device.platform, &view};
     QuestStore& store = hunt.store;
     FileLogger& logger = device.logger;
     PendingHunt& pending = hunt.pending;

@@ -494,7 +494,7 @@ private slots:
     void startCodeDuringAHuntForgetsTheQuest()
     {
         Phone hunt(HuntState::running);
-        hunt.pending = {3, 0, "ev", "old.png", "oldpic.png", false};
+        hunt.pending = {{false}, 3, 0, "ev", "old.png", "oldpic.png"};
         hunt.device.preferences.setString(Key::logoName, QStringLiteral("old.png"));
         hunt.scan("start|2|0");
         QCOMPARE(hunt.pending.eventID, QString());
@@ -509,7 +509,7 @@ private slots:
     void startCodeAfterTimeUpKeepsTheQuest()
     {
         Phone hunt(HuntState::expired);
-        hunt.pending = {3, 0, "ev", "old.png", "oldpic.png", false};
+        hunt.pending = {{false}, 3, 0, "ev", "old.png", "oldpic.png"};
         hunt.scan("start|2|0");
         QCOMPARE(hunt.pending.hours, qint64(2));
         QCOMPARE(hunt.pending.eventID, QStringLiteral("ev"));

@@ -19,7 +19,7 @@ bool scanImage(ChallengeShell& shell, const QString& path)
     auto* home = qobject_cast<LWFirstViewController*>(
         shell.delegate->navigationControllerAt(0)->topViewController());
     home->scanButtonTapped();
-    LWBarReaderViewController* reader = home->scanner->barReader;
+    LWBarReaderViewController* reader = shell.hunt.scanner.barReader;
     if (!reader || !reader->isPresented())
         return false;
     QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);

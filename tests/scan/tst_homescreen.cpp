@@ -62,7 +62,7 @@ struct App {
     bool scan(const QImage& picture)
     {
         home->scanButtonTapped();
-        LWBarReaderViewController* reader = home->scanner->barReader;
+        LWBarReaderViewController* reader = hunt.scanner.barReader;
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(app.device.alerts.count(), 0);
 
         app.device.queue.advance(0.75); // the reader's second close request
-        QVERIFY(!app.home->scanner->barReader->isPresented());
+        QVERIFY(!app.hunt.scanner.barReader->isPresented());
     }
 
     void theTeamNameStartsTheCountdown()
@@ -173,10 +173,10 @@ private slots:
     {
         App app;
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
-        QPointer<LWBarReaderViewController> reader = app.home->scanner->barReader;
+        QPointer<LWBarReaderViewController> reader = app.hunt.scanner.barReader;
         app.device.queue.advance(0.75);
         app.home->scanButtonTapped();
-        QCOMPARE(app.home->scanner->barReader, reader); // no new reader
+        QCOMPARE(app.hunt.scanner.barReader, reader); // no new reader
         QVERIFY(!reader->isPresented());
     }
 
@@ -330,7 +330,7 @@ private slots:
         App app;
         QVERIFY(!app.scan(CodeImages::interleaved2of5("12345678")));
         QCOMPARE(app.device.alerts.count(), 0);
-        app.home->scanner->dismissOverlayView();
+        app.hunt.scanner.dismissOverlayView();
 
         QVERIFY(app.scan(CodeImages::ean13("400638133393")));
         QCOMPARE(app.device.alertTitles(), QStringList{"Invalid Hunt Code"});

@@ -40,7 +40,7 @@ struct App {
     LWBarReaderViewController* openReader()
     {
         QTest::mouseClick(home->btnScan, Qt::LeftButton);
-        LWBarReaderViewController* reader = home->scanner->barReader;
+        LWBarReaderViewController* reader = hunt.scanner.barReader;
         return reader && reader->isPresented() ? reader : nullptr;
     }
 
