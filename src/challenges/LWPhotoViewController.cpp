@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/PreferenceKeys.h"
+#include "hunt/Hunt.h"
 #include "hunt/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/Sharing.h"
@@ -61,7 +62,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
 
 } // namespace
 
-LWPhotoViewController::LWPhotoViewController(Platform& platform, QObject& hunt, QWidget* parent)
+LWPhotoViewController::LWPhotoViewController(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailViewController(platform, screenTitle, parent), hunt(hunt)
 {
     const QString paperButton = QStringLiteral(
@@ -113,7 +114,7 @@ void LWPhotoViewController::viewWillAppear()
     showDescription(preference(Key::chlgDesc));
     getImage();
     // Back before the last photo was stored: the players wait for it here too.
-    if (PhotoJob* job = PhotoJob::running(hunt, preference(Key::chlgID)); job && job != followed) {
+    if (PhotoJob* job = hunt.runningPhoto(preference(Key::chlgID)); job && job != followed) {
         showWaitPrompt();
         follow(job);
     }
@@ -121,7 +122,7 @@ void LWPhotoViewController::viewWillAppear()
 
 bool LWPhotoViewController::isComposing() const
 {
-    return PhotoJob::running(hunt, preference(Key::chlgID)) != nullptr;
+    return hunt.runningPhoto(preference(Key::chlgID)) != nullptr;
 }
 
 void LWPhotoViewController::follow(PhotoJob* job)
@@ -210,7 +211,7 @@ void LWPhotoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
     const PhotoJob::Challenge challenge{preference(Key::chlgID), preference(Key::picLogoName),
                                         preference(Key::questName), preference(Key::teamName),
                                         preference(Key::chlgTitle)};
-    follow(PhotoJob::start(platform, hunt, challenge, photo));
+    follow(hunt.startPhoto(challenge, photo));
 }
 
 void LWPhotoViewController::showWaitPrompt()

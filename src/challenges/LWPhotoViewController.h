@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class Hunt;
 class PhotoJob;
 class PhotoPicker;
 class WaitPrompt;
@@ -23,7 +24,7 @@ class LWPhotoViewController : public DetailViewController {
 public:
     static constexpr double delay = 0.75;
 
-    LWPhotoViewController(Platform& platform, QObject& hunt, QWidget* parent = nullptr);
+    LWPhotoViewController(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
     ~LWPhotoViewController() override;
 
     void takePicture();
@@ -58,7 +59,7 @@ private:
     QString preference(const QString& key) const;
     void layOut();
 
-    QObject& hunt;
+    Hunt& hunt;
     // What imgPhoto shows: the photo as taken, or the stored composite.
     QImage shownPhoto;
     QPointer<WaitPrompt> waitPrompt;

@@ -14,11 +14,11 @@
 #include "app/ScreenIdentifiers.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/HtmlCell.h"
+#include "hunt/Hunt.h"
 #include "platform/Console.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
-#include "store/AnswerEvents.h"
 #include "store/QuestStore.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
@@ -101,11 +101,18 @@ QPushButton* imageButton(QWidget* parent, const QRect& frame)
 
 } // namespace
 
-LWSecondViewController::LWSecondViewController(Platform& platform, QWidget* parent)
+LWSecondViewController::LWSecondViewController(Platform& platform, Hunt& hunt, QWidget* parent)
     : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
       store(platform.alerts, platform.documents)
 {
     buildViews();
+    // An answer written behind the list (a photo stored after its screen closed) shows at once.
+    connect(&hunt, &Hunt::answerWritten, this, [this] {
+        if (isVisible()) {
+            showChallenges();
+            reloadData();
+        }
+    });
 }
 
 void LWSecondViewController::buildViews()
@@ -138,13 +145,6 @@ void LWSecondViewController::buildViews()
     tableView->setItemDelegate(new ChallengeCellDelegate(tableView, platform.pagePictures));
 
     connect(btnAll, &QPushButton::clicked, this, &LWSecondViewController::allButtonTapped);
-    // An answer written behind the list (a photo stored after its screen closed) shows at once.
-    connect(&AnswerEvents::instance(), &AnswerEvents::answerWritten, this, [this] {
-        if (isVisible()) {
-            showChallenges();
-            reloadData();
-        }
-    });
     connect(btnComplete, &QPushButton::clicked, this,
             &LWSecondViewController::completeButtonTapped);
     connect(btnIncomplete, &QPushButton::clicked, this,

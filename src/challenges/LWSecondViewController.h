@@ -10,6 +10,7 @@
 #include "store/QuestStore.h"
 #include <QHash>
 
+class Hunt;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -24,7 +25,7 @@ class LWSecondViewController : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LWSecondViewController(Platform& platform, QWidget* parent = nullptr);
+    LWSecondViewController(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void viewWillAppear();

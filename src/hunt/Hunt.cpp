@@ -14,12 +14,12 @@
 #include "platform/Settings.h"
 #include "store/QuestFeed.h"
 
-Hunt::Hunt(Platform& platform, CodeReader* reader, QObject* parent)
-    : QObject(parent), platform(platform), store(platform.alerts, platform.documents),
+Hunt::Hunt(Platform& platform, CodeReader* reader, PhotoJob::Composer composer)
+    : platform(platform), store(platform.alerts, platform.documents),
       scanner(platform, [this](const QStringList& symbolTexts) { symbolsRead(symbolTexts); }),
       interpreter(std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending,
                                                     *this, reader ? *reader : scanner)),
-      feed(std::make_unique<QuestFeed>(platform, pending, *this))
+      feed(std::make_unique<QuestFeed>(platform, pending, *this)), composer(std::move(composer))
 {
 }
 
@@ -39,6 +39,23 @@ void Hunt::detach(HuntView* oldView)
 void Hunt::symbolsRead(const QStringList& symbolTexts)
 {
     interpreter->imagePickerControllerDidFinishPickingMediaWithInfo(symbolTexts);
+}
+
+PhotoJob* Hunt::startPhoto(const PhotoJob::Challenge& challenge, const QImage& photo)
+{
+    auto* job = new PhotoJob(platform, challenge, photo, composer, this);
+    photoJobs.append(job);
+    connect(job, &QObject::destroyed, this, [this, job] { photoJobs.removeOne(job); });
+    connect(job, &PhotoJob::answerWritten, this, &Hunt::answerWritten);
+    return job;
+}
+
+PhotoJob* Hunt::runningPhoto(const QString& chlgId) const
+{
+    for (PhotoJob* job : photoJobs)
+        if (job->isWaiting() && job->challengeId() == chlgId)
+            return job;
+    return nullptr;
 }
 
 void Hunt::teamNameConfirmed(qint64 hours, qint64 minutes)
@@ -135,7 +152,7 @@ void Hunt::alertViewDidDismissWithButtonIndex(int buttonIndex)
         platform.delegate->stopTimer();
     // A photo still on its way keeps only the player's album copy: its picture, answer and
     // upload would land in the new hunt.
-    for (PhotoJob* job : findChildren<PhotoJob*>(QString(), Qt::FindDirectChildrenOnly))
+    for (PhotoJob* job : std::as_const(photoJobs))
         job->huntWiped();
     store.delPictures();
 

@@ -7,6 +7,7 @@
 
 #include "hunt/HuntFlow.h"
 #include "hunt/PendingHunt.h"
+#include "hunt/PhotoJob.h"
 #include "scan/ScannerControl.h"
 #include "store/FeedHost.h"
 #include "store/QuestStore.h"
@@ -25,8 +26,10 @@ class Hunt : public QObject, public HuntFlow, public FeedHost {
     Q_OBJECT
 
 public:
-    // The interpreter closes `reader` after a scan; without one, the hunt's own scanner.
-    explicit Hunt(Platform& platform, CodeReader* reader = nullptr, QObject* parent = nullptr);
+    // The interpreter closes `reader` after a scan; without one, the hunt's own scanner. Photos
+    // are made with `composer`; without one, with the real composition.
+    explicit Hunt(Platform& platform, CodeReader* reader = nullptr,
+                  PhotoJob::Composer composer = {});
     ~Hunt() override;
 
     // The screen that shows the hunt; a later view replaces the earlier one. A view detaches
@@ -38,6 +41,12 @@ public:
     void symbolsRead(const QStringList& symbolTexts);
     // The team confirmed its name: the countdown starts and the scan button shows the hunt.
     void teamNameConfirmed(qint64 hours, qint64 minutes);
+    // A photo taken for `challenge` goes into the hunt; the job runs to its end whatever
+    // happens to the screen that took it.
+    PhotoJob* startPhoto(const PhotoJob::Challenge& challenge, const QImage& photo);
+    // The photo of `chlgId` that the players still wait on, if any.
+    PhotoJob* runningPhoto(const QString& chlgId) const;
+
     // The answer to "Reset Quest?": 0 keeps the hunt, 1 wipes it and starts again.
     void alertViewDidDismissWithButtonIndex(int buttonIndex);
 
@@ -65,6 +74,12 @@ public:
     std::unique_ptr<CodeInterpreter> interpreter;
     std::unique_ptr<QuestFeed> feed;
 
+signals:
+    // An answer was written behind the screens (a photo stored after its screen closed).
+    void answerWritten();
+
 private:
     HuntView* view = nullptr;
+    PhotoJob::Composer composer;
+    QList<PhotoJob*> photoJobs; // each removed as it ends
 };

@@ -16,18 +16,11 @@
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
 #include "platform/WholeFile.h"
-#include "store/AnswerEvents.h"
 #include "store/QuestStore.h"
 
 namespace {
 
 const QByteArray updateAnswerSql = "UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?";
-
-PhotoJob::Composer& composer()
-{
-    static PhotoJob::Composer current;
-    return current;
-}
 
 // Challenge ids are the rows' integer ids; nothing else may name a file in the documents folder.
 bool isChallengeId(const QString& id)
@@ -38,30 +31,16 @@ bool isChallengeId(const QString& id)
 
 } // namespace
 
-PhotoJob* PhotoJob::start(Platform& platform, QObject& owner, const Challenge& challenge,
-                          const QImage& photo)
-{
-    auto* job = new PhotoJob(platform, owner, challenge, photo);
-    platform.queue.after(
-        delay, [job] { job->composeLater(); }, job);
-    return job;
-}
-
-PhotoJob::PhotoJob(Platform& platform, QObject& owner, const Challenge& challenge,
-                   const QImage& photo)
-    : QObject(&owner), platform(platform), challenge(challenge), photo(photo)
+PhotoJob::PhotoJob(Platform& platform, const Challenge& challenge, const QImage& photo,
+                   Composer composer, QObject* owner)
+    : QObject(owner), platform(platform), challenge(challenge), photo(photo),
+      composer(composer ? std::move(composer) : Composer(&PhotoJob::compose))
 {
     connect(&composition, &QFutureWatcher<Composed>::finished, this,
             [this] { composed(composition.result()); });
     connect(&uploadJpeg, &QFutureWatcher<QByteArray>::finished, this, &PhotoJob::uploadWhenReady);
-}
-
-PhotoJob* PhotoJob::running(QObject& owner, const QString& chlgId)
-{
-    for (PhotoJob* job : owner.findChildren<PhotoJob*>(QString(), Qt::FindDirectChildrenOnly))
-        if (job->waiting && !job->wiped && job->challenge.chlgId == chlgId)
-            return job;
-    return nullptr;
+    platform.queue.after(
+        delay, [this] { composeLater(); }, this);
 }
 
 QString PhotoJob::imagePath(const QString& documentsPath, const QString& chlgId)
@@ -79,11 +58,6 @@ PhotoJob::Composed PhotoJob::compose(const QImage& photo, const std::optional<QI
     return result;
 }
 
-void PhotoJob::setComposer(Composer replacement)
-{
-    composer() = std::move(replacement);
-}
-
 void PhotoJob::composeLater()
 {
     if (photo.isNull()) {
@@ -94,7 +68,7 @@ void PhotoJob::composeLater()
     }
     if (!logo)
         logo = PhotoComposite::watermarkLogo(challenge.picLogoName, platform.documents.path());
-    const Composer work = composer() ? composer() : Composer(&PhotoJob::compose);
+    const Composer work = composer;
     // A full-size photo takes a while: off the main thread, so the wait prompt keeps spinning.
     // Everything it touches is a copy.
     composition.setFuture(
@@ -138,7 +112,7 @@ void PhotoJob::composed(const Composed& result)
         const QuestStore::Write written =
             store.updateRows(updateAnswerSql, {challenge.chlgId, challenge.chlgId});
         if (written == QuestStore::Write::Written)
-            emit AnswerEvents::instance().answerWritten();
+            emit answerWritten();
         if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
             platform.alerts.show(QStringLiteral("Uh Oh!"),
                                  QStringLiteral("Unable to save answer. Please try again."),

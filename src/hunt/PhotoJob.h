@@ -38,19 +38,16 @@ public:
     using Composer =
         std::function<Composed(const QImage& photo, const std::optional<QImage>& logo)>;
 
-    // Starts the work on `photo` under `owner` (the hunt); a null photo (nothing that can be
-    // composed was taken) only ends the wait.
-    static PhotoJob* start(Platform& platform, QObject& owner, const Challenge& challenge,
-                           const QImage& photo);
-    // The photo of `chlgId` still on its way under `owner`, if any.
-    static PhotoJob* running(QObject& owner, const QString& chlgId);
+    // Starts the work on `photo` with `composer` (the real composition when empty) under
+    // `owner` (the hunt); a null photo (nothing that can be composed was taken) only ends the
+    // wait.
+    PhotoJob(Platform& platform, const Challenge& challenge, const QImage& photo, Composer composer,
+             QObject* owner);
     // The challenge's picture file; empty for an id that cannot name one.
     static QString imagePath(const QString& documentsPath, const QString& chlgId);
 
     // The real composition: watermark, then the PNG of the stored picture.
     static Composed compose(const QImage& photo, const std::optional<QImage>& logo);
-    // Tests hold a composition open with their own; empty restores the real one.
-    static void setComposer(Composer composer);
 
     // The hunt this photo answers was wiped by a reset. The album copy is the player's own
     // photo and is still made; the challenge picture, the answer and the upload belonged to the
@@ -66,10 +63,10 @@ signals:
     void stored(const QImage& photo);
     // The wait is over: the photo is stored (or there was none) and the probe has answered.
     void settled();
+    // The challenge's answer was written, for the screens that list answers.
+    void answerWritten();
 
 private:
-    PhotoJob(Platform& platform, QObject& owner, const Challenge& challenge, const QImage& photo);
-
     void composeLater();
     void composed(const Composed& result);
     void albumReported(const QString& error);
@@ -82,6 +79,7 @@ private:
     Platform& platform;
     Challenge challenge;
     QImage photo;
+    Composer composer;
     // Read when the composition starts, or at a wipe, before the reset removes the quest's logo.
     std::optional<std::optional<QImage>> logo;
     QFutureWatcher<Composed> composition;

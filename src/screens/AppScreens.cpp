@@ -29,8 +29,9 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
             hunt.teamNameConfirmed(hours, minutes);
         });
     });
-    storyboard.registerScreen(
-        ScreenId::second, [](Platform& platform) { return new LWSecondViewController(platform); });
+    storyboard.registerScreen(ScreenId::second, [&hunt](Platform& platform) {
+        return new LWSecondViewController(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::challengeDetails, [](Platform& platform) {
         return new LWChallengeViewController(platform);
     });

@@ -133,7 +133,7 @@ struct App {
         LWThirdViewController freshPoints(device.platform);
         freshPoints.resize(points()->size());
         freshPoints.show();
-        LWSecondViewController freshList(device.platform);
+        LWSecondViewController freshList(device.platform, hunt);
         freshList.show();
         QCOMPARE(shown(points()), shown(&freshPoints));
         QCOMPARE(shown(list()), shown(&freshList));

@@ -30,7 +30,10 @@ inline const QString demoQuestCode =
 // The whole app on a fresh device with the challenge list's tab showing, and a quest store to
 // fill the list with, as codes scanned or downloaded would.
 struct ChallengeShell {
-    explicit ChallengeShell(int height = 568) : store(device.alerts, device.documents)
+    // Photos are made with `composer` (the real composition when empty).
+    explicit ChallengeShell(int height = 568, PhotoJob::Composer composer = {})
+        : hunt(device.platform, nullptr, std::move(composer)),
+          store(device.alerts, device.documents)
     {
         device.settings.screenHeight = height;
         registerAppScreens(device.storyboard, hunt);
@@ -156,7 +159,7 @@ struct ChallengeShell {
     void settle() { device.queue.advance(0); }
 
     TestDevice device;
-    Hunt hunt{device.platform};
+    Hunt hunt;
     QuestStore store;
     std::unique_ptr<LWAppDelegate> delegate;
     QList<QUrl> opened;

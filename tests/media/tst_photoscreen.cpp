@@ -37,8 +37,9 @@ QImage asRgb(const QImage& image)
 
 // The app with one photo challenge in the list, the hunt running for "Blue & Gold".
 struct PhotoHunt {
-    explicit PhotoHunt(const QString& category = QStringLiteral("photo"), int height = 568)
-        : shell(height)
+    explicit PhotoHunt(const QString& category = QStringLiteral("photo"), int height = 568,
+                       PhotoJob::Composer composer = {})
+        : shell(height, std::move(composer))
     {
         id = shell.addChallenge(category, "Fountain Selfie", "Everyone in the fountain\\'s spray");
         chlgId = QString::number(id);
@@ -102,19 +103,19 @@ struct PhotoHunt {
 
 // Holds every composition open until released; the real composition then runs.
 struct HeldComposition {
-    HeldComposition()
+    // The composer to make the hunt's photos with.
+    PhotoJob::Composer composer()
     {
-        PhotoJob::setComposer([this](const QImage& photo, const std::optional<QImage>& logo) {
+        return [this](const QImage& photo, const std::optional<QImage>& logo) {
             entered.release();
             held.acquire();
             return PhotoJob::compose(photo, logo);
-        });
+        };
     }
     ~HeldComposition()
     {
         held.release(100);
         QThreadPool::globalInstance()->waitForDone();
-        PhotoJob::setComposer({});
     }
     QSemaphore entered;
     QSemaphore held;
@@ -384,7 +385,7 @@ private slots:
         QFETCH(bool, duringComposition);
         QFETCH(bool, albumFails);
         HeldComposition composition;
-        PhotoHunt hunt;
+        PhotoHunt hunt("photo", 568, composition.composer());
         QuestServerProcess server;
         hunt.serve(server);
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
@@ -478,7 +479,7 @@ private slots:
     {
         QFETCH(bool, duringComposition);
         HeldComposition composition;
-        PhotoHunt hunt;
+        PhotoHunt hunt("photo", 568, composition.composer());
         QuestServerProcess server;
         hunt.serve(server);
         QPointer<LWPhotoViewController> screen = hunt.open();
@@ -516,7 +517,7 @@ private slots:
     void comingBackWhileThePhotoIsMadeWaitsForIt()
     {
         HeldComposition composition;
-        PhotoHunt hunt;
+        PhotoHunt hunt("photo", 568, composition.composer());
         QPointer<LWPhotoViewController> screen = hunt.open();
         hunt.pick(screen, photo({800, 600}));
         hunt.shell.device.queue.advance(LWPhotoViewController::delay);
