@@ -6,7 +6,7 @@
 #include <QListView>
 #include <QScrollBar>
 
-#include "challenges/LWSecondViewController.h"
+#include "challenges/ChallengeListScreen.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
 #include "store/QuestStore.h"

@@ -4,8 +4,8 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "scan/BarcodeDecoder.h"
-#include "scan/LWBarReaderViewController.h"
 #include "scan/LightSwitch.h"
+#include "scan/ReaderScreen.h"
 #include "ui/ImageNamed.h"
 #include "ui/Storyboard.h"
 

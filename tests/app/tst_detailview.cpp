@@ -3,7 +3,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 #include "app/PlaceholderScreen.h"
 #include "app/PreferenceKeys.h"
 #include "common/Screenshots.h"

@@ -8,10 +8,10 @@
 
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
-#include "challenges/LWSecondViewController.h"
+#include "challenges/ChallengeListScreen.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
-#include "scoring/LWThirdViewController.h"
+#include "scoring/PointsScreen.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"

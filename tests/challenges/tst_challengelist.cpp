@@ -3,8 +3,8 @@
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/LWChallengeViewController.h"
-#include "challenges/LWMultiViewController.h"
+#include "challenges/MultipleChoiceScreen.h"
+#include "challenges/TriviaScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/GoldenFile.h"
 

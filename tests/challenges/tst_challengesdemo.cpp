@@ -5,14 +5,14 @@
 
 #include "app/PreferenceKeys.h"
 #include "challenges/AnswerTextView.h"
-#include "challenges/LWChallengeViewController.h"
-#include "challenges/LWMultiViewController.h"
+#include "challenges/MultipleChoiceScreen.h"
+#include "challenges/TriviaScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 
 class ChallengesDemoTest : public QObject {

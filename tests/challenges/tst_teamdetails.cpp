@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/LWTeamDetailsViewController.h"
+#include "challenges/TeamNameScreen.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 

@@ -11,15 +11,15 @@
 
 #include "FailingPositionSource.h"
 #include "app/PreferenceKeys.h"
-#include "challenges/LWCheckInViewController.h"
+#include "challenges/CheckInScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "platform/qt/QtLocation.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
-#include "scoring/LWThirdViewController.h"
+#include "scoring/PointsScreen.h"
 #include "ui/QtAlertPresenter.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
-#include "challenges/LWDrawViewController.h"
+#include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/FileSizeLimit.h"
 #include "common/Screenshots.h"

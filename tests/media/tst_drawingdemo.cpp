@@ -7,14 +7,14 @@
 #include <cmath>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/LWDrawViewController.h"
+#include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
 #include "platform/qt/QtAlbum.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 #include "ui/DesktopShare.h"
 

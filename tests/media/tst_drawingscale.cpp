@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "challenges/LWDrawViewController.h"
+#include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "media/DrawingCanvas.h"
 

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/LWPhotoViewController.h"
+#include "challenges/PhotoScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/FileSizeLimit.h"
 #include "common/QuestRows.h"

@@ -10,7 +10,7 @@
 
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
-#include "challenges/LWDrawViewController.h"
+#include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/QuestServerProcess.h"
 #include "common/RecordingAlbum.h"

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "challenges/LWPhotoViewController.h"
+#include "challenges/PhotoScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/ServerProcess.h"
 #include "media/PhotoPicker.h"

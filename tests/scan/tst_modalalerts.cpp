@@ -4,15 +4,15 @@
 #include <QtTest>
 
 #include "app/LWAppDelegate.h"
-#include "challenges/LWTeamDetailsViewController.h"
+#include "challenges/TeamNameScreen.h"
 #include "common/CodeImages.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 #include "screens/AppScreens.h"
-#include "screens/LWFirstViewController.h"
+#include "screens/HomeScreen.h"
 #include "ui/NavigationController.h"
 #include "ui/QtAlertPresenter.h"
 

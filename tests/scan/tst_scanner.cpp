@@ -12,7 +12,7 @@
 #include "common/CodeImages.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 
 using TorchMode = LWBarReaderViewController::TorchMode;

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 #include "store/QuestStore.h"
 
 class DrawingCanvas;

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "challenges/LWMultiViewController.h"
+#include "challenges/MultipleChoiceScreen.h"
 
 #include <QLabel>
 #include <QListView>

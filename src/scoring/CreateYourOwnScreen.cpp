@@ -1,4 +1,4 @@
-#include "scoring/CreateYourOwnViewController.h"
+#include "scoring/CreateYourOwnScreen.h"
 
 #include "platform/Platform.h"
 #include "platform/Settings.h"

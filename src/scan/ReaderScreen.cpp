@@ -1,4 +1,4 @@
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 
 #include "platform/PhoneArea.h"
 #include "platform/Platform.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 #include "platform/Location.h"
 #include "store/QuestStore.h"
 

@@ -1,4 +1,4 @@
-#include "scoring/LWApprovalViewController.h"
+#include "scoring/ApprovalScreen.h"
 
 #include <QDir>
 #include <QEvent>

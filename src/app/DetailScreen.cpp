@@ -1,4 +1,4 @@
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "scoring/LWUpcomingViewController.h"
+#include "scoring/UpcomingEventsScreen.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "challenges/LWChallengeViewController.h"
+#include "challenges/TriviaScreen.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 #include "store/QuestStore.h"
 
 class AnswerTextView;

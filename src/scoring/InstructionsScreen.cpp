@@ -1,4 +1,4 @@
-#include "scoring/LWInstructionsViewController.h"
+#include "scoring/InstructionsScreen.h"
 
 #include "platform/Platform.h"
 #include "scoring/InformationPages.h"

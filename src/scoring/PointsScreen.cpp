@@ -1,4 +1,4 @@
-#include "scoring/LWThirdViewController.h"
+#include "scoring/PointsScreen.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 #include "challenges/AnswerTable.h"
 #include "store/QuestStore.h"
 

@@ -1,4 +1,4 @@
-#include "challenges/LWCheckInViewController.h"
+#include "challenges/CheckInScreen.h"
 
 #include <QPushButton>
 

@@ -1,4 +1,4 @@
-#include "challenges/LWDrawViewController.h"
+#include "challenges/DrawingScreen.h"
 
 #include <QDir>
 #include <QFile>

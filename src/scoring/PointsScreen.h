@@ -20,8 +20,8 @@ struct Platform;
 
 // The points tab: the team name, the approved points over the total, the points won from points
 // codes with one line per code, and the prizes with their counts. Brought up to date from the
-// quest database at every appearance (PointsTally reads only what changed); it writes nothing. Five taps on its labels open the approval screen (after
-// the host PIN, when one is set).
+// quest database at every appearance (PointsTally reads only what changed); it writes nothing. Five
+// taps on its labels open the approval screen (after the host PIN, when one is set).
 class LWThirdViewController : public QWidget {
     Q_OBJECT
 

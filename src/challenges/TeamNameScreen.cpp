@@ -1,4 +1,4 @@
-#include "challenges/LWTeamDetailsViewController.h"
+#include "challenges/TeamNameScreen.h"
 
 #include "app/PreferenceKeys.h"
 #include "platform/MainQueue.h"

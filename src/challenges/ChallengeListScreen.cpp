@@ -1,4 +1,4 @@
-#include "challenges/LWSecondViewController.h"
+#include "challenges/ChallengeListScreen.h"
 
 #include <algorithm>
 

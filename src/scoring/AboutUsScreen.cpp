@@ -1,4 +1,4 @@
-#include "scoring/LWAboutUsViewController.h"
+#include "scoring/AboutUsScreen.h"
 
 #include "platform/Platform.h"
 #include "platform/Settings.h"

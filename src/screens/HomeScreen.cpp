@@ -1,4 +1,4 @@
-#include "screens/LWFirstViewController.h"
+#include "screens/HomeScreen.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "challenges/LWPhotoViewController.h"
+#include "challenges/PhotoScreen.h"
 
 #include <QDir>
 #include <QFileInfo>
