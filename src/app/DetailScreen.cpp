@@ -31,8 +31,7 @@ constexpr double landscapeKeyboard = 162;
 
 } // namespace
 
-DetailViewController::DetailViewController(Platform& platform, const QString& title,
-                                           QWidget* parent)
+DetailScreen::DetailScreen(Platform& platform, const QString& title, QWidget* parent)
     : QWidget(parent), platform(platform), flipBackPlayer(platform.sounds, PageSound::pageflipback),
       title(title)
 {
@@ -64,29 +63,29 @@ DetailViewController::DetailViewController(Platform& platform, const QString& ti
         platform.keyboard, [this] { lift(); }, [this] { drop(); }, this);
 }
 
-DetailViewController::~DetailViewController() = default;
+DetailScreen::~DetailScreen() = default;
 
-void DetailViewController::backButtonTapped()
+void DetailScreen::backButtonTapped()
 {
     closeScreen();
 }
 
-bool DetailViewController::closeScreen()
+bool DetailScreen::closeScreen()
 {
     return PageFlip::back(platform, this, [this] { flipBackPlayer.play(); });
 }
 
-bool DetailViewController::timeIsUp()
+bool DetailScreen::timeIsUp()
 {
     return TimerExpiredCheck::timeIsUp(platform, timerExpired);
 }
 
-void DetailViewController::showDescription(const QString& description)
+void DetailScreen::showDescription(const QString& description)
 {
     showPage(DescriptionPage::forChallenge(description));
 }
 
-void DetailViewController::showPage(const QString& html, const QUrl& baseUrl)
+void DetailScreen::showPage(const QString& html, const QUrl& baseUrl)
 {
     // A screen fills its page before it first shows and again as it appears: the same page is
     // laid out once.
@@ -97,13 +96,13 @@ void DetailViewController::showPage(const QString& html, const QUrl& baseUrl)
     descriptionView->show();
 }
 
-void DetailViewController::setPageTitle(const QString& newTitle)
+void DetailScreen::setPageTitle(const QString& newTitle)
 {
     title = newTitle;
     update();
 }
 
-bool DetailViewController::event(QEvent* event)
+bool DetailScreen::event(QEvent* event)
 {
     if (event->type() == PageCurl::prepareEvent()) {
         appear();
@@ -113,7 +112,7 @@ bool DetailViewController::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void DetailViewController::showEvent(QShowEvent* event)
+void DetailScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The window coming back from the minimised state is no new appearance.
@@ -125,7 +124,7 @@ void DetailViewController::showEvent(QShowEvent* event)
     appear();
 }
 
-void DetailViewController::appear()
+void DetailScreen::appear()
 {
     timerExpired = TimerExpiredCheck::copy(platform.preferences);
     flipBackPlayer.load();
@@ -133,7 +132,7 @@ void DetailViewController::appear()
     viewWillAppear();
 }
 
-void DetailViewController::updateBackButton()
+void DetailScreen::updateBackButton()
 {
     // A root screen has nothing to go back to.
     const NavigationController* stack = NavigationController::of(this);
@@ -141,18 +140,18 @@ void DetailViewController::updateBackButton()
                         stack->topViewController() != this);
 }
 
-void DetailViewController::paintEvent(QPaintEvent*)
+void DetailScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintPaperPage(painter, this, title);
 }
 
-void DetailViewController::liftWhileEditing(QWidget* field)
+void DetailScreen::liftWhileEditing(QWidget* field)
 {
     field->installEventFilter(this);
 }
 
-bool DetailViewController::eventFilter(QObject* watched, QEvent* event)
+bool DetailScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn)
         editingBegan(static_cast<QWidget*>(watched));
@@ -161,7 +160,7 @@ bool DetailViewController::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DetailViewController::editingBegan(QWidget* field)
+void DetailScreen::editingBegan(QWidget* field)
 {
     if (editedField && editedField != field)
         editingEnded(); // focus moved straight from one field to the next
@@ -169,13 +168,13 @@ void DetailViewController::editingBegan(QWidget* field)
     keyboardLift->beginEditing();
 }
 
-void DetailViewController::editingEnded()
+void DetailScreen::editingEnded()
 {
     keyboardLift->endEditing();
     editedField = nullptr;
 }
 
-void DetailViewController::lift()
+void DetailScreen::lift()
 {
     if (!editedField || !window())
         return;
@@ -191,20 +190,20 @@ void DetailViewController::lift()
     moveTo(settledPos() - QPoint(0, distance));
 }
 
-void DetailViewController::drop()
+void DetailScreen::drop()
 {
     moveTo(settledPos() + QPoint(0, distance));
     distance = 0;
 }
 
-QPoint DetailViewController::settledPos() const
+QPoint DetailScreen::settledPos() const
 {
     return liftAnimation->state() == QAbstractAnimation::Running
                ? liftAnimation->endValue().toPoint()
                : pos();
 }
 
-void DetailViewController::moveTo(const QPoint& target)
+void DetailScreen::moveTo(const QPoint& target)
 {
     // From wherever a running move has got to, so a quick up and down pair up.
     const QPoint from = pos();

@@ -33,13 +33,13 @@ struct Platform;
 //         ...store the answer...
 //         closeScreen();
 //     }
-class DetailViewController : public QWidget {
+class DetailScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit DetailViewController(Platform& platform, const QString& title = QString(),
-                                  QWidget* parent = nullptr);
-    ~DetailViewController() override;
+    explicit DetailScreen(Platform& platform, const QString& title = QString(),
+                          QWidget* parent = nullptr);
+    ~DetailScreen() override;
 
     // The back button. This one only closes the screen.
     virtual void backButtonTapped();

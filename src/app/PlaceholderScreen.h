@@ -4,7 +4,7 @@
 
 // Stands in for a tab's root screen until the real screen registers itself under the identifier.
 // As a root it shows no back button.
-class PlaceholderScreen : public DetailViewController {
+class PlaceholderScreen : public DetailScreen {
     Q_OBJECT
 
 public:

@@ -101,7 +101,7 @@ QPushButton* imageButton(QWidget* parent, const QRect& frame)
 
 } // namespace
 
-LWSecondViewController::LWSecondViewController(Platform& platform, Hunt& hunt, QWidget* parent)
+ChallengeListScreen::ChallengeListScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
       store(platform.alerts, platform.documents)
 {
@@ -115,7 +115,7 @@ LWSecondViewController::LWSecondViewController(Platform& platform, Hunt& hunt, Q
     });
 }
 
-void LWSecondViewController::buildViews()
+void ChallengeListScreen::buildViews()
 {
     const QSize screen = platform.storyboard ? platform.storyboard->screenSize() : QSize(320, 568);
 
@@ -144,12 +144,11 @@ void LWSecondViewController::buildViews()
     tableView->setModel(model);
     tableView->setItemDelegate(new ChallengeCellDelegate(tableView, platform.pagePictures));
 
-    connect(btnAll, &QPushButton::clicked, this, &LWSecondViewController::allButtonTapped);
-    connect(btnComplete, &QPushButton::clicked, this,
-            &LWSecondViewController::completeButtonTapped);
+    connect(btnAll, &QPushButton::clicked, this, &ChallengeListScreen::allButtonTapped);
+    connect(btnComplete, &QPushButton::clicked, this, &ChallengeListScreen::completeButtonTapped);
     connect(btnIncomplete, &QPushButton::clicked, this,
-            &LWSecondViewController::incompleteButtonTapped);
-    connect(btnLogo, &QPushButton::clicked, this, &LWSecondViewController::lwLogoTapped);
+            &ChallengeListScreen::incompleteButtonTapped);
+    connect(btnLogo, &QPushButton::clicked, this, &ChallengeListScreen::lwLogoTapped);
     connect(tableView, &QListView::clicked, this,
             [this](const QModelIndex& index) { tableViewDidSelectRowAtIndexPath(index.row()); });
 
@@ -163,7 +162,7 @@ void LWSecondViewController::buildViews()
         setFilterImages("all2.png", "complete1.png", "incomplete1.png");
 }
 
-void LWSecondViewController::viewDidLoad()
+void ChallengeListScreen::viewDidLoad()
 {
     if (TabBarController* tabs = TabBarController::of(this))
         tabs->setItemImagesFor(this, imageNamed(QStringLiteral("challengesnew.png")),
@@ -171,7 +170,7 @@ void LWSecondViewController::viewDidLoad()
     lblHeader->setFont(AppFonts::font(AppFonts::header, 24));
 }
 
-void LWSecondViewController::showEvent(QShowEvent* event)
+void ChallengeListScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!loaded) {
@@ -181,7 +180,7 @@ void LWSecondViewController::showEvent(QShowEvent* event)
     viewWillAppear();
 }
 
-void LWSecondViewController::viewWillAppear()
+void ChallengeListScreen::viewWillAppear()
 {
     showChallenges();
     // The table is transparent and has no separator lines of its own (ChallengeControls).
@@ -189,50 +188,50 @@ void LWSecondViewController::viewWillAppear()
     flipPlayer.load();
 }
 
-void LWSecondViewController::setFilterImages(const char* all, const char* complete,
-                                             const char* incomplete)
+void ChallengeListScreen::setFilterImages(const char* all, const char* complete,
+                                          const char* incomplete)
 {
     btnAll->setIcon(QIcon(imageNamed(QString::fromLatin1(all))));
     btnComplete->setIcon(QIcon(imageNamed(QString::fromLatin1(complete))));
     btnIncomplete->setIcon(QIcon(imageNamed(QString::fromLatin1(incomplete))));
 }
 
-void LWSecondViewController::filterTapped(const QString& option)
+void ChallengeListScreen::filterTapped(const QString& option)
 {
     setViewOption(option);
     showChallenges();
     reloadData();
 }
 
-void LWSecondViewController::allButtonTapped()
+void ChallengeListScreen::allButtonTapped()
 {
     setFilterImages("all2.png", "complete1.png", "incomplete1.png");
     filterTapped(optionAll);
 }
 
-void LWSecondViewController::completeButtonTapped()
+void ChallengeListScreen::completeButtonTapped()
 {
     setFilterImages("all1.png", "complete2.png", "incomplete1.png");
     filterTapped(optionComplete);
 }
 
-void LWSecondViewController::incompleteButtonTapped()
+void ChallengeListScreen::incompleteButtonTapped()
 {
     setFilterImages("all1.png", "complete1.png", "incomplete2.png");
     filterTapped(optionIncomplete);
 }
 
-void LWSecondViewController::setViewOption(const QString& option)
+void ChallengeListScreen::setViewOption(const QString& option)
 {
     ::setViewOption(platform.preferences, option);
 }
 
-QString LWSecondViewController::getViewOption() const
+QString ChallengeListScreen::getViewOption() const
 {
     return ::getViewOption(platform.preferences);
 }
 
-void LWSecondViewController::showChallenges()
+void ChallengeListScreen::showChallenges()
 {
     const QString option = getViewOption();
     const ListStatements& statements = option == optionComplete     ? selectComplete
@@ -311,7 +310,7 @@ void LWSecondViewController::showChallenges()
     }
 }
 
-void LWSecondViewController::replaceRow(qint64 id, const QList<SqlRow>& now)
+void ChallengeListScreen::replaceRow(qint64 id, const QList<SqlRow>& now)
 {
     QList<SqlRow>& read = lastRead.rows;
     // The list's rows stand for the rows read, one for one, unless a placeholder stands alone.
@@ -346,13 +345,13 @@ void LWSecondViewController::replaceRow(qint64 id, const QList<SqlRow>& now)
     }
 }
 
-void LWSecondViewController::edit(int first, int removed, const QList<ChallengeRow>& rows)
+void ChallengeListScreen::edit(int first, int removed, const QList<ChallengeRow>& rows)
 {
     if (!rebuild)
         edits.append({first, removed, rows});
 }
 
-void LWSecondViewController::reloadData()
+void ChallengeListScreen::reloadData()
 {
     if (!rebuild) {
         // Only the rows that changed are measured and put in their place.
@@ -380,13 +379,12 @@ void LWSecondViewController::reloadData()
     model->reload(arrayChallenges, heights);
 }
 
-int LWSecondViewController::tableViewNumberOfRowsInSection(int) const
+int ChallengeListScreen::tableViewNumberOfRowsInSection(int) const
 {
     return int(arrayChallenges.size());
 }
 
-int LWSecondViewController::rememberedHeight(const ChallengeRow& row,
-                                             QHash<QString, int>& into) const
+int ChallengeListScreen::rememberedHeight(const ChallengeRow& row, QHash<QString, int>& into) const
 {
     const QString text = rowText(row);
     auto known = rowHeights.constFind(text);
@@ -395,12 +393,12 @@ int LWSecondViewController::rememberedHeight(const ChallengeRow& row,
     return height;
 }
 
-int LWSecondViewController::tableViewHeightForRowAtIndexPath(int row) const
+int ChallengeListScreen::tableViewHeightForRowAtIndexPath(int row) const
 {
     return measuredHeight(arrayChallenges.value(row));
 }
 
-int LWSecondViewController::measuredHeight(const ChallengeRow& row) const
+int ChallengeListScreen::measuredHeight(const ChallengeRow& row) const
 {
     const QFontMetrics metrics(AppFonts::font(AppFonts::body, 14));
     // Measured no wider than the row's page lays the text out, so no row cuts off its last line.
@@ -412,12 +410,12 @@ int LWSecondViewController::measuredHeight(const ChallengeRow& row) const
     return measured.height() + 20;
 }
 
-ChallengeCell LWSecondViewController::tableViewCellForRowAtIndexPath(int row) const
+ChallengeCell ChallengeListScreen::tableViewCellForRowAtIndexPath(int row) const
 {
     return challengeCell(arrayChallenges.value(row), row);
 }
 
-void LWSecondViewController::tableViewDidSelectRowAtIndexPath(int index)
+void ChallengeListScreen::tableViewDidSelectRowAtIndexPath(int index)
 {
     if (index < 0 || index >= arrayChallenges.size())
         return;
@@ -431,7 +429,7 @@ void LWSecondViewController::tableViewDidSelectRowAtIndexPath(int index)
     PageFlip::forward(platform, navigation, identifier, [this] { playPageFlip(); });
 }
 
-void LWSecondViewController::writeHandOff(const ChallengeRow& row)
+void ChallengeListScreen::writeHandOff(const ChallengeRow& row)
 {
     Preferences& preferences = platform.preferences;
     const QString category = row.value(RowField::category);
@@ -454,18 +452,18 @@ void LWSecondViewController::writeHandOff(const ChallengeRow& row)
     preferences.synchronize();
 }
 
-void LWSecondViewController::playPageFlip()
+void ChallengeListScreen::playPageFlip()
 {
     flipPlayer.play();
 }
 
-void LWSecondViewController::lwLogoTapped()
+void ChallengeListScreen::lwLogoTapped()
 {
     if (platform.openURL)
         platform.openURL(platform.settings.productSite);
 }
 
-void LWSecondViewController::paintEvent(QPaintEvent*)
+void ChallengeListScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintPaperPage(painter, this, QString());

@@ -21,11 +21,11 @@ struct Platform;
 // each time it appears, so an answer given on a detail screen shows at once; rows scanned since
 // the last showing are read alone and put on top (AppendCursor). Tapping a challenge hands it
 // to its detail screen through the preference store and opens that screen with a page flip.
-class LWSecondViewController : public QWidget {
+class ChallengeListScreen : public QWidget {
     Q_OBJECT
 
 public:
-    LWSecondViewController(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    ChallengeListScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void viewWillAppear();

@@ -25,9 +25,9 @@ bool busy = false;
 bool locationReceived = false;
 QPointer<WaitPrompt> waitPrompt;
 // The screen whose attempt is running, so leaving it can end that attempt.
-LWCheckInViewController* attemptOwner = nullptr;
+CheckInScreen* attemptOwner = nullptr;
 
-void setBusy(LWCheckInViewController* owner)
+void setBusy(CheckInScreen* owner)
 {
     busy = owner != nullptr;
     attemptOwner = owner;
@@ -35,25 +35,25 @@ void setBusy(LWCheckInViewController* owner)
 
 } // namespace
 
-LWCheckInViewController::LWCheckInViewController(Platform& platform, QWidget* parent)
-    : DetailViewController(platform, QStringLiteral("CHECK-IN"), parent),
+CheckInScreen::CheckInScreen(Platform& platform, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("CHECK-IN"), parent),
       store(platform.alerts, platform.documents)
 {
     buildViews();
     viewDidLoad();
 }
 
-LWCheckInViewController::~LWCheckInViewController()
+CheckInScreen::~CheckInScreen()
 {
     abandonAttempt();
 }
 
-bool LWCheckInViewController::checkInBusy()
+bool CheckInScreen::checkInBusy()
 {
     return busy;
 }
 
-void LWCheckInViewController::buildViews()
+void CheckInScreen::buildViews()
 {
     const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
     const int pageHeight = compact ? 200 : 260;
@@ -62,27 +62,27 @@ void LWCheckInViewController::buildViews()
     btnCheckIn = ChallengeControls::actionButton(this, QStringLiteral("Check In"),
                                                  QRect(70, 84 + pageHeight + 20, 180, 40));
     btnCheckIn->setObjectName(QStringLiteral("btnCheckIn"));
-    connect(btnCheckIn, &QPushButton::clicked, this, &LWCheckInViewController::checkIn);
+    connect(btnCheckIn, &QPushButton::clicked, this, &CheckInScreen::checkIn);
 }
 
-void LWCheckInViewController::viewDidLoad()
+void CheckInScreen::viewDidLoad()
 {
     chlgView->setAttribute(Qt::WA_TranslucentBackground);
     chlgView->setAutoFillBackground(false);
 }
 
-void LWCheckInViewController::viewWillAppear()
+void CheckInScreen::viewWillAppear()
 {
     showDescription(platform.preferences.string(Key::chlgDesc).value_or(QString()));
 }
 
-void LWCheckInViewController::log(const QString& message)
+void CheckInScreen::log(const QString& message)
 {
     if (platform.logger)
         platform.logger->log(message);
 }
 
-void LWCheckInViewController::hidePromptLater()
+void CheckInScreen::hidePromptLater()
 {
     const QPointer<WaitPrompt> prompt = waitPrompt;
     if (!prompt)
@@ -96,7 +96,7 @@ void LWCheckInViewController::hidePromptLater()
         prompt);
 }
 
-void LWCheckInViewController::checkIn()
+void CheckInScreen::checkIn()
 {
     if (busy)
         return;
@@ -137,7 +137,7 @@ void LWCheckInViewController::checkIn()
     }
 }
 
-void LWCheckInViewController::startLocating(Start start)
+void CheckInScreen::startLocating(Start start)
 {
     // Left (or ended) while the prompt's delay ran.
     if (attemptOwner != this)
@@ -172,7 +172,7 @@ static void releaseManager(Location* location, QPointer<QObject>& manager)
     }
 }
 
-void LWCheckInViewController::didUpdateLocation(const GeoFix& fix)
+void CheckInScreen::didUpdateLocation(const GeoFix& fix)
 {
     currentLocation = fix;
     if (locationReceived)
@@ -184,7 +184,7 @@ void LWCheckInViewController::didUpdateLocation(const GeoFix& fix)
     findDistance();
 }
 
-void LWCheckInViewController::stopUpdatingLocations()
+void CheckInScreen::stopUpdatingLocations()
 {
     releaseManager(platform.location, locationManager);
     setBusy(nullptr);
@@ -196,7 +196,7 @@ void LWCheckInViewController::stopUpdatingLocations()
     hidePromptLater();
 }
 
-void LWCheckInViewController::didFailWithError(const LocationError& error)
+void CheckInScreen::didFailWithError(const LocationError& error)
 {
     switch (error.code) {
     case LocationError::AccessDenied:
@@ -216,8 +216,7 @@ void LWCheckInViewController::didFailWithError(const LocationError& error)
     }
 }
 
-double LWCheckInViewController::geoCodeUsingAddress(const QString& latitude,
-                                                    const QString& longitude) const
+double CheckInScreen::geoCodeUsingAddress(const QString& latitude, const QString& longitude) const
 {
     const double metres = platform.location
                               ? platform.location->distanceBetween(
@@ -227,7 +226,7 @@ double LWCheckInViewController::geoCodeUsingAddress(const QString& latitude,
     return metres * metresToMiles;
 }
 
-void LWCheckInViewController::findDistance()
+void CheckInScreen::findDistance()
 {
     const Preferences& preferences = platform.preferences;
     const QString latitude = preferences.string(Key::chlgLat).value_or(QString());
@@ -256,7 +255,7 @@ void LWCheckInViewController::findDistance()
     hidePromptLater();
 }
 
-bool LWCheckInViewController::checkedIn()
+bool CheckInScreen::checkedIn()
 {
     const QString chlgID = platform.preferences.string(Key::chlgID).value_or(QString());
     const QuestStore::Write written =
@@ -272,7 +271,7 @@ bool LWCheckInViewController::checkedIn()
     return false;
 }
 
-void LWCheckInViewController::abandonAttempt()
+void CheckInScreen::abandonAttempt()
 {
     if (attemptOwner != this)
         return;
@@ -280,7 +279,7 @@ void LWCheckInViewController::abandonAttempt()
     setBusy(nullptr);
 }
 
-void LWCheckInViewController::backButtonTapped()
+void CheckInScreen::backButtonTapped()
 {
     abandonAttempt();
     closeScreen();

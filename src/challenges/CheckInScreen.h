@@ -16,7 +16,7 @@ class WaitPrompt;
 //
 // An attempt is module-wide: while one runs on any check-in screen, further taps are ignored.
 // Leaving the screen cancels its attempt, so the next check-in screen is not blocked.
-class LWCheckInViewController : public DetailViewController {
+class CheckInScreen : public DetailScreen {
     Q_OBJECT
 
 public:
@@ -25,8 +25,8 @@ public:
     static constexpr int timeoutSeconds = 15;
     static constexpr double promptDelay = 0.75;
 
-    explicit LWCheckInViewController(Platform& platform, QWidget* parent = nullptr);
-    ~LWCheckInViewController() override;
+    explicit CheckInScreen(Platform& platform, QWidget* parent = nullptr);
+    ~CheckInScreen() override;
 
     void viewDidLoad();
     void checkIn();

@@ -54,15 +54,15 @@ QPushButton* toolButton(QWidget* parent, const QString& caption, const QRect& fr
 
 } // namespace
 
-LWDrawViewController::LWDrawViewController(Platform& platform, QWidget* parent)
-    : DetailViewController(platform, QStringLiteral("DRAWING"), parent),
+DrawingScreen::DrawingScreen(Platform& platform, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("DRAWING"), parent),
       store(platform.alerts, platform.documents)
 {
     buildViews();
     viewDidLoad();
 }
 
-void LWDrawViewController::buildViews()
+void DrawingScreen::buildViews()
 {
     const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
     const int pageHeight = compact ? 44 : 60;
@@ -104,37 +104,37 @@ void LWDrawViewController::buildViews()
     btnFacebook = toolButton(this, QStringLiteral("Post"), QRect(248, toolY, 52, 30));
     btnTwitter->setAccessibleName(QStringLiteral("Share to Twitter"));
     btnFacebook->setAccessibleName(QStringLiteral("Share to Facebook"));
-    connect(btnEraser, &QPushButton::clicked, this, &LWDrawViewController::eraserPressed);
-    connect(btnReset, &QPushButton::clicked, this, &LWDrawViewController::reset);
-    connect(btnSave, &QPushButton::clicked, this, &LWDrawViewController::saveAnswer);
-    connect(btnTwitter, &QPushButton::clicked, this, &LWDrawViewController::tweetButtonTapped);
-    connect(btnFacebook, &QPushButton::clicked, this, &LWDrawViewController::fbButtonTapped);
+    connect(btnEraser, &QPushButton::clicked, this, &DrawingScreen::eraserPressed);
+    connect(btnReset, &QPushButton::clicked, this, &DrawingScreen::reset);
+    connect(btnSave, &QPushButton::clicked, this, &DrawingScreen::saveAnswer);
+    connect(btnTwitter, &QPushButton::clicked, this, &DrawingScreen::tweetButtonTapped);
+    connect(btnFacebook, &QPushButton::clicked, this, &DrawingScreen::fbButtonTapped);
 }
 
-void LWDrawViewController::viewDidLoad()
+void DrawingScreen::viewDidLoad()
 {
     mainImage->setStrokeColor(Qt::black);
     mainImage->setBrush(brushWidth);
     mainImage->setOpacity(1);
 }
 
-void LWDrawViewController::viewWillAppear()
+void DrawingScreen::viewWillAppear()
 {
     showDescription(platform.preferences.string(Key::chlgDesc).value_or(QString()));
     getImage();
 }
 
-QString LWDrawViewController::chlgID() const
+QString DrawingScreen::chlgID() const
 {
     return platform.preferences.string(Key::chlgID).value_or(QString());
 }
 
-QString LWDrawViewController::imageFilePath() const
+QString DrawingScreen::imageFilePath() const
 {
     return QDir(platform.documents.path()).filePath(chlgID() + QStringLiteral(".png"));
 }
 
-void LWDrawViewController::pencilPressed(int tag)
+void DrawingScreen::pencilPressed(int tag)
 {
     if (tag < 0 || tag >= int(std::size(pencilColours)))
         return;
@@ -142,18 +142,18 @@ void LWDrawViewController::pencilPressed(int tag)
     mainImage->setStrokeColor(QColor(pencil.red, pencil.green, pencil.blue));
 }
 
-void LWDrawViewController::eraserPressed()
+void DrawingScreen::eraserPressed()
 {
     mainImage->setStrokeColor(Qt::white);
     mainImage->setOpacity(1);
 }
 
-void LWDrawViewController::reset()
+void DrawingScreen::reset()
 {
     mainImage->clear();
 }
 
-void LWDrawViewController::getImage()
+void DrawingScreen::getImage()
 {
     // Only when the screen opens: showing it again after another tab must not swap the strokes
     // drawn since for the stored file.
@@ -168,12 +168,12 @@ void LWDrawViewController::getImage()
         mainImage->setMainImage(stored);
 }
 
-QImage LWDrawViewController::picture() const
+QImage DrawingScreen::picture() const
 {
     return mainImage->snapshot(mainImage->devicePixelRatioF());
 }
 
-void LWDrawViewController::saveAnswer()
+void DrawingScreen::saveAnswer()
 {
     if (timeIsUp())
         return;
@@ -199,7 +199,7 @@ void LWDrawViewController::saveAnswer()
     updateAnswer();
 }
 
-void LWDrawViewController::imageDidFinishSavingWithError(const QString& error)
+void DrawingScreen::imageDidFinishSavingWithError(const QString& error)
 {
     if (!error.isEmpty()) {
         platform.alerts.show(saveErrorTitle, saveErrorMessage, {closeButton}, {}, this);
@@ -208,25 +208,25 @@ void LWDrawViewController::imageDidFinishSavingWithError(const QString& error)
     closeScreen();
 }
 
-void LWDrawViewController::updateAnswer()
+void DrawingScreen::updateAnswer()
 {
     const QString id = chlgID();
     ChallengeAnswer::write(store, platform.alerts, id, id);
 }
 
-void LWDrawViewController::tweetButtonTapped()
+void DrawingScreen::tweetButtonTapped()
 {
     Sharing::share(platform, Share::Service::Twitter, mainImage->isEmpty() ? QImage() : picture(),
                    noDrawing, this);
 }
 
-void LWDrawViewController::fbButtonTapped()
+void DrawingScreen::fbButtonTapped()
 {
     Sharing::share(platform, Share::Service::Facebook, mainImage->isEmpty() ? QImage() : picture(),
                    noDrawing, this);
 }
 
-void LWDrawViewController::backButtonTapped()
+void DrawingScreen::backButtonTapped()
 {
     if (!mainImage->isEmpty() && timerExpired != HuntState::expired) {
         saveAnswer(); // closes once the album has the drawing

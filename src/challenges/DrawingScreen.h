@@ -14,11 +14,11 @@ struct Platform;
 // ten pencil colours or with a white eraser; saving puts the drawing into the photo album, stores
 // it as the challenge's image file, marks the challenge answered and, once the album has taken
 // it, closes the screen. Leaving with a drawing on the canvas saves it the same way.
-class LWDrawViewController : public DetailViewController {
+class DrawingScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit LWDrawViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit DrawingScreen(Platform& platform, QWidget* parent = nullptr);
 
     void viewDidLoad();
     // Tags 0 to 9 choose a colour; any other tag changes nothing.

@@ -23,15 +23,15 @@ constexpr const char* selectChoices = "SELECT ANSWER FROM LWANSWERS WHERE CODEID
 
 } // namespace
 
-LWMultiViewController::LWMultiViewController(Platform& platform, QWidget* parent)
-    : DetailViewController(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
+MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
       store(platform.alerts, platform.documents)
 {
     buildViews();
     viewDidLoad();
 }
 
-void LWMultiViewController::buildViews()
+void MultipleChoiceScreen::buildViews()
 {
     const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
     const int pageHeight = compact ? 110 : 150;
@@ -59,12 +59,12 @@ void LWMultiViewController::buildViews()
                                                 QRect(70, tableY + tableHeight + 14, 180, 40));
     btnAnswer->hide();
 
-    connect(btnAnswer, &QPushButton::clicked, this, &LWMultiViewController::saveAnswer);
+    connect(btnAnswer, &QPushButton::clicked, this, &MultipleChoiceScreen::saveAnswer);
     connect(tblAnswers, &QListView::clicked, this,
             [this](const QModelIndex& index) { tableViewDidSelectRowAtIndexPath(index.row()); });
 }
 
-void LWMultiViewController::viewDidLoad()
+void MultipleChoiceScreen::viewDidLoad()
 {
     strCodeId = platform.preferences.string(Key::codeID).value_or(QString());
     strChosenAnswer = QString();
@@ -76,7 +76,7 @@ void LWMultiViewController::viewDidLoad()
     reloadData();
 }
 
-void LWMultiViewController::viewWillAppear()
+void MultipleChoiceScreen::viewWillAppear()
 {
     showDescription(platform.preferences.string(Key::chlgDesc).value_or(QString()));
     btnAnswer->show();
@@ -86,7 +86,7 @@ void LWMultiViewController::viewWillAppear()
     ScrollIndicators::flashWhenShown(tblAnswers, platform.queue);
 }
 
-void LWMultiViewController::showAnswers()
+void MultipleChoiceScreen::showAnswers()
 {
     const QuestStore::Rows choices = store.readRows(selectChoices, {leadingInteger(strCodeId)});
     if (choices.status == QuestStore::Rows::Status::NotOpened)
@@ -103,7 +103,7 @@ void LWMultiViewController::showAnswers()
     }
 }
 
-void LWMultiViewController::getAnswer()
+void MultipleChoiceScreen::getAnswer()
 {
     const std::optional<QString> answer =
         ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
@@ -111,22 +111,22 @@ void LWMultiViewController::getAnswer()
         strChosenAnswer = *answer;
 }
 
-void LWMultiViewController::reloadData()
+void MultipleChoiceScreen::reloadData()
 {
     model->reload(arrayAnswers.value_or(QStringList()), strChosenAnswer);
 }
 
-int LWMultiViewController::tableViewNumberOfRowsInSection(int) const
+int MultipleChoiceScreen::tableViewNumberOfRowsInSection(int) const
 {
     return arrayAnswers ? int(arrayAnswers->size()) : 0;
 }
 
-AnswerCell LWMultiViewController::tableViewCellForRowAtIndexPath(int row) const
+AnswerCell MultipleChoiceScreen::tableViewCellForRowAtIndexPath(int row) const
 {
     return answerCell(arrayAnswers.value_or(QStringList()), row, strChosenAnswer);
 }
 
-void LWMultiViewController::tableViewDidSelectRowAtIndexPath(int row)
+void MultipleChoiceScreen::tableViewDidSelectRowAtIndexPath(int row)
 {
     if (!arrayAnswers || row < 0 || row >= arrayAnswers->size())
         return;
@@ -134,7 +134,7 @@ void LWMultiViewController::tableViewDidSelectRowAtIndexPath(int row)
     reloadData();
 }
 
-void LWMultiViewController::saveAnswer()
+void MultipleChoiceScreen::saveAnswer()
 {
     if (timeIsUp())
         return;
@@ -149,7 +149,7 @@ void LWMultiViewController::saveAnswer()
     closeScreen();
 }
 
-void LWMultiViewController::backButtonTapped()
+void MultipleChoiceScreen::backButtonTapped()
 {
     if (timerExpired == HuntState::expired)
         closeScreen();

@@ -16,11 +16,11 @@ struct Platform;
 
 // One multiple-choice challenge, opened from the challenge list: its description, the choices
 // the feed brought for it (a check mark on the one picked) and the button that stores the pick.
-class LWMultiViewController : public DetailViewController {
+class MultipleChoiceScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit LWMultiViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit MultipleChoiceScreen(Platform& platform, QWidget* parent = nullptr);
 
     void viewDidLoad();
 

@@ -62,8 +62,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
 
 } // namespace
 
-LWPhotoViewController::LWPhotoViewController(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailViewController(platform, screenTitle, parent), hunt(hunt)
+PhotoScreen::PhotoScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : DetailScreen(platform, screenTitle, parent), hunt(hunt)
 {
     const QString paperButton = QStringLiteral(
         "QPushButton { color: #3b2a1a; background: #f7ecd2; border: 1px solid #b89b6a;"
@@ -99,17 +99,17 @@ LWPhotoViewController::LWPhotoViewController(Platform& platform, Hunt& hunt, QWi
                             static_cast<QWidget*>(btnReTakePhoto)})
         widget->hide();
 
-    connect(btnTakePhoto, &QPushButton::clicked, this, &LWPhotoViewController::takePicture);
-    connect(btnReTakePhoto, &QPushButton::clicked, this, &LWPhotoViewController::takePicture);
-    connect(btnTwitter, &QPushButton::clicked, this, &LWPhotoViewController::tweetButtonTapped);
-    connect(btnFacebook, &QPushButton::clicked, this, &LWPhotoViewController::fbButtonTapped);
+    connect(btnTakePhoto, &QPushButton::clicked, this, &PhotoScreen::takePicture);
+    connect(btnReTakePhoto, &QPushButton::clicked, this, &PhotoScreen::takePicture);
+    connect(btnTwitter, &QPushButton::clicked, this, &PhotoScreen::tweetButtonTapped);
+    connect(btnFacebook, &QPushButton::clicked, this, &PhotoScreen::fbButtonTapped);
     layOut();
 }
 
 // The photo's work goes on under the hunt; its signals stop reaching this screen.
-LWPhotoViewController::~LWPhotoViewController() = default;
+PhotoScreen::~PhotoScreen() = default;
 
-void LWPhotoViewController::viewWillAppear()
+void PhotoScreen::viewWillAppear()
 {
     showDescription(preference(Key::chlgDesc));
     getImage();
@@ -120,18 +120,18 @@ void LWPhotoViewController::viewWillAppear()
     }
 }
 
-bool LWPhotoViewController::isComposing() const
+bool PhotoScreen::isComposing() const
 {
     return hunt.runningPhoto(preference(Key::chlgID)) != nullptr;
 }
 
-void LWPhotoViewController::follow(PhotoJob* job)
+void PhotoScreen::follow(PhotoJob* job)
 {
     // An earlier photo's last steps (its album report) no longer concern this screen.
     if (followed)
         followed->disconnect(this);
     followed = job;
-    connect(job, &PhotoJob::stored, this, &LWPhotoViewController::showPhoto);
+    connect(job, &PhotoJob::stored, this, &PhotoScreen::showPhoto);
     auto endWait = [this] {
         if (waitPrompt)
             waitPrompt->remove();
@@ -144,12 +144,12 @@ void LWPhotoViewController::follow(PhotoJob* job)
     connect(job, &QObject::destroyed, this, endWait);
 }
 
-QString LWPhotoViewController::preference(const QString& key) const
+QString PhotoScreen::preference(const QString& key) const
 {
     return platform.preferences.string(key).value_or(QString());
 }
 
-void LWPhotoViewController::getImage()
+void PhotoScreen::getImage()
 {
     const QString path = PhotoJob::imagePath(platform.documents.path(), preference(Key::chlgID));
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -157,7 +157,7 @@ void LWPhotoViewController::getImage()
     showPhoto(QImage(path));
 }
 
-void LWPhotoViewController::showPhoto(const QImage& photo)
+void PhotoScreen::showPhoto(const QImage& photo)
 {
     imgPhoto->setPixmap(roundedPhoto(photo, imgPhoto->size(), devicePixelRatioF()));
     shownPhoto = photo;
@@ -172,7 +172,7 @@ void LWPhotoViewController::showPhoto(const QImage& photo)
         waitPrompt->raise();
 }
 
-void LWPhotoViewController::takePicture()
+void PhotoScreen::takePicture()
 {
     if (timeIsUp())
         return;
@@ -185,23 +185,23 @@ void LWPhotoViewController::takePicture()
     if (!photoPicker) {
         photoPicker = new PhotoPicker(platform, window());
         connect(photoPicker, &PhotoPicker::didFinishPickingMediaWithInfo, this,
-                &LWPhotoViewController::imagePickerControllerDidFinishPickingMediaWithInfo);
+                &PhotoScreen::imagePickerControllerDidFinishPickingMediaWithInfo);
         connect(photoPicker, &PhotoPicker::didCancel, this,
-                &LWPhotoViewController::imagePickerControllerDidCancel);
+                &PhotoScreen::imagePickerControllerDidCancel);
         // The picker covers the window, not this screen: it goes when the screen goes.
         connect(this, &QObject::destroyed, photoPicker, &QObject::deleteLater);
     }
     photoPicker->present(this);
 }
 
-void LWPhotoViewController::imagePickerControllerDidCancel()
+void PhotoScreen::imagePickerControllerDidCancel()
 {
     if (photoPicker)
         photoPicker->dismiss();
 }
 
-void LWPhotoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
-    const QString& mediaType, const QImage& originalImage)
+void PhotoScreen::imagePickerControllerDidFinishPickingMediaWithInfo(const QString& mediaType,
+                                                                     const QImage& originalImage)
 {
     showWaitPrompt();
     if (photoPicker)
@@ -214,36 +214,36 @@ void LWPhotoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
     follow(hunt.startPhoto(challenge, photo));
 }
 
-void LWPhotoViewController::showWaitPrompt()
+void PhotoScreen::showWaitPrompt()
 {
     if (waitPrompt)
         waitPrompt->remove();
     waitPrompt = WaitPrompt::showOver(this);
 }
 
-void LWPhotoViewController::tweetButtonTapped()
+void PhotoScreen::tweetButtonTapped()
 {
     share(true);
 }
 
-void LWPhotoViewController::fbButtonTapped()
+void PhotoScreen::fbButtonTapped()
 {
     share(false);
 }
 
-void LWPhotoViewController::share(bool twitter)
+void PhotoScreen::share(bool twitter)
 {
     Sharing::share(platform, twitter ? Share::Service::Twitter : Share::Service::Facebook,
                    shownPhoto, noPicture, this);
 }
 
-void LWPhotoViewController::resizeEvent(QResizeEvent* event)
+void PhotoScreen::resizeEvent(QResizeEvent* event)
 {
-    DetailViewController::resizeEvent(event);
+    DetailScreen::resizeEvent(event);
     layOut();
 }
 
-void LWPhotoViewController::layOut()
+void PhotoScreen::layOut()
 {
     const bool tall = !platform.storyboard || platform.storyboard->screenSize().height() >= 568;
     const int frameTop = tall ? 178 : 132;

@@ -18,14 +18,14 @@ class WaitPrompt;
 // challenge's "<id>.png", recorded as its answer and uploaded when the device is online. That work
 // belongs to the hunt (a PhotoJob under `hunt`): leaving the screen loses nothing, and a screen of
 // the same challenge shows the photo once it is stored.
-class LWPhotoViewController : public DetailViewController {
+class PhotoScreen : public DetailScreen {
     Q_OBJECT
 
 public:
     static constexpr double delay = 0.75;
 
-    LWPhotoViewController(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
-    ~LWPhotoViewController() override;
+    PhotoScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    ~PhotoScreen() override;
 
     void takePicture();
     void imagePickerControllerDidFinishPickingMediaWithInfo(const QString& mediaType,

@@ -44,10 +44,7 @@ bool containsNewline(const QString& text)
 // Catches line breaks that arrive by paste or input method, which never pass as key presses.
 class LineBreakGuard : public QValidator {
 public:
-    LineBreakGuard(LWTeamDetailsViewController* prompt, QObject* parent)
-        : QValidator(parent), prompt(prompt)
-    {
-    }
+    LineBreakGuard(TeamNameScreen* prompt, QObject* parent) : QValidator(parent), prompt(prompt) {}
     State validate(QString& input, int&) const override
     {
         // The field never holds a line break, so one in the new text came with the change.
@@ -55,14 +52,13 @@ public:
     }
 
 private:
-    LWTeamDetailsViewController* prompt;
+    TeamNameScreen* prompt;
 };
 
 } // namespace
 
-LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
-                                                         StartCodeScanned startCodeScanned,
-                                                         QWidget* parent)
+TeamNameScreen::TeamNameScreen(Platform& platform, StartCodeScanned startCodeScanned,
+                               QWidget* parent)
     : QWidget(parent), platform(platform), startCodeScanned(std::move(startCodeScanned))
 {
     setObjectName(QStringLiteral("TeamDetails"));
@@ -116,7 +112,7 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
                        "QPushButton:pressed { background: #b86a1e; }"
                        "QPushButton:disabled { background: #c9b49a; border-color: #a89276; }"));
     btnOkay->setGeometry(50, 152, 100, 34);
-    connect(btnOkay, &QPushButton::clicked, this, &LWTeamDetailsViewController::okayTapped);
+    connect(btnOkay, &QPushButton::clicked, this, &TeamNameScreen::okayTapped);
 
     anim = new QPropertyAnimation(this, "pos", this);
     anim->setObjectName(QStringLiteral("anim"));
@@ -136,12 +132,12 @@ LWTeamDetailsViewController::LWTeamDetailsViewController(Platform& platform,
     slideOut->setObjectName(QStringLiteral("slideOut"));
 }
 
-QSize LWTeamDetailsViewController::screenSize() const
+QSize TeamNameScreen::screenSize() const
 {
     return platform.storyboard->screenSize();
 }
 
-bool LWTeamDetailsViewController::eventFilter(QObject* watched, QEvent* event)
+bool TeamNameScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtTeamName) {
         switch (event->type()) {
@@ -165,17 +161,17 @@ bool LWTeamDetailsViewController::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LWTeamDetailsViewController::textFieldDidBeginEditing()
+void TeamNameScreen::textFieldDidBeginEditing()
 {
     keyboardLift->beginEditing();
 }
 
-void LWTeamDetailsViewController::textFieldDidEndEditing()
+void TeamNameScreen::textFieldDidEndEditing()
 {
     keyboardLift->endEditing();
 }
 
-void LWTeamDetailsViewController::animateTextField(bool up)
+void TeamNameScreen::animateTextField(bool up)
 {
     if (confirmed)
         return; // sliding away already
@@ -190,7 +186,7 @@ void LWTeamDetailsViewController::animateTextField(bool up)
     anim->start();
 }
 
-bool LWTeamDetailsViewController::textFieldShouldChangeCharacters(const QString& replacement)
+bool TeamNameScreen::textFieldShouldChangeCharacters(const QString& replacement)
 {
     if (!containsNewline(replacement))
         return true;
@@ -200,7 +196,7 @@ bool LWTeamDetailsViewController::textFieldShouldChangeCharacters(const QString&
     return false;
 }
 
-void LWTeamDetailsViewController::okayTapped()
+void TeamNameScreen::okayTapped()
 {
     if (confirmed)
         return; // one countdown per prompt, however fast the taps come
@@ -252,13 +248,13 @@ void LWTeamDetailsViewController::okayTapped()
         this);
 }
 
-void LWTeamDetailsViewController::showError(const QString& message)
+void TeamNameScreen::showError(const QString& message)
 {
     lblErrors->setText(message);
     shake();
 }
 
-void LWTeamDetailsViewController::shake()
+void TeamNameScreen::shake()
 {
     settle();
     shakeOrigin = pos();
@@ -276,7 +272,7 @@ void LWTeamDetailsViewController::shake()
     shakeAnimation->start();
 }
 
-void LWTeamDetailsViewController::settle()
+void TeamNameScreen::settle()
 {
     // Ends whatever is moving the prompt and puts it where that motion would leave it.
     if (shakeAnimation->state() != QAbstractAnimation::Stopped) {
@@ -289,7 +285,7 @@ void LWTeamDetailsViewController::settle()
     }
 }
 
-void LWTeamDetailsViewController::paintEvent(QPaintEvent*)
+void TeamNameScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

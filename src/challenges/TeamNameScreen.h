@@ -16,7 +16,7 @@ struct Platform;
 // The team name prompt the home screen slides up after a hunt's start code: a name field, an
 // error label and an okay button. A valid name (6 UTF-16 code units or more, kept exactly as
 // typed) is stored, starts the hunt's countdown and sends the prompt away; there is no cancel.
-class LWTeamDetailsViewController : public QWidget {
+class TeamNameScreen : public QWidget {
     Q_OBJECT
 
 public:
@@ -25,8 +25,8 @@ public:
     static constexpr int promptWidth = 200;
     static constexpr int promptHeight = 200;
 
-    LWTeamDetailsViewController(Platform& platform, StartCodeScanned startCodeScanned,
-                                QWidget* parent = nullptr);
+    TeamNameScreen(Platform& platform, StartCodeScanned startCodeScanned,
+                   QWidget* parent = nullptr);
 
     // Editing moves the prompt up 80 points to clear the on-screen keyboard, and back when it
     // ends; with no on-screen keyboard the prompt stays where it is.

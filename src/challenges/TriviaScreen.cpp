@@ -21,15 +21,15 @@ const QString done = QStringLiteral("done");
 
 } // namespace
 
-LWChallengeViewController::LWChallengeViewController(Platform& platform, QWidget* parent)
-    : DetailViewController(platform, QStringLiteral("CHALLENGE"), parent),
+TriviaScreen::TriviaScreen(Platform& platform, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent),
       store(platform.alerts, platform.documents)
 {
     buildViews();
     viewDidLoad();
 }
 
-void LWChallengeViewController::buildViews()
+void TriviaScreen::buildViews()
 {
     const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
     const int pageHeight = compact ? 110 : 200; // the countdown sits below the buttons
@@ -59,17 +59,17 @@ void LWChallengeViewController::buildViews()
                                                       QRect(70, answerY + 10, 180, 40));
     btnMarkComplete->hide();
 
-    connect(btnAnswer, &QPushButton::clicked, this, &LWChallengeViewController::saveAnswer);
-    connect(btnMarkComplete, &QPushButton::clicked, this, &LWChallengeViewController::saveAnswer);
+    connect(btnAnswer, &QPushButton::clicked, this, &TriviaScreen::saveAnswer);
+    connect(btnMarkComplete, &QPushButton::clicked, this, &TriviaScreen::saveAnswer);
 }
 
-void LWChallengeViewController::viewDidLoad()
+void TriviaScreen::viewDidLoad()
 {
     txtAnswer->setFont(AppFonts::font(AppFonts::body, 15));
     liftWhileEditing(txtAnswer);
 }
 
-void LWChallengeViewController::viewWillAppear()
+void TriviaScreen::viewWillAppear()
 {
     const Preferences& preferences = platform.preferences;
     showDescription(preferences.string(Key::chlgDesc).value_or(QString()));
@@ -84,7 +84,7 @@ void LWChallengeViewController::viewWillAppear()
     getAnswer();
 }
 
-void LWChallengeViewController::getAnswer()
+void TriviaScreen::getAnswer()
 {
     const std::optional<QString> answer =
         ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
@@ -92,7 +92,7 @@ void LWChallengeViewController::getAnswer()
         txtAnswer->setPlainText(*answer);
 }
 
-void LWChallengeViewController::saveAnswer()
+void TriviaScreen::saveAnswer()
 {
     if (timeIsUp())
         return;
@@ -105,7 +105,7 @@ void LWChallengeViewController::saveAnswer()
     closeScreen();
 }
 
-void LWChallengeViewController::backButtonTapped()
+void TriviaScreen::backButtonTapped()
 {
     if (timerExpired == HuntState::expired) {
         closeScreen();

@@ -12,11 +12,11 @@ struct Platform;
 // One trivia or action challenge, opened from the challenge list. A trivia challenge is
 // answered in the text box, an action challenge is marked complete (and marked again to undo).
 // Everything it shows comes from the list's hand-off in the preference store.
-class LWChallengeViewController : public DetailViewController {
+class TriviaScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit LWChallengeViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit TriviaScreen(Platform& platform, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void getAnswer();

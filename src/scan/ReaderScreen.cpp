@@ -20,12 +20,12 @@ constexpr double slideSeconds = 0.3;
 
 } // namespace
 
-LWBarReaderViewController::LWBarReaderViewController(Platform& platform, QWidget* parent)
+ReaderScreen::ReaderScreen(Platform& platform, QWidget* parent)
     : QWidget(parent), platform(platform)
 {
     setObjectName(QStringLiteral("barReader"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("LWBarReaderViewController { background: black; }"));
+    setStyleSheet(QStringLiteral("ReaderScreen { background: black; }"));
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     hide();
@@ -43,25 +43,25 @@ LWBarReaderViewController::LWBarReaderViewController(Platform& platform, QWidget
             hide();
     });
 
-    connect(&decoder, &FrameDecoder::symbolsFound, this, &LWBarReaderViewController::symbolsFound);
+    connect(&decoder, &FrameDecoder::symbolsFound, this, &ReaderScreen::symbolsFound);
     connect(&decoder, &FrameDecoder::imageHasNoCode, this, [this] { panel->showHint(noCodeText); });
     layOut();
 }
 
-LWBarReaderViewController::~LWBarReaderViewController() = default;
+ReaderScreen::~ReaderScreen() = default;
 
-bool LWBarReaderViewController::hasCamera() const
+bool ReaderScreen::hasCamera() const
 {
     return panel->camera() != nullptr;
 }
 
-void LWBarReaderViewController::setTorchMode(TorchMode mode)
+void ReaderScreen::setTorchMode(TorchMode mode)
 {
     torch = mode;
     panel->setTorch(mode == TorchMode::On);
 }
 
-void LWBarReaderViewController::setCameraOverlayView(QWidget* overlay)
+void ReaderScreen::setCameraOverlayView(QWidget* overlay)
 {
     if (overlayView && overlayView != overlay)
         delete overlayView.data();
@@ -73,15 +73,14 @@ void LWBarReaderViewController::setCameraOverlayView(QWidget* overlay)
     layOut();
 }
 
-void LWBarReaderViewController::setSymbologyConfig(Symbology symbology, ScannerConfig config,
-                                                   int value)
+void ReaderScreen::setSymbologyConfig(Symbology symbology, ScannerConfig config, int value)
 {
     ScannerSettings settings = decoder.settings();
     settings.append({symbology, config, value});
     decoder.setScannerSettings(settings);
 }
 
-void LWBarReaderViewController::present(QWidget* host, bool animated)
+void ReaderScreen::present(QWidget* host, bool animated)
 {
     QWidget* window = host->window();
     if (parentWidget() != window)
@@ -105,7 +104,7 @@ void LWBarReaderViewController::present(QWidget* host, bool animated)
     }
 }
 
-void LWBarReaderViewController::dismiss(bool animated)
+void ReaderScreen::dismiss(bool animated)
 {
     if (!presented)
         return;
@@ -123,22 +122,22 @@ void LWBarReaderViewController::dismiss(bool animated)
     slide->start();
 }
 
-void LWBarReaderViewController::openImage()
+void ReaderScreen::openImage()
 {
     panel->openImage();
 }
 
-void LWBarReaderViewController::openImageFile(const QString& path)
+void ReaderScreen::openImageFile(const QString& path)
 {
     panel->openImageFile(path);
 }
 
-QString LWBarReaderViewController::hint() const
+QString ReaderScreen::hint() const
 {
     return panel->hint();
 }
 
-void LWBarReaderViewController::symbolsFound(const QList<Symbol>& symbols)
+void ReaderScreen::symbolsFound(const QList<Symbol>& symbols)
 {
     QStringList texts;
     for (const Symbol& symbol : symbols)
@@ -146,13 +145,13 @@ void LWBarReaderViewController::symbolsFound(const QList<Symbol>& symbols)
     emit didFinishPickingMediaWithInfo(texts);
 }
 
-void LWBarReaderViewController::resizeEvent(QResizeEvent* event)
+void ReaderScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOut();
 }
 
-void LWBarReaderViewController::layOut()
+void ReaderScreen::layOut()
 {
     // Presented, the root view fills the screen as a modal screen's root view does.
     if (isVisible() || presented)
@@ -163,7 +162,7 @@ void LWBarReaderViewController::layOut()
     stackViews();
 }
 
-void LWBarReaderViewController::stackViews()
+void ReaderScreen::stackViews()
 {
     // The overlay covers the camera picture; the reader's own notes and buttons stay on top.
     rootView->lower();
@@ -172,12 +171,12 @@ void LWBarReaderViewController::stackViews()
     panel->layOut();
 }
 
-void LWBarReaderViewController::dragEnterEvent(QDragEnterEvent* event)
+void ReaderScreen::dragEnterEvent(QDragEnterEvent* event)
 {
     panel->dragEnter(event);
 }
 
-void LWBarReaderViewController::dropEvent(QDropEvent* event)
+void ReaderScreen::dropEvent(QDropEvent* event)
 {
     panel->drop(event);
 }

@@ -16,14 +16,14 @@ struct Platform;
 // the first frame with a code through didFinishPickingMediaWithInfo and leaves closing to its
 // owner. Where the device has no camera it says so and reads a picture of a code instead: opened
 // with "Open Image…" or dropped on the screen.
-class LWBarReaderViewController : public QWidget {
+class ReaderScreen : public QWidget {
     Q_OBJECT
 
 public:
     enum class TorchMode { Off, On };
 
-    explicit LWBarReaderViewController(Platform& platform, QWidget* parent = nullptr);
-    ~LWBarReaderViewController() override;
+    explicit ReaderScreen(Platform& platform, QWidget* parent = nullptr);
+    ~ReaderScreen() override;
 
     // The plain 320 x 480 root view that the camera picture is laid into; owned by this screen.
     QWidget* view() const { return rootView; }

@@ -50,13 +50,13 @@ void ScannerControl::scanButtonTapped(QWidget* over)
         barReader->dismiss(false);
         barReader->deleteLater();
     }
-    barReader = new LWBarReaderViewController(platform, over->window());
-    connect(barReader, &LWBarReaderViewController::didFinishPickingMediaWithInfo, this,
+    barReader = new ReaderScreen(platform, over->window());
+    connect(barReader, &ReaderScreen::didFinishPickingMediaWithInfo, this,
             [this](const QStringList& symbolTexts) {
                 if (symbolsRead)
                     symbolsRead(symbolTexts);
             });
-    barReader->setTorchMode(LWBarReaderViewController::TorchMode::Off);
+    barReader->setTorchMode(ReaderScreen::TorchMode::Off);
     torchOn = false;
     barReader->setCameraOverlayView(setOverlayPickerView());
     for (const ScannerSetting& setting : BarcodeDecoder::appSettings())
@@ -115,8 +115,8 @@ void ScannerControl::controlLight()
 {
     torchOn = lightSwitch && lightSwitch->isChecked();
     if (barReader)
-        barReader->setTorchMode(torchOn ? LWBarReaderViewController::TorchMode::On
-                                        : LWBarReaderViewController::TorchMode::Off);
+        barReader->setTorchMode(torchOn ? ReaderScreen::TorchMode::On
+                                        : ReaderScreen::TorchMode::Off);
 }
 
 void ScannerControl::dismissOverlayView()

@@ -9,7 +9,7 @@
 
 #include "scan/CodeReader.h"
 
-class LWBarReaderViewController;
+class ReaderScreen;
 class QAbstractButton;
 class QWidget;
 struct Platform;
@@ -42,7 +42,7 @@ public:
 
     QSize screenSize() const;
 
-    QPointer<LWBarReaderViewController> barReader; // the reader opened last
+    QPointer<ReaderScreen> barReader; // the reader opened last
     bool torchOn = false;
 
 private:

@@ -6,14 +6,14 @@
 #include "scoring/OutsideLinks.h"
 #include "ui/WebView.h"
 
-LWAboutUsViewController::LWAboutUsViewController(Platform& platform, QWidget* parent)
+AboutUsScreen::AboutUsScreen(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("ABOUT US"), parent), aboutWebView(pageView())
 {
     aboutWebView->setObjectName(QStringLiteral("aboutWebView"));
     openLinksOutside(platform, aboutWebView);
 }
 
-void LWAboutUsViewController::viewWillAppear()
+void AboutUsScreen::viewWillAppear()
 {
     showPage(InformationPages::aboutUs(platform.settings.productSite), WebView::resourceBaseUrl());
 }

@@ -3,11 +3,11 @@
 #include "scoring/InformationPage.h"
 
 // The product, its support contacts and credits. Tapped links open outside the app.
-class LWAboutUsViewController : public InformationPage {
+class AboutUsScreen : public InformationPage {
     Q_OBJECT
 
 public:
-    explicit LWAboutUsViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit AboutUsScreen(Platform& platform, QWidget* parent = nullptr);
 
     WebView* aboutWebView;
 

@@ -49,12 +49,12 @@ constexpr QSize pictureSize(250, 200);
 // The one entry an empty list shows; it is never checked, saved or reset.
 QStringList placeholderRow()
 {
-    return {LWApprovalViewController::placeholderTitle};
+    return {ApprovalScreen::placeholderTitle};
 }
 
 bool isPlaceholder(const QStringList& row)
 {
-    return row.size() == 1 && row.first() == LWApprovalViewController::placeholderTitle;
+    return row.size() == 1 && row.first() == ApprovalScreen::placeholderTitle;
 }
 
 QPushButton* controlButton(QWidget* parent, const QString& caption)
@@ -70,16 +70,16 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 
 } // namespace
 
-QPointer<WaitPrompt> LWApprovalViewController::waitPrompt;
+QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
-LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* parent)
-    : DetailViewController(platform, QStringLiteral("APPROVALS"), parent),
+ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent),
       store(platform.alerts, platform.documents)
 {
     btnReset = controlButton(this, QStringLiteral("Reset"));
     btnSave = controlButton(this, QStringLiteral("Save"));
-    connect(btnReset, &QPushButton::clicked, this, &LWApprovalViewController::resetApprovals);
-    connect(btnSave, &QPushButton::clicked, this, &LWApprovalViewController::saveApprovals);
+    connect(btnReset, &QPushButton::clicked, this, &ApprovalScreen::resetApprovals);
+    connect(btnSave, &QPushButton::clicked, this, &ApprovalScreen::saveApprovals);
 
     tblApprovals = new QScrollArea(this);
     tblApprovals->setObjectName(QStringLiteral("tblApprovals"));
@@ -92,25 +92,25 @@ LWApprovalViewController::LWApprovalViewController(Platform& platform, QWidget* 
     tblApprovals->setWidget(rows);
 
     pictures = new ApprovalPictures(pictureSize, this);
-    connect(pictures, &ApprovalPictures::finished, this, &LWApprovalViewController::pictureRead);
+    connect(pictures, &ApprovalPictures::finished, this, &ApprovalScreen::pictureRead);
     connect(tblApprovals->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &LWApprovalViewController::showNearbyPictures);
+            &ApprovalScreen::showNearbyPictures);
 
     layOut();
     viewDidLoad();
 }
 
-int LWApprovalViewController::screenHeight() const
+int ApprovalScreen::screenHeight() const
 {
     return platform.storyboard ? platform.storyboard->screenSize().height() : height();
 }
 
-int LWApprovalViewController::screenWidth() const
+int ApprovalScreen::screenWidth() const
 {
     return platform.storyboard ? platform.storyboard->screenSize().width() : width();
 }
 
-void LWApprovalViewController::viewDidLoad()
+void ApprovalScreen::viewDidLoad()
 {
     showApprovals();
     if (arrayApprovals.isEmpty())
@@ -122,7 +122,7 @@ void LWApprovalViewController::viewDidLoad()
     reloadData();
 }
 
-void LWApprovalViewController::viewWillAppear()
+void ApprovalScreen::viewWillAppear()
 {
     if (waitPrompt)
         waitPrompt->remove();
@@ -130,7 +130,7 @@ void LWApprovalViewController::viewWillAppear()
     showApprovals();
 }
 
-void LWApprovalViewController::showApprovals()
+void ApprovalScreen::showApprovals()
 {
     databasePath = store.databasePath();
     const QuestStore::Rows list = store.readRows(selectApprovals);
@@ -171,7 +171,7 @@ void LWApprovalViewController::showApprovals()
         this);
 }
 
-void LWApprovalViewController::queueImages()
+void ApprovalScreen::queueImages()
 {
     arrayImages.clear();
     arrayImageNames.clear();
@@ -210,7 +210,7 @@ void LWApprovalViewController::queueImages()
     }
 }
 
-std::pair<int, int> LWApprovalViewController::nearBand() const
+std::pair<int, int> ApprovalScreen::nearBand() const
 {
     // A screenful above and below the visible rows.
     const int viewport = qMax(tblApprovals->viewport()->height(), screenHeight());
@@ -218,13 +218,13 @@ std::pair<int, int> LWApprovalViewController::nearBand() const
     return {top - viewport, top + 2 * viewport};
 }
 
-bool LWApprovalViewController::hasPicture(int row) const
+bool ApprovalScreen::hasPicture(int row) const
 {
     return ApprovalCell::isPictureCategory(arrayApprovals.value(row).value(At::category)) &&
            arrayImageNames.value(row, logoImageName) != logoImageName;
 }
 
-void LWApprovalViewController::pictureRead(const QString& path, bool ok)
+void ApprovalScreen::pictureRead(const QString& path, bool ok)
 {
     bool lost = false;
     for (int index = 0; index < arrayImageNames.size(); ++index) {
@@ -244,7 +244,7 @@ void LWApprovalViewController::pictureRead(const QString& path, bool ok)
         showNearbyPictures();
 }
 
-void LWApprovalViewController::showNearbyPictures()
+void ApprovalScreen::showNearbyPictures()
 {
     // Rows within a screenful of the visible ones are built, read their picture and hold it;
     // the others keep a plain stand-in of their height, and let their picture go.
@@ -279,7 +279,7 @@ void LWApprovalViewController::showNearbyPictures()
         reloadData();
 }
 
-int LWApprovalViewController::measured(const QString& text) const
+int ApprovalScreen::measured(const QString& text) const
 {
     // Every opening lays the rows out three times, and scrolling asks again: each text is
     // word-wrapped once (the width and the font never change).
@@ -291,7 +291,7 @@ int LWApprovalViewController::measured(const QString& text) const
     return height;
 }
 
-int LWApprovalViewController::heightForRow(int row) const
+int ApprovalScreen::heightForRow(int row) const
 {
     const QStringList& approval = arrayApprovals.value(row);
     if (approval.size() <= At::category)
@@ -302,7 +302,7 @@ int LWApprovalViewController::heightForRow(int row) const
     return measured(approval[At::description] + QLatin1Char('\n') + approval[At::answer]) + 50;
 }
 
-void LWApprovalViewController::reloadData()
+void ApprovalScreen::reloadData()
 {
     qDeleteAll(cells);
     cells.clear();
@@ -317,7 +317,7 @@ void LWApprovalViewController::reloadData()
     showNearbyPictures();
 }
 
-void LWApprovalViewController::layOutRows()
+void ApprovalScreen::layOutRows()
 {
     int y = 0;
     for (int index = 0; index < cells.size(); ++index) {
@@ -330,17 +330,17 @@ void LWApprovalViewController::layOutRows()
     rows->setMinimumHeight(y);
 }
 
-bool LWApprovalViewController::eventFilter(QObject* watched, QEvent* event)
+bool ApprovalScreen::eventFilter(QObject* watched, QEvent* event)
 {
     // A cell that grew (a picture arrived in its page) moves the rows below it; a wider table
     // widens every cell.
     if (event->type() == QEvent::Resize &&
         (watched == rows || cells.contains(qobject_cast<ApprovalCell*>(watched))))
         layOutRows();
-    return DetailViewController::eventFilter(watched, event);
+    return DetailScreen::eventFilter(watched, event);
 }
 
-ApprovalCell* LWApprovalViewController::buildCell(int index)
+ApprovalCell* ApprovalScreen::buildCell(int index)
 {
     const QStringList& row = arrayApprovals[index];
     ApprovalCell::Content content;
@@ -365,15 +365,15 @@ ApprovalCell* LWApprovalViewController::buildCell(int index)
     return cell;
 }
 
-ApprovalCell* LWApprovalViewController::cellForRow(int row) const
+ApprovalCell* ApprovalScreen::cellForRow(int row) const
 {
     if (row < 0 || row >= cells.size())
         return nullptr;
     // Asked for before it came near the view: built now, as a table makes a cell on request.
-    return cells[row] ? cells[row] : const_cast<LWApprovalViewController*>(this)->buildCell(row);
+    return cells[row] ? cells[row] : const_cast<ApprovalScreen*>(this)->buildCell(row);
 }
 
-void LWApprovalViewController::didSelectRow(int row)
+void ApprovalScreen::didSelectRow(int row)
 {
     if (row < 0 || row >= numberOfRows() || row >= arrayChecked.size() ||
         isPlaceholder(arrayApprovals[row]))
@@ -391,7 +391,7 @@ void LWApprovalViewController::didSelectRow(int row)
         cell->setChecked(!checked);
 }
 
-bool LWApprovalViewController::acceptAnswer(const QString& rowId, const QString& value)
+bool ApprovalScreen::acceptAnswer(const QString& rowId, const QString& value)
 {
     databasePath = store.databasePath();
     const QuestStore::Write written =
@@ -402,7 +402,7 @@ bool LWApprovalViewController::acceptAnswer(const QString& rowId, const QString&
     return written == QuestStore::Write::Written;
 }
 
-void LWApprovalViewController::saveApprovals()
+void ApprovalScreen::saveApprovals()
 {
     // One transaction: every checked row is accepted, or none is and the host can save again.
     QList<SqlValues> rows;
@@ -418,7 +418,7 @@ void LWApprovalViewController::saveApprovals()
     closeScreen();
 }
 
-void LWApprovalViewController::resetApprovals()
+void ApprovalScreen::resetApprovals()
 {
     for (int index = 0; index < numberOfRows(); ++index) {
         if (isPlaceholder(arrayApprovals[index]))
@@ -432,14 +432,14 @@ void LWApprovalViewController::resetApprovals()
     reloadData();
 }
 
-void LWApprovalViewController::resizeEvent(QResizeEvent* event)
+void ApprovalScreen::resizeEvent(QResizeEvent* event)
 {
-    DetailViewController::resizeEvent(event);
+    DetailScreen::resizeEvent(event);
     layOut();
     showNearbyPictures();
 }
 
-void LWApprovalViewController::layOut()
+void ApprovalScreen::layOut()
 {
     const int w = width();
     btnReset->setGeometry(20, 70, 100, 30);
@@ -448,7 +448,7 @@ void LWApprovalViewController::layOut()
     tblApprovals->setGeometry(0, 106, w, qMax(0, height() - 106 - 60));
 }
 
-int LWApprovalViewController::picturesReading() const
+int ApprovalScreen::picturesReading() const
 {
     return pictures->reading();
 }

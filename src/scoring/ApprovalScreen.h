@@ -20,11 +20,11 @@ struct Platform;
 // The host's review of the team's answers, newest first: a tap checks or unchecks a row, Save
 // accepts the rows checked here and closes, Reset marks every listed row as not accepted, Back
 // closes without writing.
-class LWApprovalViewController : public DetailViewController {
+class ApprovalScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit LWApprovalViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit ApprovalScreen(Platform& platform, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void showApprovals();

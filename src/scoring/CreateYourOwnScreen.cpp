@@ -6,7 +6,7 @@
 #include "scoring/OutsideLinks.h"
 #include "ui/WebView.h"
 
-CreateYourOwnViewController::CreateYourOwnViewController(Platform& platform, QWidget* parent)
+CreateYourOwnScreen::CreateYourOwnScreen(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("CREATE YOUR OWN"), parent),
       createWebView(pageView())
 {
@@ -14,7 +14,7 @@ CreateYourOwnViewController::CreateYourOwnViewController(Platform& platform, QWi
     openLinksOutside(platform, createWebView);
 }
 
-void CreateYourOwnViewController::viewWillAppear()
+void CreateYourOwnScreen::viewWillAppear()
 {
     showPage(InformationPages::createYourOwn(platform.settings.productSite),
              WebView::resourceBaseUrl());

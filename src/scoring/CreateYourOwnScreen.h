@@ -3,11 +3,11 @@
 #include "scoring/InformationPage.h"
 
 // Invites organisers to host their own hunt. Tapped links open outside the app.
-class CreateYourOwnViewController : public InformationPage {
+class CreateYourOwnScreen : public InformationPage {
     Q_OBJECT
 
 public:
-    explicit CreateYourOwnViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit CreateYourOwnScreen(Platform& platform, QWidget* parent = nullptr);
 
     WebView* createWebView;
 

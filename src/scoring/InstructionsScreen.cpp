@@ -12,7 +12,7 @@ constexpr const char* selectRules = "SELECT DESCRIPTION FROM LARKWAY WHERE CATEG
 
 } // namespace
 
-LWInstructionsViewController::LWInstructionsViewController(Platform& platform, QWidget* parent)
+InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("INSTRUCTIONS"), parent),
       instructionsWebView(pageView())
 {
@@ -27,7 +27,7 @@ LWInstructionsViewController::LWInstructionsViewController(Platform& platform, Q
     });
 }
 
-std::optional<QString> LWInstructionsViewController::questRules()
+std::optional<QString> InstructionsScreen::questRules()
 {
     const QuestStore store(platform.alerts, platform.documents);
     databasePath = store.databasePath();
@@ -41,7 +41,7 @@ std::optional<QString> LWInstructionsViewController::questRules()
     return text.text();
 }
 
-void LWInstructionsViewController::viewWillAppear()
+void InstructionsScreen::viewWillAppear()
 {
     showPage(InformationPages::instructions(questRules()), WebView::resourceBaseUrl());
 }

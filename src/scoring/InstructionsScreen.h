@@ -5,11 +5,11 @@
 #include "scoring/InformationPage.h"
 
 // How to play, followed by the hunt's own rules when the quest database holds them.
-class LWInstructionsViewController : public InformationPage {
+class InstructionsScreen : public InformationPage {
     Q_OBJECT
 
 public:
-    explicit LWInstructionsViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit InstructionsScreen(Platform& platform, QWidget* parent = nullptr);
 
     WebView* instructionsWebView;
     QString databasePath;

@@ -84,7 +84,7 @@ void setBackgroundView(QListWidget* list)
 
 } // namespace
 
-LWThirdViewController::LWThirdViewController(Platform& platform, QWidget* parent)
+PointsScreen::PointsScreen(Platform& platform, QWidget* parent)
     : QWidget(parent), platform(platform), store(platform.alerts, platform.documents),
       flipPlayer(platform.sounds, PageSound::pageflip),
       pinGate(platform.preferences, platform.clock)
@@ -110,12 +110,12 @@ LWThirdViewController::LWThirdViewController(Platform& platform, QWidget* parent
     btnLogo->setToolTip(platform.settings.productSite.toString());
     btnLogo->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    connect(btnLogo, &QPushButton::clicked, this, &LWThirdViewController::lwLogoTapped);
+    connect(btnLogo, &QPushButton::clicked, this, &PointsScreen::lwLogoTapped);
 
     layOut();
 }
 
-void LWThirdViewController::viewDidLoad()
+void PointsScreen::viewDidLoad()
 {
     // The approval gesture: a single tap on any of these six, never on the team name or tables.
     for (QLabel* tappable : {lblHeader, lblPrizes, lblPtsCollectedNumber, lblPtsCollectedText,
@@ -130,7 +130,7 @@ void LWThirdViewController::viewDidLoad()
     lblPtsCollectedText->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
 }
 
-void LWThirdViewController::showEvent(QShowEvent* event)
+void PointsScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -145,7 +145,7 @@ void LWThirdViewController::showEvent(QShowEvent* event)
     ScrollIndicators::flashWhenShown(tblPrizes, platform.queue);
 }
 
-void LWThirdViewController::viewWillAppear()
+void PointsScreen::viewWillAppear()
 {
     setBackgroundView(tblPtsScanned);
     setBackgroundView(tblPrizes);
@@ -164,7 +164,7 @@ void LWThirdViewController::viewWillAppear()
     flipPlayer.load();
 }
 
-void LWThirdViewController::reloadTables()
+void PointsScreen::reloadTables()
 {
     struct Table {
         QListWidget* table;
@@ -198,7 +198,7 @@ void LWThirdViewController::reloadTables()
 
 // One total's row: none when the statement cannot run here (the label keeps its text, quietly);
 // a statement that ran and gave no row is told to the player.
-std::optional<SqlRow> LWThirdViewController::totalsRow(const QuestStore::Rows& result)
+std::optional<SqlRow> PointsScreen::totalsRow(const QuestStore::Rows& result)
 {
     using Status = QuestStore::Rows::Status;
     if (result.status == Status::NotOpened || result.status == Status::NotPrepared)
@@ -210,7 +210,7 @@ std::optional<SqlRow> LWThirdViewController::totalsRow(const QuestStore::Rows& r
     return result.rows.first();
 }
 
-void LWThirdViewController::updatePointsCollected()
+void PointsScreen::updatePointsCollected()
 {
     databasePath = store.databasePath();
     tally.refresh(store);
@@ -223,7 +223,7 @@ void LWThirdViewController::updatePointsCollected()
     }
 }
 
-void LWThirdViewController::updatePointsScanned()
+void PointsScreen::updatePointsScanned()
 {
     if (const auto scanned = totalsRow(tally.scanned())) {
         lblPtsScannedNumber->setText(QString::number(scanned->value(0).integer()));
@@ -234,10 +234,11 @@ void LWThirdViewController::updatePointsScanned()
 // The lines of one list: none when the database cannot be opened or the rows are those read
 // last time (the list keeps its lines), the filler alone when the statement does not fit it.
 // `fromRows` holds the lines of the rows read so far, so appended rows add only their own.
-std::optional<QStringList>
-LWThirdViewController::listLines(const QuestStore::Rows& result, PointsTally::ListChange change,
-                                 qsizetype appended, const QString& filler,
-                                 QString (*line)(const SqlRow&), QStringList& fromRows)
+std::optional<QStringList> PointsScreen::listLines(const QuestStore::Rows& result,
+                                                   PointsTally::ListChange change,
+                                                   qsizetype appended, const QString& filler,
+                                                   QString (*line)(const SqlRow&),
+                                                   QStringList& fromRows)
 {
     using Status = QuestStore::Rows::Status;
     if (result.status == Status::NotOpened || change == PointsTally::ListChange::unchanged)
@@ -257,7 +258,7 @@ LWThirdViewController::listLines(const QuestStore::Rows& result, PointsTally::Li
     return fromRows;
 }
 
-void LWThirdViewController::showPoints()
+void PointsScreen::showPoints()
 {
     if (auto lines = listLines(
             tally.points(), tally.pointsChange(), tally.pointsAppended(), noPointsData,
@@ -268,7 +269,7 @@ void LWThirdViewController::showPoints()
         arrayPtsScanned = *lines;
 }
 
-void LWThirdViewController::showPrizes()
+void PointsScreen::showPrizes()
 {
     // The count first: "2 Cap".
     if (auto lines = listLines(
@@ -280,7 +281,7 @@ void LWThirdViewController::showPrizes()
         arrayPrizes = *lines;
 }
 
-bool LWThirdViewController::eventFilter(QObject* watched, QEvent* event)
+bool PointsScreen::eventFilter(QObject* watched, QEvent* event)
 {
     // A tap is a press and release of the primary button (touch and pen arrive as such too).
     // The press is taken, so the release follows here also where the layout is drawn inside a
@@ -299,7 +300,7 @@ bool LWThirdViewController::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LWThirdViewController::singleTapRecognized()
+void PointsScreen::singleTapRecognized()
 {
     if (intTapped <= 3) {
         ++intTapped;
@@ -323,7 +324,7 @@ void LWThirdViewController::singleTapRecognized()
     pinPrompt = HostPinPrompt::ask(this, [this](const QString& pin) { hostPinEntered(pin); });
 }
 
-void LWThirdViewController::hostPinEntered(const QString& pin)
+void PointsScreen::hostPinEntered(const QString& pin)
 {
     // A PIN typed into a prompt opened before a lock began waits for it too.
     if (const int wait = pinGate.secondsLeft(); wait > 0) {
@@ -342,7 +343,7 @@ void LWThirdViewController::hostPinEntered(const QString& pin)
     pinCheck->setFuture(QtConcurrent::run(HostPin::matches, platform.settings.hostPin, pin));
 }
 
-void LWThirdViewController::hostPinChecked(bool matches)
+void PointsScreen::hostPinChecked(bool matches)
 {
     if (matches) {
         pinGate.recordMatch();
@@ -356,7 +357,7 @@ void LWThirdViewController::hostPinChecked(bool matches)
                                             : wrongPinMessage);
 }
 
-void LWThirdViewController::openApproval()
+void PointsScreen::openApproval()
 {
     PageFlip::forward(platform, NavigationController::of(this), ScreenId::approvalDetails, [this] {
         intTapped = 0;
@@ -364,17 +365,17 @@ void LWThirdViewController::openApproval()
     });
 }
 
-void LWThirdViewController::playPageFlip()
+void PointsScreen::playPageFlip()
 {
     flipPlayer.play();
 }
 
-void LWThirdViewController::lwLogoTapped()
+void PointsScreen::lwLogoTapped()
 {
     openOutside(platform, platform.settings.productSite);
 }
 
-void LWThirdViewController::resizeEvent(QResizeEvent* event)
+void PointsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOut();
@@ -382,7 +383,7 @@ void LWThirdViewController::resizeEvent(QResizeEvent* event)
 
 // A total takes the row from its caption's end to the right margin, and its font shrinks until
 // the whole number fits: sums run to 64 bits, "-9223372036854775808/9223372036854775807".
-void LWThirdViewController::fitNumber(QLabel* number, QLabel* caption, int y)
+void PointsScreen::fitNumber(QLabel* number, QLabel* caption, int y)
 {
     constexpr int gap = 8;
     constexpr int largest = 20;
@@ -397,7 +398,7 @@ void LWThirdViewController::fitNumber(QLabel* number, QLabel* caption, int y)
     number->setFont(font);
 }
 
-void LWThirdViewController::layOut()
+void PointsScreen::layOut()
 {
     // Top to bottom, clear of the countdown that lies over the lowest 60 points.
     const int w = width();
@@ -417,7 +418,7 @@ void LWThirdViewController::layOut()
     tblPrizes->setGeometry(20, tablesTop + pointsHeight + 30, w - 40, room - pointsHeight);
 }
 
-void LWThirdViewController::paintEvent(QPaintEvent*)
+void PointsScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintPaperPage(painter, this, QString());

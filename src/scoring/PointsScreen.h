@@ -22,11 +22,11 @@ struct Platform;
 // codes with one line per code, and the prizes with their counts. Brought up to date from the
 // quest database at every appearance (PointsTally reads only what changed); it writes nothing. Five
 // taps on its labels open the approval screen (after the host PIN, when one is set).
-class LWThirdViewController : public QWidget {
+class PointsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LWThirdViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit PointsScreen(Platform& platform, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void viewWillAppear();

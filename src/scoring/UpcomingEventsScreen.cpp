@@ -4,12 +4,12 @@
 
 #include "ui/AppFonts.h"
 
-LWUpcomingViewController::LWUpcomingViewController(Platform& platform, QWidget* parent)
+UpcomingEventsScreen::UpcomingEventsScreen(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("UPCOMING EVENTS"), parent)
 {
 }
 
-void LWUpcomingViewController::paintEvent(QPaintEvent* event)
+void UpcomingEventsScreen::paintEvent(QPaintEvent* event)
 {
     InformationPage::paintEvent(event);
     QPainter painter(this);

@@ -3,11 +3,11 @@
 #include "scoring/InformationPage.h"
 
 // Upcoming events: no content of its own yet, only the way back.
-class LWUpcomingViewController : public InformationPage {
+class UpcomingEventsScreen : public InformationPage {
     Q_OBJECT
 
 public:
-    explicit LWUpcomingViewController(Platform& platform, QWidget* parent = nullptr);
+    explicit UpcomingEventsScreen(Platform& platform, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -21,47 +21,38 @@
 
 void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
 {
-    storyboard.registerScreen(ScreenId::first, [&hunt](Platform& platform) {
-        return new LWFirstViewController(platform, hunt);
-    });
+    storyboard.registerScreen(
+        ScreenId::first, [&hunt](Platform& platform) { return new HomeScreen(platform, hunt); });
     storyboard.registerScreen(ScreenId::teamDetails, [&hunt](Platform& platform) {
-        return new LWTeamDetailsViewController(platform, [&hunt](qint64 hours, qint64 minutes) {
+        return new TeamNameScreen(platform, [&hunt](qint64 hours, qint64 minutes) {
             hunt.teamNameConfirmed(hours, minutes);
         });
     });
     storyboard.registerScreen(ScreenId::second, [&hunt](Platform& platform) {
-        return new LWSecondViewController(platform, hunt);
+        return new ChallengeListScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::challengeDetails, [](Platform& platform) {
-        return new LWChallengeViewController(platform);
-    });
+    storyboard.registerScreen(ScreenId::challengeDetails,
+                              [](Platform& platform) { return new TriviaScreen(platform); });
     storyboard.registerScreen(ScreenId::multiDetails, [](Platform& platform) {
-        return new LWMultiViewController(platform);
+        return new MultipleChoiceScreen(platform);
     });
-    storyboard.registerScreen(ScreenId::drawDetails, [](Platform& platform) {
-        return new LWDrawViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
-        return new LWCheckInViewController(platform);
-    });
+    storyboard.registerScreen(ScreenId::drawDetails,
+                              [](Platform& platform) { return new DrawingScreen(platform); });
+    storyboard.registerScreen(ScreenId::checkInDetails,
+                              [](Platform& platform) { return new CheckInScreen(platform); });
     storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
-        return new LWPhotoViewController(platform, hunt);
+        return new PhotoScreen(platform, hunt);
     });
+    storyboard.registerScreen(ScreenId::third,
+                              [](Platform& platform) { return new PointsScreen(platform); });
+    storyboard.registerScreen(ScreenId::approvalDetails,
+                              [](Platform& platform) { return new ApprovalScreen(platform); });
+    storyboard.registerScreen(ScreenId::instructions,
+                              [](Platform& platform) { return new InstructionsScreen(platform); });
+    storyboard.registerScreen(ScreenId::aboutUs,
+                              [](Platform& platform) { return new AboutUsScreen(platform); });
+    storyboard.registerScreen(ScreenId::createYourOwn,
+                              [](Platform& platform) { return new CreateYourOwnScreen(platform); });
     storyboard.registerScreen(
-        ScreenId::third, [](Platform& platform) { return new LWThirdViewController(platform); });
-    storyboard.registerScreen(ScreenId::approvalDetails, [](Platform& platform) {
-        return new LWApprovalViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::instructions, [](Platform& platform) {
-        return new LWInstructionsViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::aboutUs, [](Platform& platform) {
-        return new LWAboutUsViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::createYourOwn, [](Platform& platform) {
-        return new CreateYourOwnViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::upcoming, [](Platform& platform) {
-        return new LWUpcomingViewController(platform);
-    });
+        ScreenId::upcoming, [](Platform& platform) { return new UpcomingEventsScreen(platform); });
 }

@@ -73,7 +73,7 @@ QPushButton* menuButton(QWidget* parent, const QString& caption, int y)
 
 } // namespace
 
-LWFirstViewController::LWFirstViewController(Platform& platform, Hunt& hunt, QWidget* parent)
+HomeScreen::HomeScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
       hunt(hunt)
 {
@@ -82,17 +82,17 @@ LWFirstViewController::LWFirstViewController(Platform& platform, Hunt& hunt, QWi
     viewDidLoad();
 }
 
-LWFirstViewController::~LWFirstViewController()
+HomeScreen::~HomeScreen()
 {
     hunt.detach(this);
 }
 
-QSize LWFirstViewController::screenSize() const
+QSize HomeScreen::screenSize() const
 {
     return platform.storyboard->screenSize();
 }
 
-void LWFirstViewController::buildViews()
+void HomeScreen::buildViews()
 {
     const HomeLayout& at =
         platform.storyboard->layoutName() == Storyboard::iPhone35 ? compact : tall;
@@ -143,37 +143,34 @@ void LWFirstViewController::buildViews()
     for (QLabel* label : {lblDemoBlurb, lblHostedBy, lblVersion})
         label->setStyleSheet(ink);
 
-    connect(btnScan, &QPushButton::clicked, this, &LWFirstViewController::scanButtonTapped);
-    connect(btnMenu, &QPushButton::clicked, this, &LWFirstViewController::menuButtonTapped);
-    connect(btnInstructions, &QPushButton::clicked, this,
-            &LWFirstViewController::instructionsButtonTapped);
-    connect(btnAbout, &QPushButton::clicked, this, &LWFirstViewController::aboutUsButtonTapped);
-    connect(btnHost, &QPushButton::clicked, this,
-            &LWFirstViewController::createYourOwnButtonTapped);
-    connect(btnSelf, &QPushButton::clicked, this, &LWFirstViewController::selfGuidedButtonTapped);
-    connect(btnUpcoming, &QPushButton::clicked, this,
-            &LWFirstViewController::upcomingEventsButtonTapped);
+    connect(btnScan, &QPushButton::clicked, this, &HomeScreen::scanButtonTapped);
+    connect(btnMenu, &QPushButton::clicked, this, &HomeScreen::menuButtonTapped);
+    connect(btnInstructions, &QPushButton::clicked, this, &HomeScreen::instructionsButtonTapped);
+    connect(btnAbout, &QPushButton::clicked, this, &HomeScreen::aboutUsButtonTapped);
+    connect(btnHost, &QPushButton::clicked, this, &HomeScreen::createYourOwnButtonTapped);
+    connect(btnSelf, &QPushButton::clicked, this, &HomeScreen::selfGuidedButtonTapped);
+    connect(btnUpcoming, &QPushButton::clicked, this, &HomeScreen::upcomingEventsButtonTapped);
 }
 
-void LWFirstViewController::viewDidLoad()
+void HomeScreen::viewDidLoad()
 {
     hunt.store.checkDB();
     // After a restart the countdown resumes once the app is active, after this screen appeared.
     if (auto* app = dynamic_cast<LWAppDelegate*>(platform.delegate))
-        connect(app, &LWAppDelegate::huntResumed, this, &LWFirstViewController::showHuntState);
+        connect(app, &LWAppDelegate::huntResumed, this, &HomeScreen::showHuntState);
     const QFont body = AppFonts::font(AppFonts::body, 13);
     for (QLabel* label : {lblDemoBlurb, lblHostedBy, lblVersion})
         label->setFont(body);
     btnUpcoming->setFont(body);
 }
 
-void LWFirstViewController::showEvent(QShowEvent* event)
+void HomeScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     viewWillAppear();
 }
 
-void LWFirstViewController::viewWillAppear()
+void HomeScreen::viewWillAppear()
 {
     showHuntState();
 
@@ -194,7 +191,7 @@ void LWFirstViewController::viewWillAppear()
     flipPlayer.load();
 }
 
-void LWFirstViewController::showHuntState()
+void HomeScreen::showHuntState()
 {
     // While the team name prompt is up the hunt is starting: the state still reads "None", and
     // the button keeps what the hunt set.
@@ -203,7 +200,7 @@ void LWFirstViewController::showHuntState()
                                                                    : ScanButton::start);
 }
 
-void LWFirstViewController::layOutHostedBy(const QImage& image)
+void HomeScreen::layOutHostedBy(const QImage& image)
 {
     const double height = platform.storyboard->layoutName() == Storyboard::iPhone35 ? 107 : 117;
     const double ratio = image.width() > 0 ? double(image.height()) / image.width() : 1.0;
@@ -218,7 +215,7 @@ void LWFirstViewController::layOutHostedBy(const QImage& image)
         QStringLiteral("width: %1 height: %2").arg(width, 0, 'f', 6).arg(height, 0, 'f', 6));
 }
 
-void LWFirstViewController::setHostedByImage(const QImage& image)
+void HomeScreen::setHostedByImage(const QImage& image)
 {
     layOutHostedBy(image);
     // Aspect fit inside the laid-out frame, in device pixels so a high-DPI screen stays sharp.
@@ -229,7 +226,7 @@ void LWFirstViewController::setHostedByImage(const QImage& image)
     imgHostedBy->setPixmap(fitted);
 }
 
-QSizeF LWFirstViewController::showHostedByLogo(const QImage& image)
+QSizeF HomeScreen::showHostedByLogo(const QImage& image)
 {
     lblHostedBy->show();
     imgHostedBy->show();
@@ -238,7 +235,7 @@ QSizeF LWFirstViewController::showHostedByLogo(const QImage& image)
     return imgHostedBy->size();
 }
 
-void LWFirstViewController::hideHostedBy()
+void HomeScreen::hideHostedBy()
 {
     imgHostedBy->clear();
     lblHostedBy->hide();
@@ -246,12 +243,12 @@ void LWFirstViewController::hideHostedBy()
     imgDefault->show();
 }
 
-void LWFirstViewController::scanButtonTapped()
+void HomeScreen::scanButtonTapped()
 {
     hunt.scanner.scanButtonTapped(this);
 }
 
-void LWFirstViewController::menuButtonTapped()
+void HomeScreen::menuButtonTapped()
 {
     const bool open = menuButtonImage == plusImage;
     menuButtonImage = open ? minusImage : plusImage;
@@ -262,57 +259,57 @@ void LWFirstViewController::menuButtonTapped()
     }
 }
 
-void LWFirstViewController::instructionsButtonTapped()
+void HomeScreen::instructionsButtonTapped()
 {
     PageFlip::forward(platform, NavigationController::of(this), ScreenId::instructions,
                       [this] { playPageFlip(); });
 }
 
-void LWFirstViewController::aboutUsButtonTapped()
+void HomeScreen::aboutUsButtonTapped()
 {
     PageFlip::forward(platform, NavigationController::of(this), ScreenId::aboutUs,
                       [this] { playPageFlip(); });
 }
 
-void LWFirstViewController::createYourOwnButtonTapped()
+void HomeScreen::createYourOwnButtonTapped()
 {
     PageFlip::forward(platform, NavigationController::of(this), ScreenId::createYourOwn,
                       [this] { playPageFlip(); });
 }
 
-void LWFirstViewController::upcomingEventsButtonTapped()
+void HomeScreen::upcomingEventsButtonTapped()
 {
     platform.alerts.show(comingSoon, QStringLiteral("See upcoming Larkway events."));
 }
 
-void LWFirstViewController::selfGuidedButtonTapped()
+void HomeScreen::selfGuidedButtonTapped()
 {
     platform.alerts.show(comingSoon, QStringLiteral("Self guided Larkway scavenger hunts."));
 }
 
-void LWFirstViewController::playPageFlip()
+void HomeScreen::playPageFlip()
 {
     flipPlayer.play();
 }
 
-std::optional<QString> LWFirstViewController::getTimerExpired() const
+std::optional<QString> HomeScreen::getTimerExpired() const
 {
     return ::getTimerExpired(platform.preferences);
 }
 
-void LWFirstViewController::setScanButtonImage(const QString& imageName)
+void HomeScreen::setScanButtonImage(const QString& imageName)
 {
     scanButtonImage = imageName;
     btnScan->setIcon(QIcon(imageNamed(imageName)));
     lblDemoBlurb->setText(imageName == ScanButton::inHunt ? huntHint : beginHint);
 }
 
-bool LWFirstViewController::teamNamePromptUp() const
+bool HomeScreen::teamNamePromptUp() const
 {
     return teamDetails && !teamDetails->isHidden();
 }
 
-void LWFirstViewController::teamNamePrompt()
+void HomeScreen::teamNamePrompt()
 {
     if (teamNamePromptUp())
         return;
@@ -337,21 +334,21 @@ void LWFirstViewController::teamNamePrompt()
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void LWFirstViewController::showWaitPrompt()
+void HomeScreen::showWaitPrompt()
 {
     if (waitPrompt)
         waitPrompt->remove();
     waitPrompt = WaitPrompt::showOver(this);
 }
 
-void LWFirstViewController::removeWaitPrompt()
+void HomeScreen::removeWaitPrompt()
 {
     if (waitPrompt)
         waitPrompt->remove();
     waitPrompt.clear();
 }
 
-void LWFirstViewController::paintEvent(QPaintEvent*)
+void HomeScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintPaperPage(painter, this, QStringLiteral("LARKWAY"));

@@ -18,12 +18,12 @@ struct Platform;
 // hosted-by logo, the team name and wait prompts) with the version and the menu to the
 // information pages. Its scan button opens the hunt's scanner, which hands what it reads to the
 // hunt.
-class LWFirstViewController : public QWidget, public HuntView {
+class HomeScreen : public QWidget, public HuntView {
     Q_OBJECT
 
 public:
-    LWFirstViewController(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
-    ~LWFirstViewController() override;
+    HomeScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    ~HomeScreen() override;
 
     void viewDidLoad();
     void viewWillAppear();

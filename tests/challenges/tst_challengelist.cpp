@@ -87,7 +87,7 @@ private slots:
         ChallengeShell shell;
         MixedHunt hunt(shell);
         shell.showList();
-        LWSecondViewController* list = shell.list();
+        ChallengeListScreen* list = shell.list();
 
         QTest::mouseClick(list->btnIncomplete, Qt::LeftButton);
         QCOMPARE(shell.device.reopenPreferences().string(Key::viewOption), "incomplete");
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(shell.shownTexts(), QStringList{"Unanswered riddle"});
         shell.setAnswer(1, "null");
         QTest::mouseClick(list->btnComplete, Qt::LeftButton);
-        QCOMPARE(shell.shownTexts(), QStringList{LWSecondViewController::noResults});
+        QCOMPARE(shell.shownTexts(), QStringList{ChallengeListScreen::noResults});
     }
 
     void cellsShowCategoryStateAndSeparators()
@@ -170,11 +170,11 @@ private slots:
     {
         ChallengeShell shell;
         shell.showList();
-        QCOMPARE(shell.shownTexts(), QStringList{LWSecondViewController::noResults});
+        QCOMPARE(shell.shownTexts(), QStringList{ChallengeListScreen::noResults});
 
         shell.store.dropQuestTable();
         shell.showList();
-        QCOMPARE(shell.shownTexts(), QStringList{LWSecondViewController::noQuestData});
+        QCOMPARE(shell.shownTexts(), QStringList{ChallengeListScreen::noQuestData});
         const ChallengeRow row = shell.list()->challenges().first();
         QCOMPARE(row.size(), 5);
         const ChallengeCell cell = shell.list()->tableViewCellForRowAtIndexPath(0);
@@ -211,34 +211,33 @@ private slots:
                                     "chlgPts=5", "codeID=42"};
         QTest::newRow("trivia") << "trivia"
                                 << ""
-                                << "LWChallengeViewController"
-                                << QStringList{"chlgCategory=trivia"} + common;
+                                << "TriviaScreen" << QStringList{"chlgCategory=trivia"} + common;
         QTest::newRow("action") << "action"
                                 << ""
-                                << "LWChallengeViewController"
+                                << "TriviaScreen"
                                 << QStringList{"chlgCategory=action"} + common +
                                        QStringList{"actionAnswer=null"};
         QTest::newRow("multi") << "multi"
                                << ""
-                               << "LWMultiViewController"
+                               << "MultipleChoiceScreen"
                                << QStringList{"chlgCategory=multi"} + common;
         QTest::newRow("photo") << "photo"
                                << ""
-                               << "LWPhotoViewController" << common;
+                               << "PhotoScreen" << common;
         QTest::newRow("actpic") << "actpic"
                                 << ""
-                                << "LWPhotoViewController" << common;
+                                << "PhotoScreen" << common;
         QTest::newRow("draw") << "draw"
                               << ""
-                              << "LWDrawViewController" << common;
+                              << "DrawingScreen" << common;
         QTest::newRow("chkin") << "chkin"
                                << "chkin|x|5|5|Task|It\\'s here|51.5074|-0.1278|x|y"
-                               << "LWCheckInViewController"
+                               << "CheckInScreen"
                                << common + QStringList{"chlgLat=51.5074", "chlgLong=-0.1278"};
         QTest::newRow("chkin, short code")
             << "chkin"
             << "chkin|x|5|5|Task|It\\'s here|51.5074"
-            << "LWCheckInViewController" << common + QStringList{"chlgLat=", "chlgLong="};
+            << "CheckInScreen" << common + QStringList{"chlgLat=", "chlgLong="};
     }
     void selectingHandsTheChallengeOver()
     {

@@ -75,7 +75,7 @@ private slots:
         QFETCH(QString, answer);
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen);
         QVERIFY(screen->txtAnswer->isVisibleTo(screen));
         QVERIFY(screen->btnAnswer->isVisibleTo(screen));
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
 
         // Opened again, the stored answer is in the box.
-        screen = openOnly<LWChallengeViewController>(shell);
+        screen = openOnly<TriviaScreen>(shell);
         QCOMPARE(screen->txtAnswer->toPlainText(), answer);
     }
 
@@ -98,7 +98,7 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen->txtAnswer->toPlainText().isEmpty()); // "null" is never shown
         QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
         shell.settle();
@@ -112,13 +112,13 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
         QCOMPARE(storedAnswer(shell, id), "null");
 
-        screen = openOnly<LWChallengeViewController>(shell);
+        screen = openOnly<TriviaScreen>(shell);
         screen->txtAnswer->setPlainText("A piano");
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
@@ -130,7 +130,7 @@ private slots:
     {
         ChallengeShell shell;
         shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         AnswerTextView* box = screen->txtAnswer;
         box->setFocus();
         QTest::keyClicks(box, "A pi");
@@ -166,7 +166,7 @@ private slots:
         shell.addChallenge("trivia", "Oak",
                            "Find the <b>old oak</b> that\\'s 100% hollow &amp; snap it. Don\\'t "
                            "climb %@ it!");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         const QString diff = goldenDiff(QStringLiteral("challenge_description_page.html"),
                                         screen->chlgView->loadedHTML().toUtf8());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
@@ -185,7 +185,7 @@ private slots:
                            "<img src='file:///dev/zero'><b>Find</b> the oak. <a "
                            "href='file:///etc/passwd'>more</a> <a href='https://larkway.example/'>"
                            "web</a>");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         screen->grab(); // drawn, pictures and all
         const QString page = screen->chlgView->loadedHTML();
         screen->chlgView->linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
@@ -201,7 +201,7 @@ private slots:
     {
         ChallengeShell shell;
         shell.addChallenge("trivia", "Oak", "<b>Find</b> the oak.");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen->isVisible());
         QSignalSpy loads(screen->chlgView->document(), &QTextDocument::contentsChanged);
         screen->hide();
@@ -215,20 +215,20 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("action", "Sing");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen->btnMarkComplete->isVisibleTo(screen));
         QVERIFY(!screen->txtAnswer->isVisibleTo(screen));
         QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "done");
 
-        screen = openOnly<LWChallengeViewController>(shell);
+        screen = openOnly<TriviaScreen>(shell);
         QCOMPARE(shell.device.preferences.string(Key::actionAnswer), "done");
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "done");
 
-        screen = openOnly<LWChallengeViewController>(shell);
+        screen = openOnly<TriviaScreen>(shell);
         QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "null");
@@ -254,11 +254,11 @@ private slots:
         QWidget* screen = shell.top();
         QVERIFY(screen != shell.list());
 
-        if (auto* text = qobject_cast<LWChallengeViewController*>(screen)) {
+        if (auto* text = qobject_cast<TriviaScreen*>(screen)) {
             text->txtAnswer->setPlainText("Late answer");
             text->saveAnswer();
         } else {
-            auto* multi = qobject_cast<LWMultiViewController*>(screen);
+            auto* multi = qobject_cast<MultipleChoiceScreen*>(screen);
             multi->tableViewDidSelectRowAtIndexPath(0);
             QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
         }
@@ -300,11 +300,11 @@ private slots:
         } else {
             shell.store.dropQuestTable();
         }
-        if (auto* text = qobject_cast<LWChallengeViewController*>(screen)) {
+        if (auto* text = qobject_cast<TriviaScreen*>(screen)) {
             text->txtAnswer->setPlainText("A piano");
             QTest::mouseClick(text->btnAnswer, Qt::LeftButton);
         } else {
-            auto* multi = qobject_cast<LWMultiViewController*>(screen);
+            auto* multi = qobject_cast<MultipleChoiceScreen*>(screen);
             multi->tableViewDidSelectRowAtIndexPath(0);
             QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
         }
@@ -322,7 +322,7 @@ private slots:
         shell.store.saveAnswerData(2, 99, "Another challenge's");
         shell.store.saveAnswerData(3, 12, "1887");
         shell.store.saveAnswerData(4, 12, "<b>1912</b> isn\\'t it");
-        auto* screen = openOnly<LWMultiViewController>(shell);
+        auto* screen = openOnly<MultipleChoiceScreen>(shell);
         QVERIFY(screen);
         QCOMPARE(*screen->arrayAnswers, (QStringList{"1954", "1887", "<b>1912</b> isn\\'t it"}));
         QCOMPARE(screen->tblAnswers->model()->rowCount(), 3);
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(storedAnswer(shell, id), "<b>1912</b> isn\\'t it");
 
         // Opened again: the check mark is on the stored answer, and back stores it unchanged.
-        screen = openOnly<LWMultiViewController>(shell);
+        screen = openOnly<MultipleChoiceScreen>(shell);
         QVERIFY(screen->tableViewCellForRowAtIndexPath(2).checked);
         QVERIFY(!screen->tableViewCellForRowAtIndexPath(0).checked);
         shell.setAnswer(id, "null");
@@ -367,7 +367,7 @@ private slots:
         shell.addChallenge("multi", "Year", "Which year?", 12);
         for (int i = 1; i <= 20; ++i)
             shell.store.saveAnswerData(i, 12, QString::number(1900 + i));
-        auto* screen = openOnly<LWMultiViewController>(shell);
+        auto* screen = openOnly<MultipleChoiceScreen>(shell);
         QVERIFY(screen);
         shell.settle();
         QVERIFY(ScrollIndicators::isFlashing(screen->tblAnswers));
@@ -379,13 +379,13 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("multi", "Bare", "No choices.", 5);
-        auto* screen = openOnly<LWMultiViewController>(shell);
+        auto* screen = openOnly<MultipleChoiceScreen>(shell);
         QCOMPARE(*screen->arrayAnswers, QStringList{"No data available"});
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "null"); // nothing picked: back only closes
 
-        screen = openOnly<LWMultiViewController>(shell);
+        screen = openOnly<MultipleChoiceScreen>(shell);
         screen->tableViewDidSelectRowAtIndexPath(0);
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
@@ -397,7 +397,7 @@ private slots:
     {
         ChallengeShell shell;
         shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         const QPoint place = screen->pos();
         screen->txtAnswer->setFocus();
         QTest::keyClicks(screen->txtAnswer, "x");

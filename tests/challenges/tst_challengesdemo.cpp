@@ -45,7 +45,7 @@ private slots:
 
         const int riddle = int(shell.shownTexts().indexOf("Bridge Riddle"));
         shell.tapRow(riddle);
-        auto* trivia = shell.topAs<LWChallengeViewController>();
+        auto* trivia = shell.topAs<TriviaScreen>();
         QVERIFY(trivia);
         trivia->txtAnswer->setFocus();
         QTest::keyClicks(trivia->txtAnswer, "A piano");
@@ -67,7 +67,7 @@ private slots:
 
         // The multiple-choice challenge, answered from the feed's choices.
         shell.tapRow(int(shell.shownTexts().indexOf("Park History")));
-        auto* multi = shell.topAs<LWMultiViewController>();
+        auto* multi = shell.topAs<MultipleChoiceScreen>();
         QVERIFY(multi);
         QCOMPARE(*multi->arrayAnswers, (QStringList{"1887", "1912", "1954"}));
         QListView* choices = multi->tblAnswers;

@@ -25,7 +25,7 @@ struct PromptOnHome {
         home.setObjectName("home");
         home.setAttribute(Qt::WA_StyledBackground);
         home.setStyleSheet("#home { background: #2f5d50; }");
-        prompt = new LWTeamDetailsViewController(
+        prompt = new TeamNameScreen(
             device.platform,
             [this](qint64 h, qint64 m) {
                 started.append({h, m});
@@ -40,7 +40,7 @@ struct PromptOnHome {
 
     TestDevice device;
     QWidget home;
-    QPointer<LWTeamDetailsViewController> prompt;
+    QPointer<TeamNameScreen> prompt;
     QList<Countdown> started;
 };
 
@@ -246,7 +246,7 @@ private slots:
 
         screen.device.queue.advance(0.01);
         QCOMPARE(screen.device.reopenPreferences().string(Key::teamPromptPresent), no);
-        QVERIFY(!screen.home.findChild<LWTeamDetailsViewController*>());
+        QVERIFY(!screen.home.findChild<TeamNameScreen*>());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!screen.prompt);
         QCOMPARE(screen.device.queue.pending(), 0);

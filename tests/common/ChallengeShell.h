@@ -48,9 +48,9 @@ struct ChallengeShell {
     }
 
     NavigationController* stack() const { return delegate->navigationControllerAt(1); }
-    LWSecondViewController* list() const
+    ChallengeListScreen* list() const
     {
-        return qobject_cast<LWSecondViewController*>(stack()->viewControllerAt(0));
+        return qobject_cast<ChallengeListScreen*>(stack()->viewControllerAt(0));
     }
     QWidget* top() const { return stack()->topViewController(); }
     template <typename Screen> Screen* topAs() const { return qobject_cast<Screen*>(top()); }
@@ -118,15 +118,15 @@ struct ChallengeShell {
     // Scans the code image of `record` from the home screen, as a player without a camera would.
     bool scanRecord(const QString& record)
     {
-        auto* home = qobject_cast<LWFirstViewController*>(
-            delegate->navigationControllerAt(0)->topViewController());
+        auto* home =
+            qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
         home->scanButtonTapped();
-        LWBarReaderViewController* reader = hunt.scanner.barReader;
+        ReaderScreen* reader = hunt.scanner.barReader;
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code.png"));
         CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(record.toUtf8().toHex())), path);
-        QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+        QSignalSpy read(reader, &ReaderScreen::didFinishPickingMediaWithInfo);
         reader->openImageFile(path);
         QDeadlineTimer deadline(5000);
         while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
@@ -144,9 +144,9 @@ struct ChallengeShell {
         if (!scanRecord(demoQuestCode))
             return false;
         device.queue.advance(0.75);
-        auto* home = qobject_cast<LWFirstViewController*>(
-            delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        auto* home =
+            qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<TeamNameScreen*>(home->teamDetails.data());
         if (!prompt)
             return false;
         prompt->txtTeamName->setText(team);

@@ -29,7 +29,7 @@ void drag(QWidget* canvas, const QList<QPointF>& points)
 }
 
 // A treasure map: a winding path, a pond, trees and the X.
-void drawMap(LWDrawViewController* screen)
+void drawMap(DrawingScreen* screen)
 {
     DrawingCanvas* canvas = screen->mainImage;
     QTest::mouseClick(screen->pencils[7], Qt::LeftButton);
@@ -85,7 +85,7 @@ private slots:
         const int map = int(shell.shownTexts().indexOf("Treasure Map"));
         QVERIFY(map >= 0);
         shell.tapRow(map);
-        auto* screen = shell.topAs<LWDrawViewController>();
+        auto* screen = shell.topAs<DrawingScreen>();
         QVERIFY(screen);
         drawMap(screen);
         saveScreenshot(shell.delegate->window(), "challenge-draw-568");
@@ -101,7 +101,7 @@ private slots:
 
         // Opened again, the drawing is back and goes to Twitter.
         shell.tapRow(map);
-        screen = shell.topAs<LWDrawViewController>();
+        screen = shell.topAs<DrawingScreen>();
         QVERIFY(!screen->mainImage->isEmpty());
         QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
         // Once the probe has answered.

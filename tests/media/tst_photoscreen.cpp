@@ -58,15 +58,15 @@ struct PhotoHunt {
         shell.device.settings.reachabilityHost = server.baseUrl();
     }
 
-    LWPhotoViewController* open()
+    PhotoScreen* open()
     {
         shell.showList();
         shell.tapRow(0);
-        return shell.topAs<LWPhotoViewController>();
+        return shell.topAs<PhotoScreen>();
     }
 
     // Answers with a picture file through the picker, as a player without a camera does.
-    void pick(LWPhotoViewController* screen, const QImage& picture)
+    void pick(PhotoScreen* screen, const QImage& picture)
     {
         const QString path = shell.device.root.filePath(QStringLiteral("pick%1.png").arg(++picks));
         QVERIFY(picture.save(path));
@@ -79,16 +79,16 @@ struct PhotoHunt {
     }
 
     // The delayed work: composition, then the upload step; the album's report after them.
-    void settle(LWPhotoViewController* screen)
+    void settle(PhotoScreen* screen)
     {
-        shell.device.queue.advance(LWPhotoViewController::delay);
+        shell.device.queue.advance(PhotoScreen::delay);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 20000);
         QTest::qWait(0);
     }
 
     QString imagePath() const { return shell.device.documentsPath() + "/" + chlgId + ".png"; }
     QString answer() { return questRows(shell.store.databasePath()).at(int(id) - 1).at(5); }
-    bool photoShown(LWPhotoViewController* screen) const
+    bool photoShown(PhotoScreen* screen) const
     {
         return screen->imgPhoto->isVisible() && screen->imgBorder->isVisible() &&
                screen->btnReTakePhoto->isVisible() && screen->btnTwitter->isVisible() &&
@@ -132,7 +132,7 @@ private slots:
     void aPhotoTakenOfflineIsStoredAndAnsweredButNeverUploaded()
     {
         PhotoHunt hunt("actpic");
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         QVERIFY(screen);
         QVERIFY(screen->btnTakePhoto->isVisible());
         QVERIFY(!screen->imgPhoto->isVisible());
@@ -183,7 +183,7 @@ private slots:
         PhotoHunt hunt;
         QuestServerProcess server;
         hunt.serve(server);
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         QSignalSpy indicator(&hunt.shell.device.networkActivity, &NetworkActivity::visibleChanged);
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
         hunt.pick(screen, photo({2448, 3264}));
@@ -225,11 +225,11 @@ private slots:
         PhotoHunt hunt;
         QuestServerProcess server;
         hunt.serve(server);
-        QPointer<LWPhotoViewController> screen = hunt.open();
+        QPointer<PhotoScreen> screen = hunt.open();
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
         QSignalSpy indicator(&hunt.shell.device.networkActivity, &NetworkActivity::visibleChanged);
         hunt.pick(screen, photo({900, 600}));
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        hunt.shell.device.queue.advance(PhotoScreen::delay);
         screen->btnBack->click();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
@@ -244,7 +244,7 @@ private slots:
         QuestServerProcess server;
         server.limitFileSize(1000);
         hunt.serve(server);
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         QTest::ignoreMessage(QtInfoMsg,
                              "Photo upload refused (HTTP 507): Not enough room on the server: "
                              "nothing was stored\n");
@@ -261,7 +261,7 @@ private slots:
         QuestServerProcess server;
         hunt.serve(server);
         hunt.shell.device.settings.questServerBase = QUrl("http://127.0.0.1:1/");
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({600, 400}));
         hunt.settle(screen);
         QTRY_VERIFY(!hunt.shell.device.networkActivity.isVisible());
@@ -273,7 +273,7 @@ private slots:
     {
         PhotoHunt hunt;
         hunt.shell.device.album.failWith = "The disk is full";
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({640, 480}));
         hunt.settle(screen);
         QTRY_COMPARE(hunt.shell.device.alerts.records().size(), 1);
@@ -291,7 +291,7 @@ private slots:
     {
         PhotoHunt hunt;
         const QString unanswered = hunt.answer();
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({640, 480}));
         {
             const FileSizeLimit full(64);
@@ -309,7 +309,7 @@ private slots:
     void anAnswerThatCannotBeWrittenSaysSo()
     {
         PhotoHunt hunt;
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         {
             Database db(hunt.shell.store.databasePath());
             Statement drop(db, "DROP TABLE LARKWAY");
@@ -328,7 +328,7 @@ private slots:
     void aPickedFileThatIsNoPictureIsSaidInThePicker()
     {
         PhotoHunt hunt;
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         const QString junk = hunt.shell.device.root.filePath(QStringLiteral("notes.png"));
         QFile file(junk);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
@@ -356,7 +356,7 @@ private slots:
     void cancellingChangesNothing()
     {
         PhotoHunt hunt;
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         screen->takePicture();
         QVERIFY(screen->picker()->isPresented());
         QTest::keyClick(screen->picker(), Qt::Key_Escape);
@@ -391,11 +391,11 @@ private slots:
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
         if (albumFails)
             hunt.shell.device.album.failWith = "The disk is full";
-        QPointer<LWPhotoViewController> screen = hunt.open();
+        QPointer<PhotoScreen> screen = hunt.open();
         hunt.pick(screen, photo({1200, 900}));
         QVERIFY(screen->findChild<WaitPrompt*>());
         if (duringComposition) {
-            hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+            hunt.shell.device.queue.advance(PhotoScreen::delay);
             QVERIFY(composition.entered.tryAcquire(1, 5000));
         } else {
             hunt.shell.device.queue.advance(0.5);
@@ -403,7 +403,7 @@ private slots:
         screen->btnBack->click();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        hunt.shell.device.queue.advance(PhotoScreen::delay);
         composition.held.release(100);
 
         // Done once its work has let go of it, the upload on its way.
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(hunt.shell.top(), hunt.shell.list());
         QCOMPARE(hunt.shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
 
-        LWPhotoViewController* again = hunt.open();
+        PhotoScreen* again = hunt.open();
         QVERIFY(hunt.photoShown(again));
         QVERIFY(!again->findChild<WaitPrompt*>());
     }
@@ -440,9 +440,9 @@ private slots:
         PhotoHunt hunt;
         hunt.shell.device.settings.reachabilityHost =
             QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({800, 600}));
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        hunt.shell.device.queue.advance(PhotoScreen::delay);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(hunt.imagePath()), 10000);
         QTRY_VERIFY(silent.hasPendingConnections());
         QCOMPARE(hunt.answer(), hunt.chlgId);
@@ -482,11 +482,11 @@ private slots:
         PhotoHunt hunt("photo", 568, composition.composer());
         QuestServerProcess server;
         hunt.serve(server);
-        QPointer<LWPhotoViewController> screen = hunt.open();
+        QPointer<PhotoScreen> screen = hunt.open();
         const QImage taken = photo({800, 600});
         hunt.pick(screen, taken);
         if (duringComposition) {
-            hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+            hunt.shell.device.queue.advance(PhotoScreen::delay);
             QVERIFY(composition.entered.tryAcquire(1, 5000));
         } else {
             hunt.shell.device.queue.advance(0.5);
@@ -518,9 +518,9 @@ private slots:
     {
         HeldComposition composition;
         PhotoHunt hunt("photo", 568, composition.composer());
-        QPointer<LWPhotoViewController> screen = hunt.open();
+        QPointer<PhotoScreen> screen = hunt.open();
         hunt.pick(screen, photo({800, 600}));
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        hunt.shell.device.queue.advance(PhotoScreen::delay);
         QVERIFY(composition.entered.tryAcquire(1, 5000));
         screen->btnBack->click();
         hunt.shell.settle();
@@ -544,7 +544,7 @@ private slots:
     {
         PhotoHunt hunt;
         hunt.shell.device.preferences.setString(Key::picLogoName, "None");
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         const QImage taken = photo({400, 300});
         hunt.pick(screen, taken);
         hunt.settle(screen);
@@ -578,7 +578,7 @@ private slots:
         QDir().mkpath(hunt.shell.device.documentsPath());
         QVERIFY(photo({300, 200}).save(hunt.imagePath()));
         hunt.shell.device.preferences.setString(Key::timerExpired, HuntState::expired);
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         QVERIFY(hunt.photoShown(screen));
 
         screen->btnReTakePhoto->click();
@@ -602,7 +602,7 @@ private slots:
     {
         QFETCH(int, height);
         PhotoHunt hunt("photo", height);
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({1200, 900}));
         hunt.settle(screen);
         QWidget* window = hunt.shell.delegate->window();
@@ -624,7 +624,7 @@ private slots:
         hunt.shell.device.camera.available = true;
         const QImage still = photo({1600, 1200}, Qt::darkGreen);
         hunt.shell.device.camera.stills = {still};
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         screen->takePicture();
         QVERIFY(screen->picker()->hasCamera());
         QVERIFY(hunt.shell.device.camera.isActive());
@@ -643,7 +643,7 @@ private slots:
     {
         PhotoHunt hunt;
         hunt.shell.device.camera.available = true;
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         screen->takePicture();
         PhotoPicker* picker = screen->picker();
         auto* panel = picker->findChild<QWidget*>("noCameraView");

@@ -54,20 +54,19 @@ struct App {
         delegate = std::make_unique<LWAppDelegate>(device.platform);
         delegate->applicationDidFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
-        home = qobject_cast<LWFirstViewController*>(
-            delegate->navigationControllerAt(0)->topViewController());
+        home = qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
     }
 
     // Opens the scanner and shows it a picture, as a player without a camera would.
     bool scan(const QImage& picture)
     {
         home->scanButtonTapped();
-        LWBarReaderViewController* reader = hunt.scanner.barReader;
+        ReaderScreen* reader = hunt.scanner.barReader;
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
         CodeImages::savePng(picture, path);
-        QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+        QSignalSpy read(reader, &ReaderScreen::didFinishPickingMediaWithInfo);
         reader->openImageFile(path);
         // Either the symbols arrive or the reader says the picture holds no code.
         QDeadlineTimer deadline(5000);
@@ -77,9 +76,9 @@ struct App {
     }
     bool scanRecord(const QString& record) { return scan(CodeImages::qrCode(hexOf(record))); }
 
-    LWTeamDetailsViewController* prompt() const
+    TeamNameScreen* prompt() const
     {
-        return qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        return qobject_cast<TeamNameScreen*>(home->teamDetails.data());
     }
 
     void confirmTeam(const QString& name)
@@ -107,7 +106,7 @@ struct App {
     TestDevice device;
     Hunt hunt{device.platform};
     std::unique_ptr<LWAppDelegate> delegate;
-    LWFirstViewController* home = nullptr;
+    HomeScreen* home = nullptr;
     int pictures = 0;
 };
 
@@ -173,7 +172,7 @@ private slots:
     {
         App app;
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
-        QPointer<LWBarReaderViewController> reader = app.hunt.scanner.barReader;
+        QPointer<ReaderScreen> reader = app.hunt.scanner.barReader;
         app.device.queue.advance(0.75);
         app.home->scanButtonTapped();
         QCOMPARE(app.hunt.scanner.barReader, reader); // no new reader
@@ -442,14 +441,14 @@ private slots:
     {
         App app;
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
-        QPointer<LWTeamDetailsViewController> first = app.prompt();
+        QPointer<TeamNameScreen> first = app.prompt();
         QVERIFY(first);
         QTRY_COMPARE(first->geometry(), QRect(60, 568 / 2 - 150, 200, 200));
         first->txtTeamName->setText(QStringLiteral("Night"));
 
         app.hunt.teamNamePrompt();
         QCOMPARE(app.prompt(), first.data());
-        QCOMPARE(app.home->findChildren<LWTeamDetailsViewController*>().size(), 1);
+        QCOMPARE(app.home->findChildren<TeamNameScreen*>().size(), 1);
         QCOMPARE(first->geometry(), QRect(60, 568 / 2 - 150, 200, 200)); // not slid in again
         QCOMPARE(first->txtTeamName->text(), QStringLiteral("Night"));
 
@@ -520,7 +519,7 @@ private slots:
         QCOMPARE(stack->topViewController()->objectName(), ScreenId::aboutUs);
         QCOMPARE(app.device.sounds.played.last(), QStringLiteral("pageflip.mp3"));
 
-        auto* page = qobject_cast<LWAboutUsViewController*>(stack->topViewController());
+        auto* page = qobject_cast<AboutUsScreen*>(stack->topViewController());
         QVERIFY(page);
         page->backButtonTapped();
         app.device.queue.advance(0);

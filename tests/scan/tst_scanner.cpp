@@ -15,7 +15,7 @@
 #include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 
-using TorchMode = LWBarReaderViewController::TorchMode;
+using TorchMode = ReaderScreen::TorchMode;
 
 // The home screen as the scanner sees it: a phone-sized window and the control it owns.
 struct Home {
@@ -64,7 +64,7 @@ private slots:
 
         home.device.preferences.setString(Key::teamPromptPresent, no);
         home.control->scanButtonTapped(&home.window);
-        LWBarReaderViewController* reader = home.control->barReader;
+        ReaderScreen* reader = home.control->barReader;
         QVERIFY(reader);
         QVERIFY(reader->isPresented());
         QVERIFY(reader->isVisible());
@@ -109,7 +109,7 @@ private slots:
     {
         Home home;
         home.control->scanButtonTapped(&home.window);
-        QPointer<LWBarReaderViewController> first = home.control->barReader;
+        QPointer<ReaderScreen> first = home.control->barReader;
         home.lightSwitch()->click();
         QVERIFY(home.control->torchOn);
         QCOMPARE(first->torchMode(), TorchMode::On);
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(first->isHidden());
 
         home.control->scanButtonTapped(&home.window);
-        LWBarReaderViewController* second = home.control->barReader;
+        ReaderScreen* second = home.control->barReader;
         QVERIFY(second != first.data());
         QVERIFY(!home.lightSwitch()->isChecked());
         QCOMPARE(second->torchMode(), TorchMode::Off);
@@ -165,7 +165,7 @@ private slots:
         Home home;
         home.device.camera.available = true;
         home.control->scanButtonTapped(&home.window);
-        QPointer<LWBarReaderViewController> reader = home.control->barReader;
+        QPointer<ReaderScreen> reader = home.control->barReader;
         QVERIFY(reader->hasCamera());
         QVERIFY(reader->findChild<QWidget*>("noCameraView")->isHidden());
         QVERIFY(home.device.camera.isActive());
@@ -251,7 +251,7 @@ private slots:
         Home home;
         home.device.camera.available = true;
         home.control->scanButtonTapped(&home.window);
-        QPointer<LWBarReaderViewController> reader = home.control->barReader;
+        QPointer<ReaderScreen> reader = home.control->barReader;
         const QString code = QStringLiteral("points|a|5|5|1");
         const QByteArray jpeg = CodeImages::jpeg(CodeImages::qrCode(code));
         QVERIFY(home.device.camera.feedJpeg(jpeg));
@@ -273,7 +273,7 @@ private slots:
     {
         Home home;
         home.control->scanButtonTapped(&home.window);
-        LWBarReaderViewController* reader = home.control->barReader;
+        ReaderScreen* reader = home.control->barReader;
         QVERIFY(!reader->hasCamera());
         QVERIFY(reader->findChild<QWidget*>("noCameraView")->isVisible());
 
@@ -312,7 +312,7 @@ private slots:
         QFETCH(QString, hint);
         Home home;
         home.control->scanButtonTapped(&home.window);
-        LWBarReaderViewController* reader = home.control->barReader;
+        ReaderScreen* reader = home.control->barReader;
         QString path = home.device.root.filePath("picture.png");
         if (image.isNull()) {
             QFile file(path);
@@ -335,7 +335,7 @@ private slots:
     {
         Home home;
         home.control->scanButtonTapped(&home.window);
-        LWBarReaderViewController* reader = home.control->barReader;
+        ReaderScreen* reader = home.control->barReader;
         reader->openImageFile(home.picture("blank.png", CodeImages::noCode()));
         QTRY_VERIFY(!reader->hint().isEmpty());
 
