@@ -150,7 +150,7 @@ void ChallengeListScreen::buildViews()
             &ChallengeListScreen::incompleteButtonTapped);
     connect(btnLogo, &QPushButton::clicked, this, &ChallengeListScreen::lwLogoTapped);
     connect(tableView, &QListView::clicked, this,
-            [this](const QModelIndex& index) { tableViewDidSelectRowAtIndexPath(index.row()); });
+            [this](const QModelIndex& index) { rowTapped(index.row()); });
 
     // Until a filter is tapped the buttons show the stored option.
     const QString option = getViewOption();
@@ -379,7 +379,7 @@ void ChallengeListScreen::reloadData()
     model->reload(arrayChallenges, heights);
 }
 
-int ChallengeListScreen::tableViewNumberOfRowsInSection(int) const
+int ChallengeListScreen::rowCount(int) const
 {
     return int(arrayChallenges.size());
 }
@@ -393,7 +393,7 @@ int ChallengeListScreen::rememberedHeight(const ChallengeRow& row, QHash<QString
     return height;
 }
 
-int ChallengeListScreen::tableViewHeightForRowAtIndexPath(int row) const
+int ChallengeListScreen::rowHeight(int row) const
 {
     return measuredHeight(arrayChallenges.value(row));
 }
@@ -410,12 +410,12 @@ int ChallengeListScreen::measuredHeight(const ChallengeRow& row) const
     return measured.height() + 20;
 }
 
-ChallengeCell ChallengeListScreen::tableViewCellForRowAtIndexPath(int row) const
+ChallengeCell ChallengeListScreen::cellForRow(int row) const
 {
     return challengeCell(arrayChallenges.value(row), row);
 }
 
-void ChallengeListScreen::tableViewDidSelectRowAtIndexPath(int index)
+void ChallengeListScreen::rowTapped(int index)
 {
     if (index < 0 || index >= arrayChallenges.size())
         return;

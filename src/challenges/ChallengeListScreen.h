@@ -41,10 +41,10 @@ public:
     void reloadData();
 
     int numberOfSectionsInTableView() const { return 1; }
-    int tableViewNumberOfRowsInSection(int section) const;
-    int tableViewHeightForRowAtIndexPath(int row) const;
-    ChallengeCell tableViewCellForRowAtIndexPath(int row) const;
-    void tableViewDidSelectRowAtIndexPath(int row);
+    int rowCount(int section) const;
+    int rowHeight(int row) const;
+    ChallengeCell cellForRow(int row) const;
+    void rowTapped(int row);
 
     void playPageFlip();
     void lwLogoTapped();

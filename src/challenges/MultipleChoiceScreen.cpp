@@ -61,7 +61,7 @@ void MultipleChoiceScreen::buildViews()
 
     connect(btnAnswer, &QPushButton::clicked, this, &MultipleChoiceScreen::saveAnswer);
     connect(tblAnswers, &QListView::clicked, this,
-            [this](const QModelIndex& index) { tableViewDidSelectRowAtIndexPath(index.row()); });
+            [this](const QModelIndex& index) { rowTapped(index.row()); });
 }
 
 void MultipleChoiceScreen::viewDidLoad()
@@ -116,17 +116,17 @@ void MultipleChoiceScreen::reloadData()
     model->reload(arrayAnswers.value_or(QStringList()), strChosenAnswer);
 }
 
-int MultipleChoiceScreen::tableViewNumberOfRowsInSection(int) const
+int MultipleChoiceScreen::rowCount(int) const
 {
     return arrayAnswers ? int(arrayAnswers->size()) : 0;
 }
 
-AnswerCell MultipleChoiceScreen::tableViewCellForRowAtIndexPath(int row) const
+AnswerCell MultipleChoiceScreen::cellForRow(int row) const
 {
     return answerCell(arrayAnswers.value_or(QStringList()), row, strChosenAnswer);
 }
 
-void MultipleChoiceScreen::tableViewDidSelectRowAtIndexPath(int row)
+void MultipleChoiceScreen::rowTapped(int row)
 {
     if (!arrayAnswers || row < 0 || row >= arrayAnswers->size())
         return;

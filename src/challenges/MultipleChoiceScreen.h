@@ -27,10 +27,10 @@ public:
     void showAnswers();
     void getAnswer();
     int numberOfSectionsInTableView() const { return 1; }
-    int tableViewNumberOfRowsInSection(int section) const;
-    int tableViewHeightForRowAtIndexPath(int) const { return AnswerCell::height; }
-    AnswerCell tableViewCellForRowAtIndexPath(int row) const;
-    void tableViewDidSelectRowAtIndexPath(int row);
+    int rowCount(int section) const;
+    int rowHeight(int) const { return AnswerCell::height; }
+    AnswerCell cellForRow(int row) const;
+    void rowTapped(int row);
     void saveAnswer();
     void backButtonTapped() override;
 

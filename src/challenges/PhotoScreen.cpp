@@ -184,24 +184,21 @@ void PhotoScreen::takePicture()
     }
     if (!photoPicker) {
         photoPicker = new PhotoPicker(platform, window());
-        connect(photoPicker, &PhotoPicker::didFinishPickingMediaWithInfo, this,
-                &PhotoScreen::imagePickerControllerDidFinishPickingMediaWithInfo);
-        connect(photoPicker, &PhotoPicker::didCancel, this,
-                &PhotoScreen::imagePickerControllerDidCancel);
+        connect(photoPicker, &PhotoPicker::photoPicked, this, &PhotoScreen::photoPicked);
+        connect(photoPicker, &PhotoPicker::didCancel, this, &PhotoScreen::pickerCancelled);
         // The picker covers the window, not this screen: it goes when the screen goes.
         connect(this, &QObject::destroyed, photoPicker, &QObject::deleteLater);
     }
     photoPicker->present(this);
 }
 
-void PhotoScreen::imagePickerControllerDidCancel()
+void PhotoScreen::pickerCancelled()
 {
     if (photoPicker)
         photoPicker->dismiss();
 }
 
-void PhotoScreen::imagePickerControllerDidFinishPickingMediaWithInfo(const QString& mediaType,
-                                                                     const QImage& originalImage)
+void PhotoScreen::photoPicked(const QString& mediaType, const QImage& originalImage)
 {
     showWaitPrompt();
     if (photoPicker)

@@ -28,9 +28,8 @@ public:
     ~PhotoScreen() override;
 
     void takePicture();
-    void imagePickerControllerDidFinishPickingMediaWithInfo(const QString& mediaType,
-                                                            const QImage& originalImage);
-    void imagePickerControllerDidCancel();
+    void photoPicked(const QString& mediaType, const QImage& originalImage);
+    void pickerCancelled();
     void getImage();
     void showWaitPrompt();
     void tweetButtonTapped();

@@ -48,7 +48,7 @@ public:
     State validate(QString& input, int&) const override
     {
         // The field never holds a line break, so one in the new text came with the change.
-        return prompt->textFieldShouldChangeCharacters(input) ? Acceptable : Invalid;
+        return prompt->acceptsTyping(input) ? Acceptable : Invalid;
     }
 
 private:
@@ -142,15 +142,15 @@ bool TeamNameScreen::eventFilter(QObject* watched, QEvent* event)
     if (watched == txtTeamName) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            textFieldDidBeginEditing();
+            editingStarted();
             break;
         case QEvent::FocusOut:
-            textFieldDidEndEditing();
+            editingEnded();
             break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool lineBreak = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (!textFieldShouldChangeCharacters(lineBreak ? QStringLiteral("\n") : key->text()))
+            if (!acceptsTyping(lineBreak ? QStringLiteral("\n") : key->text()))
                 return true;
             break;
         }
@@ -161,12 +161,12 @@ bool TeamNameScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TeamNameScreen::textFieldDidBeginEditing()
+void TeamNameScreen::editingStarted()
 {
     keyboardLift->beginEditing();
 }
 
-void TeamNameScreen::textFieldDidEndEditing()
+void TeamNameScreen::editingEnded()
 {
     keyboardLift->endEditing();
 }
@@ -186,7 +186,7 @@ void TeamNameScreen::animateTextField(bool up)
     anim->start();
 }
 
-bool TeamNameScreen::textFieldShouldChangeCharacters(const QString& replacement)
+bool TeamNameScreen::acceptsTyping(const QString& replacement)
 {
     if (!containsNewline(replacement))
         return true;

@@ -30,12 +30,12 @@ public:
 
     // Editing moves the prompt up 80 points to clear the on-screen keyboard, and back when it
     // ends; with no on-screen keyboard the prompt stays where it is.
-    void textFieldDidBeginEditing();
-    void textFieldDidEndEditing();
+    void editingStarted();
+    void editingEnded();
     void animateTextField(bool up);
     // A change whose text holds a line break is refused and puts the keyboard away (the field
     // loses focus); every other change is accepted, with no length limit and no filter.
-    bool textFieldShouldChangeCharacters(const QString& replacement);
+    bool acceptsTyping(const QString& replacement);
     // Validates, stores the name, starts the countdown and removes the prompt 0.3 s later.
     void okayTapped();
 

@@ -135,8 +135,7 @@ CodeInterpreter::CodeInterpreter(Platform& platform, QuestStore& store, FileLogg
 {
 }
 
-void CodeInterpreter::imagePickerControllerDidFinishPickingMediaWithInfo(
-    const QStringList& symbolTexts)
+void CodeInterpreter::codesScanned(const QStringList& symbolTexts)
 {
     reader.dismissReader();
     interpretScan(symbolTexts.isEmpty() ? std::nullopt : stringFromHexString(symbolTexts.first()));

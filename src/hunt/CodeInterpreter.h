@@ -23,7 +23,7 @@ public:
 
     // From the reader: the data texts of the decoded symbols, first symbol first; an empty list
     // when nothing was decoded. Only the first symbol counts.
-    void imagePickerControllerDidFinishPickingMediaWithInfo(const QStringList& symbolTexts);
+    void codesScanned(const QStringList& symbolTexts);
 
     // From the feed: one decoded feed code (nothing when its content did not decode). Its row
     // takes intNewCodeId as code id.

@@ -16,7 +16,7 @@
 
 Hunt::Hunt(Platform& platform, CodeReader* reader, PhotoJob::Composer composer)
     : platform(platform), store(platform.alerts, platform.documents),
-      scanner(platform, [this](const QStringList& symbolTexts) { symbolsRead(symbolTexts); }),
+      scanner(platform, [this](const QStringList& symbolTexts) { codesScanned(symbolTexts); }),
       interpreter(std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending,
                                                     *this, reader ? *reader : scanner)),
       feed(std::make_unique<QuestFeed>(platform, pending, *this)), composer(std::move(composer))
@@ -36,9 +36,9 @@ void Hunt::detach(HuntView* oldView)
         view = nullptr;
 }
 
-void Hunt::symbolsRead(const QStringList& symbolTexts)
+void Hunt::codesScanned(const QStringList& symbolTexts)
 {
-    interpreter->imagePickerControllerDidFinishPickingMediaWithInfo(symbolTexts);
+    interpreter->codesScanned(symbolTexts);
 }
 
 PhotoJob* Hunt::startPhoto(const PhotoJob::Challenge& challenge, const QImage& photo)
@@ -141,10 +141,10 @@ void Hunt::resetHunt()
     platform.alerts.show(
         QStringLiteral("Reset Quest?"),
         QStringLiteral("Warning: Timer will be reset and all points will be lost!"), {no, yes},
-        [this](int index) { alertViewDidDismissWithButtonIndex(index); }, this);
+        [this](int index) { alertAnswered(index); }, this);
 }
 
-void Hunt::alertViewDidDismissWithButtonIndex(int buttonIndex)
+void Hunt::alertAnswered(int buttonIndex)
 {
     if (buttonIndex != 1)
         return;

@@ -38,7 +38,7 @@ public:
     void detach(HuntView* view);
 
     // The reader's symbols, first symbol first; empty when nothing was decoded.
-    void symbolsRead(const QStringList& symbolTexts);
+    void codesScanned(const QStringList& symbolTexts);
     // The team confirmed its name: the countdown starts and the scan button shows the hunt.
     void teamNameConfirmed(qint64 hours, qint64 minutes);
     // A photo taken for `challenge` goes into the hunt; the job runs to its end whatever
@@ -48,7 +48,7 @@ public:
     PhotoJob* runningPhoto(const QString& chlgId) const;
 
     // The answer to "Reset Quest?": 0 keeps the hunt, 1 wipes it and starts again.
-    void alertViewDidDismissWithButtonIndex(int buttonIndex);
+    void alertAnswered(int buttonIndex);
 
     // HuntFlow
     bool connectedToInternet() override;

@@ -142,7 +142,7 @@ void ReaderScreen::symbolsFound(const QList<Symbol>& symbols)
     QStringList texts;
     for (const Symbol& symbol : symbols)
         texts.append(symbol.data);
-    emit didFinishPickingMediaWithInfo(texts);
+    emit codesRead(texts);
 }
 
 void ReaderScreen::resizeEvent(QResizeEvent* event)

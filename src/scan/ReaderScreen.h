@@ -13,7 +13,7 @@ struct Platform;
 
 // The bar-code reader: a modal full-window screen with the live camera picture, an overlay
 // supplied by its owner, and the bar-code decoder reading every frame. It reports the symbols of
-// the first frame with a code through didFinishPickingMediaWithInfo and leaves closing to its
+// the first frame with a code through codesRead and leaves closing to its
 // owner. Where the device has no camera it says so and reads a picture of a code instead: opened
 // with "Open Image…" or dropped on the screen.
 class ReaderScreen : public QWidget {
@@ -57,7 +57,7 @@ public:
 
 signals:
     // The data texts of the decoded symbols, first symbol first.
-    void didFinishPickingMediaWithInfo(const QStringList& symbolTexts);
+    void codesRead(const QStringList& symbolTexts);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -51,11 +51,10 @@ void ScannerControl::scanButtonTapped(QWidget* over)
         barReader->deleteLater();
     }
     barReader = new ReaderScreen(platform, over->window());
-    connect(barReader, &ReaderScreen::didFinishPickingMediaWithInfo, this,
-            [this](const QStringList& symbolTexts) {
-                if (symbolsRead)
-                    symbolsRead(symbolTexts);
-            });
+    connect(barReader, &ReaderScreen::codesRead, this, [this](const QStringList& symbolTexts) {
+        if (symbolsRead)
+            symbolsRead(symbolTexts);
+    });
     barReader->setTorchMode(ReaderScreen::TorchMode::Off);
     torchOn = false;
     barReader->setCameraOverlayView(setOverlayPickerView());

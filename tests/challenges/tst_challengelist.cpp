@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(shell.shownTexts(), texts);
         QStringList shownMarks;
         for (int row = 0; row < texts.size(); ++row)
-            shownMarks << shell.list()->tableViewCellForRowAtIndexPath(row).mark;
+            shownMarks << shell.list()->cellForRow(row).mark;
         QCOMPARE(shownMarks, marks);
         QCOMPARE(shell.list()->tableView->model()->rowCount(), texts.size());
     }
@@ -122,7 +122,7 @@ private slots:
                                    "draw.png",     "bringback.png", "photo.png",
                                    "question.png", "action.png"};
         for (int row = 0; row < icons.size(); ++row) {
-            const ChallengeCell cell = shell.list()->tableViewCellForRowAtIndexPath(row);
+            const ChallengeCell cell = shell.list()->cellForRow(row);
             QCOMPARE(cell.icon, icons[row]);
             QCOMPARE(cell.separator, row > 0);
             QCOMPARE(cell.yellow, row == 0);
@@ -131,7 +131,7 @@ private slots:
         }
         QCOMPARE(shell.list()->challenges()[0][RowField::answer], "N/A");
         // A rule shows its description, and its height follows the description.
-        const ChallengeCell rule = shell.list()->tableViewCellForRowAtIndexPath(0);
+        const ChallengeCell rule = shell.list()->cellForRow(0);
         QVERIFY(rule.html.contains("<body>Stay together.</body>"));
         QCOMPARE(rule.mark, info);
 
@@ -140,18 +140,16 @@ private slots:
         wrapping.addChallenge("trivia", "Short");
         wrapping.addChallenge("trivia", "Stay inside the park and walk, never run.");
         wrapping.showList();
-        QVERIFY(wrapping.list()->tableViewHeightForRowAtIndexPath(0) >=
-                wrapping.list()->tableViewHeightForRowAtIndexPath(1) + 15);
+        QVERIFY(wrapping.list()->rowHeight(0) >= wrapping.list()->rowHeight(1) + 15);
 
         ChallengeShell longer;
         longer.addRule("Stay together. " + QString("Never leave a team mate behind. ").repeated(6));
         longer.showList();
-        QVERIFY(longer.list()->tableViewHeightForRowAtIndexPath(0) >
-                shell.list()->tableViewHeightForRowAtIndexPath(0) + 40);
+        QVERIFY(longer.list()->rowHeight(0) > shell.list()->rowHeight(0) + 40);
         QCOMPARE(longer.list()
                      ->tableView->visualRect(longer.list()->tableView->model()->index(0, 0))
                      .height(),
-                 longer.list()->tableViewHeightForRowAtIndexPath(0));
+                 longer.list()->rowHeight(0));
     }
 
     // The row's text goes into the page as stored: no \' replacement, markup kept.
@@ -160,9 +158,8 @@ private slots:
         ChallengeShell shell;
         shell.addChallenge("trivia", "Who\\'s <i>the</i> 100% \"oldest\" %@ oak?");
         shell.showList();
-        const QString diff =
-            goldenDiff(QStringLiteral("challenge_row.html"),
-                       shell.list()->tableViewCellForRowAtIndexPath(0).html.toUtf8());
+        const QString diff = goldenDiff(QStringLiteral("challenge_row.html"),
+                                        shell.list()->cellForRow(0).html.toUtf8());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -177,7 +174,7 @@ private slots:
         QCOMPARE(shell.shownTexts(), QStringList{ChallengeListScreen::noQuestData});
         const ChallengeRow row = shell.list()->challenges().first();
         QCOMPARE(row.size(), 5);
-        const ChallengeCell cell = shell.list()->tableViewCellForRowAtIndexPath(0);
+        const ChallengeCell cell = shell.list()->cellForRow(0);
         QVERIFY(cell.icon.isEmpty());
         QVERIFY(cell.mark.isEmpty());
 

@@ -87,7 +87,7 @@ private slots:
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), answer);
         QCOMPARE(shell.top(), shell.list());
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
 
         // Opened again, the stored answer is in the box.
         screen = openOnly<TriviaScreen>(shell);
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(storedAnswer(shell, id), QString(""));
         QTest::mouseClick(shell.list()->btnComplete, Qt::LeftButton);
         QCOMPARE(shell.shownTexts(), QStringList{"Riddle"});
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
     }
 
     void backSavesATypedAnswerOnly()
@@ -232,7 +232,7 @@ private slots:
         QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "null");
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "uncheck.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "uncheck.png");
     }
 
     void timeUpStoresNothing_data()
@@ -259,7 +259,7 @@ private slots:
             text->saveAnswer();
         } else {
             auto* multi = qobject_cast<MultipleChoiceScreen*>(screen);
-            multi->tableViewDidSelectRowAtIndexPath(0);
+            multi->rowTapped(0);
             QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
         }
         shell.settle();
@@ -305,7 +305,7 @@ private slots:
             QTest::mouseClick(text->btnAnswer, Qt::LeftButton);
         } else {
             auto* multi = qobject_cast<MultipleChoiceScreen*>(screen);
-            multi->tableViewDidSelectRowAtIndexPath(0);
+            multi->rowTapped(0);
             QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
         }
         shell.settle();
@@ -328,11 +328,11 @@ private slots:
         QCOMPARE(screen->tblAnswers->model()->rowCount(), 3);
         QVERIFY(screen->btnAnswer->isVisibleTo(screen));
         for (int row = 0; row < 3; ++row)
-            QVERIFY(!screen->tableViewCellForRowAtIndexPath(row).checked);
+            QVERIFY(!screen->cellForRow(row).checked);
         // Shown with a plain apostrophe and as markup; stored and compared as the feed holds it.
-        QCOMPARE(screen->tableViewCellForRowAtIndexPath(2).html, "<b>1912</b> isn't it");
-        QCOMPARE(screen->tableViewCellForRowAtIndexPath(2).separator, true);
-        QCOMPARE(screen->tableViewCellForRowAtIndexPath(0).separator, false);
+        QCOMPARE(screen->cellForRow(2).html, "<b>1912</b> isn't it");
+        QCOMPARE(screen->cellForRow(2).separator, true);
+        QCOMPARE(screen->cellForRow(0).separator, false);
 
         // Nothing picked: the button asks for a pick and the screen stays.
         QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
@@ -344,7 +344,7 @@ private slots:
         QListView* table = screen->tblAnswers;
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           table->visualRect(table->model()->index(2, 0)).center());
-        QVERIFY(screen->tableViewCellForRowAtIndexPath(2).checked);
+        QVERIFY(screen->cellForRow(2).checked);
         QCOMPARE(table->visualRect(table->model()->index(1, 0)).height(), 42);
         QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
         shell.settle();
@@ -352,8 +352,8 @@ private slots:
 
         // Opened again: the check mark is on the stored answer, and back stores it unchanged.
         screen = openOnly<MultipleChoiceScreen>(shell);
-        QVERIFY(screen->tableViewCellForRowAtIndexPath(2).checked);
-        QVERIFY(!screen->tableViewCellForRowAtIndexPath(0).checked);
+        QVERIFY(screen->cellForRow(2).checked);
+        QVERIFY(!screen->cellForRow(0).checked);
         shell.setAnswer(id, "null");
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(storedAnswer(shell, id), "null"); // nothing picked: back only closes
 
         screen = openOnly<MultipleChoiceScreen>(shell);
-        screen->tableViewDidSelectRowAtIndexPath(0);
+        screen->rowTapped(0);
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "No data available");

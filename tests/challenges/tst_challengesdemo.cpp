@@ -53,11 +53,11 @@ private slots:
         QTest::mouseClick(trivia->btnAnswer, Qt::LeftButton);
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(riddle).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(riddle).mark, "check.png");
 
         QTest::mouseClick(shell.list()->btnComplete, Qt::LeftButton);
         QCOMPARE(shell.shownTexts(), QStringList{"Bridge Riddle"});
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
         saveScreenshot(shell.delegate->window(), "challenges-complete-568");
 
         QTest::mouseClick(shell.list()->btnIncomplete, Qt::LeftButton);

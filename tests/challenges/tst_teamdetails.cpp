@@ -145,9 +145,9 @@ private slots:
         PromptOnHome screen;
         screen.device.keyboard.setShown(true);
         const QPoint rest = screen.restingPlace();
-        screen.prompt->textFieldDidBeginEditing();
+        screen.prompt->editingStarted();
         QCOMPARE(screen.prompt->pos(), rest - QPoint(0, 80));
-        screen.prompt->textFieldDidEndEditing();
+        screen.prompt->editingEnded();
         QCOMPARE(screen.prompt->pos(), rest);
 
         // Interrupted moves still pair up: each starts from where the last one was heading.
@@ -174,14 +174,14 @@ private slots:
         QCOMPARE(screen.prompt->pos(), rest);
         QCOMPARE(screen.prompt->btnOkay->mapTo(&screen.home, QPoint()), okay);
 
-        screen.prompt->textFieldDidBeginEditing();
+        screen.prompt->editingStarted();
         QCOMPARE(screen.prompt->pos(), rest);
         screen.device.keyboard.setShown(true);
         QCOMPARE(screen.prompt->pos(), rest - QPoint(0, 80));
         screen.device.keyboard.setShown(false);
         QCOMPARE(screen.prompt->pos(), rest);
         screen.device.keyboard.setShown(true);
-        screen.prompt->textFieldDidEndEditing();
+        screen.prompt->editingEnded();
         QCOMPARE(screen.prompt->pos(), rest);
         screen.device.keyboard.setShown(false);
         QCOMPARE(screen.prompt->pos(), rest);

@@ -126,7 +126,7 @@ struct ChallengeShell {
             return false;
         const QString path = device.root.filePath(QStringLiteral("code.png"));
         CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(record.toUtf8().toHex())), path);
-        QSignalSpy read(reader, &ReaderScreen::didFinishPickingMediaWithInfo);
+        QSignalSpy read(reader, &ReaderScreen::codesRead);
         reader->openImageFile(path);
         QDeadlineTimer deadline(5000);
         while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())

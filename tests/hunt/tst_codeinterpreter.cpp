@@ -39,10 +39,7 @@ struct Phone : InterpreterRig {
         device.preferences.synchronize();
     }
 
-    void scan(const QString& record)
-    {
-        interpreter.imagePickerControllerDidFinishPickingMediaWithInfo({hex(record)});
-    }
+    void scan(const QString& record) { interpreter.codesScanned({hex(record)}); }
     QList<QStringList> rows() const { return questRows(store.databasePath()); }
     QStringList lastAlert() const
     {
@@ -218,7 +215,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QStringList, calls);
         Phone hunt(state, online);
-        hunt.interpreter.imagePickerControllerDidFinishPickingMediaWithInfo(symbols);
+        hunt.interpreter.codesScanned(symbols);
         QCOMPARE(hunt.lastAlert(), alert);
         QCOMPARE(hunt.device.alerts.count(), alert.isEmpty() ? 0 : 1);
         QCOMPARE(hunt.rows().size(), rows);
@@ -251,8 +248,7 @@ private slots:
     void startCodeBeforeAHunt()
     {
         Phone hunt(HuntState::none);
-        hunt.interpreter.imagePickerControllerDidFinishPickingMediaWithInfo(
-            {"73746172747c317c3330"});
+        hunt.interpreter.codesScanned({"73746172747c317c3330"});
         QCOMPARE(hunt.device.preferences.integer(Key::questHours), qint64(1));
         QCOMPARE(hunt.device.preferences.integer(Key::questMins), qint64(30));
         QCOMPARE(hunt.device.reopenPreferences().integer(Key::questMins), qint64(30));

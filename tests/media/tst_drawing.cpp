@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(shell.device.album.completePending(), 1);
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
         QCOMPARE(shell.device.alerts.count(), 0);
 
         // Opened again, the canvas shows the stored drawing, and new strokes go on top of it.

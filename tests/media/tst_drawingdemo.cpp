@@ -96,7 +96,7 @@ private slots:
             shell.settle();
         }
         QCOMPARE(shell.top(), shell.list());
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(map).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(map).mark, "check.png");
         QCOMPARE(albumFiles().size(), 1);
 
         // Opened again, the drawing is back and goes to Twitter.

@@ -424,7 +424,7 @@ private slots:
         }
         // The list the player went back to marks it done without being opened again.
         QCOMPARE(hunt.shell.top(), hunt.shell.list());
-        QCOMPARE(hunt.shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(hunt.shell.list()->cellForRow(0).mark, "check.png");
 
         PhotoScreen* again = hunt.open();
         QVERIFY(hunt.photoShown(again));
@@ -492,7 +492,7 @@ private slots:
             hunt.shell.device.queue.advance(0.5);
         }
         hunt.shell.hunt.pending = PendingHunt{};
-        hunt.shell.hunt.alertViewDidDismissWithButtonIndex(1);
+        hunt.shell.hunt.alertAnswered(1);
         QTRY_VERIFY(!screen->findChild<WaitPrompt*>()); // the wait is over
         QVERIFY(!screen->isComposing());
         const qint64 newId = hunt.shell.addChallenge("photo", "Statue", "Pose as the statue");

@@ -22,7 +22,7 @@ bool scanImage(ChallengeShell& shell, const QString& path)
     ReaderScreen* reader = shell.hunt.scanner.barReader;
     if (!reader || !reader->isPresented())
         return false;
-    QSignalSpy read(reader, &ReaderScreen::didFinishPickingMediaWithInfo);
+    QSignalSpy read(reader, &ReaderScreen::codesRead);
     reader->openImageFile(path);
     QDeadlineTimer deadline(5000);
     while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())

@@ -66,7 +66,7 @@ struct App {
             return false;
         const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
         CodeImages::savePng(picture, path);
-        QSignalSpy read(reader, &ReaderScreen::didFinishPickingMediaWithInfo);
+        QSignalSpy read(reader, &ReaderScreen::codesRead);
         reader->openImageFile(path);
         // Either the symbols arrive or the reader says the picture holds no code.
         QDeadlineTimer deadline(5000);

@@ -48,7 +48,7 @@ struct App {
     {
         const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
         CodeImages::savePng(CodeImages::qrCode(hexOf(record)), path);
-        QSignalSpy read(reader, &ReaderScreen::didFinishPickingMediaWithInfo);
+        QSignalSpy read(reader, &ReaderScreen::codesRead);
         reader->openImageFile(path);
         const bool done = read.wait(5000) || read.count() == 1;
         device.queue.advance(1); // the reader has gone
@@ -117,7 +117,7 @@ private slots:
         // Behind the question the scan button does nothing.
         QVERIFY(!app.openReader());
         // A start code that still arrives asks nothing more.
-        app.hunt.symbolsRead({hexOf("start|2|15")});
+        app.hunt.codesScanned({hexOf("start|2|15")});
         app.device.queue.advance(1);
         QCOMPARE(app.resetQuestions(), 1);
 

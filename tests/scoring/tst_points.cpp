@@ -502,7 +502,7 @@ private slots:
     {
         App app;
         auto scan = [&app](const char* record) {
-            app.hunt.symbolsRead({QString::fromLatin1(QByteArray(record).toHex())});
+            app.hunt.codesScanned({QString::fromLatin1(QByteArray(record).toHex())});
             app.device.queue.advance(1);
         };
         scan("start|1|30");
