@@ -14,6 +14,7 @@
 #include "app/ScreenIdentifiers.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/HtmlCell.h"
+#include "challenges/PhotoScreen.h"
 #include "hunt/Hunt.h"
 #include "platform/Console.h"
 #include "platform/Platform.h"
@@ -426,7 +427,16 @@ void ChallengeListScreen::rowTapped(int index)
     if (identifier.isEmpty() || (navigation && navigation->isTransitioning()))
         return;
     writeHandOff(row);
-    PageFlip::forward(platform, navigation, identifier, [this] { playPageFlip(); });
+    if (!navigation || !platform.storyboard)
+        return;
+    QWidget* screen = platform.storyboard->instantiateViewControllerWithIdentifier(identifier);
+    if (!screen)
+        return;
+    // The photo's work outlives its screen and must name the challenge it was opened for.
+    if (auto* photo = qobject_cast<PhotoScreen*>(screen))
+        photo->showChallenge(row.value(RowField::id), row.value(RowField::title));
+    if (!PageFlip::forward(platform, navigation, screen, [this] { playPageFlip(); }))
+        delete screen;
 }
 
 void ChallengeListScreen::writeHandOff(const ChallengeRow& row)

@@ -109,12 +109,18 @@ PhotoScreen::PhotoScreen(Platform& platform, Hunt& hunt, QWidget* parent)
 // The photo's work goes on under the hunt; its signals stop reaching this screen.
 PhotoScreen::~PhotoScreen() = default;
 
+void PhotoScreen::showChallenge(const QString& id, const QString& title)
+{
+    chlgId = id;
+    chlgTitle = title;
+}
+
 void PhotoScreen::viewWillAppear()
 {
     showDescription(preference(Key::chlgDesc));
     getImage();
     // Back before the last photo was stored: the players wait for it here too.
-    if (PhotoJob* job = hunt.runningPhoto(preference(Key::chlgID)); job && job != followed) {
+    if (PhotoJob* job = hunt.runningPhoto(chlgId); job && job != followed) {
         showWaitPrompt();
         follow(job);
     }
@@ -122,7 +128,7 @@ void PhotoScreen::viewWillAppear()
 
 bool PhotoScreen::isComposing() const
 {
-    return hunt.runningPhoto(preference(Key::chlgID)) != nullptr;
+    return hunt.runningPhoto(chlgId) != nullptr;
 }
 
 void PhotoScreen::follow(PhotoJob* job)
@@ -151,7 +157,7 @@ QString PhotoScreen::preference(const QString& key) const
 
 void PhotoScreen::getImage()
 {
-    const QString path = PhotoJob::imagePath(platform.documents.path(), preference(Key::chlgID));
+    const QString path = PhotoJob::imagePath(platform.documents.path(), chlgId);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     showPhoto(QImage(path));
@@ -205,9 +211,9 @@ void PhotoScreen::photoPicked(const QString& mediaType, const QImage& originalIm
         photoPicker->dismiss();
     // Only a still picture is composed.
     const QImage photo = mediaType == PhotoPicker::imageType ? originalImage : QImage();
-    const PhotoJob::Challenge challenge{preference(Key::chlgID), preference(Key::picLogoName),
+    const PhotoJob::Challenge challenge{chlgId, preference(Key::picLogoName),
                                         preference(Key::questName), preference(Key::teamName),
-                                        preference(Key::chlgTitle)};
+                                        chlgTitle};
     follow(hunt.startPhoto(challenge, photo));
 }
 

@@ -27,6 +27,9 @@ public:
     PhotoScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
     ~PhotoScreen() override;
 
+    // The challenge this screen answers, from the screen that opens it: its row id and title.
+    void showChallenge(const QString& id, const QString& title);
+
     void takePicture();
     void photoPicked(const QString& mediaType, const QImage& originalImage);
     void pickerCancelled();
@@ -59,6 +62,8 @@ private:
     void layOut();
 
     Hunt& hunt;
+    QString chlgId;
+    QString chlgTitle;
     // What imgPhoto shows: the photo as taken, or the stored composite.
     QImage shownPhoto;
     QPointer<WaitPrompt> waitPrompt;

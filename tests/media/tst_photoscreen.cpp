@@ -177,6 +177,22 @@ private slots:
     }
 
     // Online: the composite goes to the quest server as a multipart form, a third of its size,
+    // The screen answers the challenge it was opened for, whatever the preference file says by
+    // the time the photo is taken.
+    void aPhotoAnswersTheChallengeItsScreenWasOpenedFor()
+    {
+        PhotoHunt hunt;
+        PhotoScreen* screen = hunt.open();
+        hunt.shell.device.preferences.setString(Key::chlgID, QStringLiteral("999"));
+        hunt.shell.device.preferences.setString(Key::chlgTitle, QStringLiteral("Another"));
+        hunt.pick(screen, photo({800, 600}));
+        hunt.settle(screen);
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(QFile::exists(hunt.imagePath()));
+        QVERIFY(!QFile::exists(hunt.shell.device.documentsPath() + "/999.png"));
+        QVERIFY(hunt.photoShown(screen));
+    }
+
     // and the server files it under the event and the team.
     void aPhotoTakenOnlineIsUploadedAsAThirdSizeJpeg()
     {
