@@ -24,9 +24,9 @@
 
 #include "app/LWAppDelegate.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
-#include "scoring/LWApprovalViewController.h"
-#include "scoring/LWThirdViewController.h"
+#include "hunt/Hunt.h"
+#include "scoring/ApprovalScreen.h"
+#include "scoring/PointsScreen.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "ui/AppFonts.h"
@@ -92,7 +92,7 @@ int openApprovals(int rowCount, int photos, const QString& photo)
     window->show();
     delegate.tabBarController()->setSelectedIndex(2);
     NavigationController* stack = delegate.navigationControllerAt(2);
-    auto* points = qobject_cast<LWThirdViewController*>(stack->topViewController());
+    auto* points = qobject_cast<PointsScreen*>(stack->topViewController());
     QApplication::processEvents();
     window->repaint();
     for (int tap = 0; tap < 4; ++tap)
@@ -114,7 +114,7 @@ int openApprovals(int rowCount, int photos, const QString& photo)
     std::printf("%.3f\n", firstFrame);
     std::fflush(stdout);
 
-    auto* screen = qobject_cast<LWApprovalViewController*>(stack->topViewController());
+    auto* screen = qobject_cast<ApprovalScreen*>(stack->topViewController());
     if (!screen)
         return 2;
     device.queue.advance(0.75);

@@ -6,8 +6,9 @@
 #include <QListView>
 #include <QScrollBar>
 
-#include "challenges/LWSecondViewController.h"
+#include "challenges/ChallengeListScreen.h"
 #include "common/TestDevice.h"
+#include "hunt/Hunt.h"
 #include "store/QuestStore.h"
 #include "ui/AppFonts.h"
 
@@ -42,13 +43,14 @@ struct ListedHunt {
         }
         store.savePointsData("points|a|5|5|1", "points", 5, 1, "Scan");
         store.savePrizeData("prize|x|Acorn|2", "prize", "Acorn", 2, "Scan");
-        list = std::make_unique<LWSecondViewController>(device.platform);
+        list = std::make_unique<ChallengeListScreen>(device.platform, hunt);
         list->resize(320, 519);
     }
 
     TestDevice device;
+    Hunt hunt{device.platform};
     QuestStore store;
-    std::unique_ptr<LWSecondViewController> list;
+    std::unique_ptr<ChallengeListScreen> list;
 };
 
 // What a filter tap does: the query, the rows and their heights (an appearance with nothing

@@ -15,8 +15,8 @@
 #include "common/InterpreterRig.h"
 #include "common/QuestServerProcess.h"
 #include "common/TestDevice.h"
+#include "hunt/PendingHunt.h"
 #include "store/FeedHost.h"
-#include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
+#include "hunt/PhotoJob.h"
 #include "imaging/PngEncoding.h"
 #include "media/PhotoComposite.h"
-#include "media/PhotoJob.h"
 #include "media/PhotoUpload.h"
 #include "platform/PictureFiles.h"
 #include "platform/WholeFile.h"
@@ -244,10 +244,7 @@ void BM_PhotoStepVsQtWriter(benchmark::State& state)
 BENCHMARK(BM_LargestPhotoFromFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Goals: time_ratio <= 0.3, peak_ratio <= 2.
-BENCHMARK(BM_PhotoStepVsQtWriter)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseManualTime();
+BENCHMARK(BM_PhotoStepVsQtWriter)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Argument: sensor noise (4: a typical photo, 0: a smooth one).
 // Wall time: the app's encoder spreads over the cores, and the player waits for all of it.

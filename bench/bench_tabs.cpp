@@ -12,7 +12,7 @@
 
 #include "app/LWAppDelegate.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"

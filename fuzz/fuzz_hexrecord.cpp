@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "FuzzSupport.h"
+#include "hunt/CodeInterpreter.h"
 #include "platform/LeadingInteger.h"
-#include "scan/CodeInterpreter.h"
 #include "store/HexRecord.h"
 
 namespace {

@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char how = line.isEmpty() ? 0 : line[0];
         const QByteArray record = line.mid(1);
         if (line.isEmpty()) {
-            rig.hunt.symbolsRead({});
+            rig.hunt.codesScanned({});
         } else if ((how & 1) == 0) {
-            rig.hunt.symbolsRead({QString::fromLatin1(record.toHex())});
+            rig.hunt.codesScanned({QString::fromLatin1(record.toHex())});
         } else {
             rig.hunt.checkQuestCode(++codeId, QString::fromUtf8(record));
         }

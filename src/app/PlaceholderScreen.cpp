@@ -5,13 +5,13 @@
 #include "ui/ImageNamed.h"
 
 PlaceholderScreen::PlaceholderScreen(Platform& platform, const QString& title, QWidget* parent)
-    : DetailViewController(platform, title, parent)
+    : DetailScreen(platform, title, parent)
 {
 }
 
 void PlaceholderScreen::paintEvent(QPaintEvent* event)
 {
-    DetailViewController::paintEvent(event);
+    DetailScreen::paintEvent(event);
     QPainter painter(this);
     const QPixmap logo = imageNamed(QStringLiteral("lw_logo.png"));
     const QSize size = logo.deviceIndependentSize().toSize();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 
 // Stands in for a tab's root screen until the real screen registers itself under the identifier.
 // As a root it shows no back button.
-class PlaceholderScreen : public DetailViewController {
+class PlaceholderScreen : public DetailScreen {
     Q_OBJECT
 
 public:

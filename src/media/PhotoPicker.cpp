@@ -33,9 +33,9 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent)
     // A photo file is full-size: read on a worker, under the wait prompt.
     panel->setReadsOffThread(true);
     connect(panel, &CameraPanel::pictureOpened, this,
-            [this](const QImage& image) { emit didFinishPickingMediaWithInfo(imageType, image); });
+            [this](const QImage& image) { emit photoPicked(imageType, image); });
     connect(panel, &CameraPanel::stillTaken, this,
-            [this](const QImage& image) { emit didFinishPickingMediaWithInfo(imageType, image); });
+            [this](const QImage& image) { emit photoPicked(imageType, image); });
 
     bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pickerBar"));

@@ -34,7 +34,7 @@ public:
 
 signals:
     // `mediaType` and the picture as taken, upright.
-    void didFinishPickingMediaWithInfo(const QString& mediaType, const QImage& originalImage);
+    void photoPicked(const QString& mediaType, const QImage& originalImage);
     void didCancel();
 
 protected:

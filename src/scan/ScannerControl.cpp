@@ -4,8 +4,8 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "scan/BarcodeDecoder.h"
-#include "scan/LWBarReaderViewController.h"
 #include "scan/LightSwitch.h"
+#include "scan/ReaderScreen.h"
 #include "ui/ImageNamed.h"
 #include "ui/Storyboard.h"
 
@@ -23,9 +23,8 @@ constexpr int toolbarHeight = 60;
 
 } // namespace
 
-ScannerControl::ScannerControl(Platform& platform, QWidget* homeView, SymbolsRead symbolsRead,
-                               QObject* parent)
-    : QObject(parent), platform(platform), homeView(homeView), symbolsRead(std::move(symbolsRead))
+ScannerControl::ScannerControl(Platform& platform, SymbolsRead symbolsRead, QObject* parent)
+    : QObject(parent), platform(platform), symbolsRead(std::move(symbolsRead))
 {
 }
 
@@ -39,11 +38,11 @@ QSize ScannerControl::screenSize() const
     return platform.storyboard->screenSize();
 }
 
-void ScannerControl::scanButtonTapped()
+void ScannerControl::scanButtonTapped(QWidget* over)
 {
     if (platform.preferences.string(Key::teamPromptPresent) == yes)
         return;
-    if (!homeView)
+    if (!over)
         return;
 
     // One reader at a time: the last one is replaced, not reused.
@@ -51,18 +50,17 @@ void ScannerControl::scanButtonTapped()
         barReader->dismiss(false);
         barReader->deleteLater();
     }
-    barReader = new LWBarReaderViewController(platform, homeView->window());
-    connect(barReader, &LWBarReaderViewController::didFinishPickingMediaWithInfo, this,
-            [this](const QStringList& symbolTexts) {
-                if (symbolsRead)
-                    symbolsRead(symbolTexts);
-            });
-    barReader->setTorchMode(LWBarReaderViewController::TorchMode::Off);
+    barReader = new ReaderScreen(platform, over->window());
+    connect(barReader, &ReaderScreen::codesRead, this, [this](const QStringList& symbolTexts) {
+        if (symbolsRead)
+            symbolsRead(symbolTexts);
+    });
+    barReader->setTorchMode(ReaderScreen::TorchMode::Off);
     torchOn = false;
     barReader->setCameraOverlayView(setOverlayPickerView());
     for (const ScannerSetting& setting : BarcodeDecoder::appSettings())
         barReader->setSymbologyConfig(setting.symbology, setting.config, setting.value);
-    barReader->present(homeView, true);
+    barReader->present(over, true);
 }
 
 QWidget* ScannerControl::setOverlayPickerView()
@@ -116,8 +114,8 @@ void ScannerControl::controlLight()
 {
     torchOn = lightSwitch && lightSwitch->isChecked();
     if (barReader)
-        barReader->setTorchMode(torchOn ? LWBarReaderViewController::TorchMode::On
-                                        : LWBarReaderViewController::TorchMode::Off);
+        barReader->setTorchMode(torchOn ? ReaderScreen::TorchMode::On
+                                        : ReaderScreen::TorchMode::Off);
 }
 
 void ScannerControl::dismissOverlayView()

@@ -7,28 +7,29 @@
 
 #include <functional>
 
-class LWBarReaderViewController;
+#include "scan/CodeReader.h"
+
+class ReaderScreen;
 class QAbstractButton;
 class QWidget;
 struct Platform;
 
-// The home screen's scanner: opens a fresh reader screen for each scan, builds its overlay
-// (Cancel, the torch switch, the watermark), follows the torch switch, and hands the decoded
-// symbol texts to the home screen.
-class ScannerControl : public QObject {
+// The hunt's scanner: opens a fresh reader screen for each scan, builds its overlay (Cancel, the
+// torch switch, the watermark), follows the torch switch, and hands the decoded symbol texts to
+// its receiver (the hunt).
+class ScannerControl : public QObject, public CodeReader {
     Q_OBJECT
 
 public:
     using SymbolsRead = std::function<void(const QStringList& symbolTexts)>;
 
-    // The reader covers `homeView`'s window; `symbolsRead` receives every read, first symbol
-    // first, and the receiver decides when to close the reader.
-    ScannerControl(Platform& platform, QWidget* homeView, SymbolsRead symbolsRead,
-                   QObject* parent = nullptr);
+    // `symbolsRead` receives every read, first symbol first, and the receiver decides when to
+    // close the reader.
+    ScannerControl(Platform& platform, SymbolsRead symbolsRead, QObject* parent = nullptr);
     ~ScannerControl() override;
 
-    // Opens the scanner, unless the team name prompt is on screen.
-    void scanButtonTapped();
+    // Opens the scanner over `homeView`'s window, unless the team name prompt is on screen.
+    void scanButtonTapped(QWidget* homeView);
     // A transparent, screen-sized view: the toolbar with Cancel and the torch switch at the
     // bottom, the watermark at the top.
     QWidget* setOverlayPickerView();
@@ -37,16 +38,15 @@ public:
     // The Cancel button's action: closes the reader, animated, with nothing read.
     void dismissOverlayView();
     // Closes the reader, animated; harmless when it is closed already or was never opened.
-    void dismissReader();
+    void dismissReader() override;
 
     QSize screenSize() const;
 
-    QPointer<LWBarReaderViewController> barReader; // the reader opened last
+    QPointer<ReaderScreen> barReader; // the reader opened last
     bool torchOn = false;
 
 private:
     Platform& platform;
-    QPointer<QWidget> homeView;
     SymbolsRead symbolsRead;
     QPointer<QAbstractButton> lightSwitch; // the switch of the current overlay
 };

@@ -11,7 +11,7 @@ constexpr int countdownClearance = 60;
 } // namespace
 
 InformationPage::InformationPage(Platform& platform, const QString& title, QWidget* parent)
-    : DetailViewController(platform, title, parent)
+    : DetailScreen(platform, title, parent)
 {
 }
 
@@ -25,7 +25,7 @@ WebView* InformationPage::pageView()
 
 void InformationPage::resizeEvent(QResizeEvent* event)
 {
-    DetailViewController::resizeEvent(event);
+    DetailScreen::resizeEvent(event);
     if (descriptionView->isVisibleTo(this))
         pageView();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 
 // An information page: the detail screen's paper, title and back button, with its web view
 // filling the page below the header, clear of the countdown along the bottom edge.
-class InformationPage : public DetailViewController {
+class InformationPage : public DetailScreen {
     Q_OBJECT
 
 public:

@@ -1,66 +1,58 @@
 #include "screens/AppScreens.h"
 
 #include "app/ScreenIdentifiers.h"
-#include "challenges/LWChallengeViewController.h"
-#include "challenges/LWMultiViewController.h"
-#include "challenges/LWSecondViewController.h"
-#include "challenges/LWTeamDetailsViewController.h"
-#include "media/LWCheckInViewController.h"
-#include "media/LWDrawViewController.h"
-#include "media/LWPhotoViewController.h"
+#include "challenges/ChallengeListScreen.h"
+#include "challenges/CheckInScreen.h"
+#include "challenges/DrawingScreen.h"
+#include "challenges/MultipleChoiceScreen.h"
+#include "challenges/PhotoScreen.h"
+#include "challenges/TeamNameScreen.h"
+#include "challenges/TriviaScreen.h"
+#include "hunt/Hunt.h"
 #include "platform/Platform.h"
-#include "scan/Hunt.h"
-#include "scan/LWFirstViewController.h"
-#include "scoring/CreateYourOwnViewController.h"
-#include "scoring/LWAboutUsViewController.h"
-#include "scoring/LWApprovalViewController.h"
-#include "scoring/LWInstructionsViewController.h"
-#include "scoring/LWThirdViewController.h"
-#include "scoring/LWUpcomingViewController.h"
+#include "scoring/AboutUsScreen.h"
+#include "scoring/ApprovalScreen.h"
+#include "scoring/CreateYourOwnScreen.h"
+#include "scoring/InstructionsScreen.h"
+#include "scoring/PointsScreen.h"
+#include "scoring/UpcomingEventsScreen.h"
+#include "screens/HomeScreen.h"
 #include "ui/Storyboard.h"
 
 void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
 {
-    storyboard.registerScreen(ScreenId::first, [&hunt](Platform& platform) {
-        return new LWFirstViewController(platform, hunt);
-    });
+    storyboard.registerScreen(
+        ScreenId::first, [&hunt](Platform& platform) { return new HomeScreen(platform, hunt); });
     storyboard.registerScreen(ScreenId::teamDetails, [&hunt](Platform& platform) {
-        return new LWTeamDetailsViewController(platform, [&hunt](qint64 hours, qint64 minutes) {
+        return new TeamNameScreen(platform, [&hunt](qint64 hours, qint64 minutes) {
             hunt.teamNameConfirmed(hours, minutes);
         });
     });
-    storyboard.registerScreen(
-        ScreenId::second, [](Platform& platform) { return new LWSecondViewController(platform); });
-    storyboard.registerScreen(ScreenId::challengeDetails, [](Platform& platform) {
-        return new LWChallengeViewController(platform);
+    storyboard.registerScreen(ScreenId::second, [&hunt](Platform& platform) {
+        return new ChallengeListScreen(platform, hunt);
     });
+    storyboard.registerScreen(ScreenId::challengeDetails,
+                              [](Platform& platform) { return new TriviaScreen(platform); });
     storyboard.registerScreen(ScreenId::multiDetails, [](Platform& platform) {
-        return new LWMultiViewController(platform);
+        return new MultipleChoiceScreen(platform);
     });
-    storyboard.registerScreen(ScreenId::drawDetails, [](Platform& platform) {
-        return new LWDrawViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::checkInDetails, [](Platform& platform) {
-        return new LWCheckInViewController(platform);
-    });
+    storyboard.registerScreen(ScreenId::drawDetails,
+                              [](Platform& platform) { return new DrawingScreen(platform); });
+    storyboard.registerScreen(ScreenId::checkInDetails,
+                              [](Platform& platform) { return new CheckInScreen(platform); });
     storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
-        return new LWPhotoViewController(platform, hunt);
+        return new PhotoScreen(platform, hunt);
     });
+    storyboard.registerScreen(ScreenId::third,
+                              [](Platform& platform) { return new PointsScreen(platform); });
+    storyboard.registerScreen(ScreenId::approvalDetails,
+                              [](Platform& platform) { return new ApprovalScreen(platform); });
+    storyboard.registerScreen(ScreenId::instructions,
+                              [](Platform& platform) { return new InstructionsScreen(platform); });
+    storyboard.registerScreen(ScreenId::aboutUs,
+                              [](Platform& platform) { return new AboutUsScreen(platform); });
+    storyboard.registerScreen(ScreenId::createYourOwn,
+                              [](Platform& platform) { return new CreateYourOwnScreen(platform); });
     storyboard.registerScreen(
-        ScreenId::third, [](Platform& platform) { return new LWThirdViewController(platform); });
-    storyboard.registerScreen(ScreenId::approvalDetails, [](Platform& platform) {
-        return new LWApprovalViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::instructions, [](Platform& platform) {
-        return new LWInstructionsViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::aboutUs, [](Platform& platform) {
-        return new LWAboutUsViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::createYourOwn, [](Platform& platform) {
-        return new CreateYourOwnViewController(platform);
-    });
-    storyboard.registerScreen(ScreenId::upcoming, [](Platform& platform) {
-        return new LWUpcomingViewController(platform);
-    });
+        ScreenId::upcoming, [](Platform& platform) { return new UpcomingEventsScreen(platform); });
 }

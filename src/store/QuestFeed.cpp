@@ -18,9 +18,9 @@
 #include "platform/ServerAddress.h"
 #include "platform/WholeFile.h"
 #include "store/FeedHost.h"
+#include "store/FeedRequests.h"
 #include "store/HexRecord.h"
 #include "store/LogoName.h"
-#include "store/PendingHunt.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::array<QByteArrayView, N> childTexts(pugi::xml_node node, const char* const 
 
 } // namespace
 
-QuestFeed::QuestFeed(Platform& platform, PendingHunt& pending, FeedHost& host)
+QuestFeed::QuestFeed(Platform& platform, FeedRequests& pending, FeedHost& host)
     : platform(platform), pending(pending), host(host)
 {
 }

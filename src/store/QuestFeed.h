@@ -11,7 +11,7 @@
 
 class FeedHost;
 class QImage;
-struct PendingHunt;
+struct FeedRequests;
 struct Platform;
 
 // How many Code and Answer elements a walk handed over.
@@ -39,7 +39,7 @@ public:
     // since it is fitted into a frame bigger than its 1x size.
     static inline const QString defaultLogoImage = QStringLiteral(":/images/lw_watermark@3x.png");
 
-    QuestFeed(Platform& platform, PendingHunt& pending, FeedHost& host);
+    QuestFeed(Platform& platform, FeedRequests& pending, FeedHost& host);
     ~QuestFeed(); // drops what is still scheduled
     QuestFeed(const QuestFeed&) = delete;
     QuestFeed& operator=(const QuestFeed&) = delete;
@@ -68,7 +68,7 @@ private:
     void handleElement(pugi::xml_node element, FeedWalk& walk);
 
     Platform& platform;
-    PendingHunt& pending;
+    FeedRequests& pending;
     FeedHost& host;
     QObject context; // what is still scheduled goes with the feed
 };

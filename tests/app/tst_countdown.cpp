@@ -7,7 +7,7 @@
 #include "app/TimePopUp.h"
 #include "app/TimerExpiredCheck.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(TimerExpiredCheck::timeIsUp(app.device.platform,
                                             TimerExpiredCheck::copy(app.device.preferences)));
         Hunt hunt(app.device.platform);
-        hunt.symbolsRead(
+        hunt.codesScanned(
             {QString::fromLatin1(QByteArray("trivia|x|5|5|Bridge|What has keys?|12").toHex())});
         QCOMPARE(app.device.alertTitles(), QStringList{"Time's Up!"});
     }
@@ -214,7 +214,7 @@ private slots:
         // A points code three minutes in is refused.
         app.device.queue.advance(60.0);
         Hunt hunt(app.device.platform);
-        hunt.symbolsRead({QString::fromLatin1(QByteArray("points|a|5|5|7").toHex())});
+        hunt.codesScanned({QString::fromLatin1(QByteArray("points|a|5|5|7").toHex())});
         QCOMPARE(app.device.alertTitles(), QStringList{"Time's Up!"});
     }
 
@@ -230,7 +230,7 @@ private slots:
         app.device.queue.advance(61.0);
         QCOMPARE(app.state(), QStringLiteral("Yes"));
         hunt.pending.eventID = QStringLiteral("demo");
-        hunt.alertViewDidDismissWithButtonIndex(1);
+        hunt.alertAnswered(1);
         QCOMPARE(app.state(), QStringLiteral("None"));
         QCOMPARE(app.device.alertTitles(), QStringList{"No Internet Connection"});
 
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(app.state(), QStringLiteral("None"));
         QCOMPARE(app.popUps(), 0);
 
-        hunt.symbolsRead({QString::fromLatin1(QByteArray("points|a|5|5|7").toHex())});
+        hunt.codesScanned({QString::fromLatin1(QByteArray("points|a|5|5|7").toHex())});
         QCOMPARE(app.device.alertTitles().last(), QStringLiteral("No cheating!"));
     }
 

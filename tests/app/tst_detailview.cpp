@@ -3,7 +3,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "app/DetailViewController.h"
+#include "app/DetailScreen.h"
 #include "app/PlaceholderScreen.h"
 #include "app/PreferenceKeys.h"
 #include "common/Screenshots.h"
@@ -25,9 +25,9 @@ public:
 };
 
 // A detail screen that records an answer the way the challenge screens do.
-class AnswerScreen : public DetailViewController {
+class AnswerScreen : public DetailScreen {
 public:
-    explicit AnswerScreen(Platform& platform) : DetailViewController(platform, "CHALLENGE")
+    explicit AnswerScreen(Platform& platform) : DetailScreen(platform, "CHALLENGE")
     {
         field = new QTextEdit(this);
         field->setGeometry(20, 400, 280, 60);

@@ -8,10 +8,10 @@
 
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
-#include "challenges/LWSecondViewController.h"
+#include "challenges/ChallengeListScreen.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
-#include "scoring/LWThirdViewController.h"
+#include "hunt/Hunt.h"
+#include "scoring/PointsScreen.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
@@ -35,7 +35,7 @@ QStringList lines(const QListWidget* table)
     return texts;
 }
 
-PointsShown shown(const LWThirdViewController* screen)
+PointsShown shown(const PointsScreen* screen)
 {
     return {screen->lblPtsCollectedNumber->text(), screen->lblPtsScannedNumber->text(),
             lines(screen->tblPtsScanned), lines(screen->tblPrizes)};
@@ -49,7 +49,7 @@ struct ListShown {
     bool operator==(const ListShown&) const = default;
 };
 
-ListShown shown(const LWSecondViewController* screen)
+ListShown shown(const ChallengeListScreen* screen)
 {
     ListShown list{screen->challenges(), {}, {}};
     const QAbstractItemModel* model = screen->tableView->model();
@@ -73,14 +73,14 @@ struct App {
         store.checkDB();
     }
 
-    LWSecondViewController* list() const
+    ChallengeListScreen* list() const
     {
-        return qobject_cast<LWSecondViewController*>(
+        return qobject_cast<ChallengeListScreen*>(
             delegate->navigationControllerAt(1)->viewControllerAt(0));
     }
-    LWThirdViewController* points() const
+    PointsScreen* points() const
     {
-        return qobject_cast<LWThirdViewController*>(
+        return qobject_cast<PointsScreen*>(
             delegate->navigationControllerAt(2)->viewControllerAt(0));
     }
     void showTabs()
@@ -130,10 +130,10 @@ struct App {
     void expectWhatAFullReadShows()
     {
         showTabs();
-        LWThirdViewController freshPoints(device.platform);
+        PointsScreen freshPoints(device.platform);
         freshPoints.resize(points()->size());
         freshPoints.show();
-        LWSecondViewController freshList(device.platform);
+        ChallengeListScreen freshList(device.platform, hunt);
         freshList.show();
         QCOMPARE(shown(points()), shown(&freshPoints));
         QCOMPARE(shown(list()), shown(&freshList));

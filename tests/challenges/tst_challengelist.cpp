@@ -3,8 +3,8 @@
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/LWChallengeViewController.h"
-#include "challenges/LWMultiViewController.h"
+#include "challenges/MultipleChoiceScreen.h"
+#include "challenges/TriviaScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/GoldenFile.h"
 
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(shell.shownTexts(), texts);
         QStringList shownMarks;
         for (int row = 0; row < texts.size(); ++row)
-            shownMarks << shell.list()->tableViewCellForRowAtIndexPath(row).mark;
+            shownMarks << shell.list()->cellForRow(row).mark;
         QCOMPARE(shownMarks, marks);
         QCOMPARE(shell.list()->tableView->model()->rowCount(), texts.size());
     }
@@ -87,7 +87,7 @@ private slots:
         ChallengeShell shell;
         MixedHunt hunt(shell);
         shell.showList();
-        LWSecondViewController* list = shell.list();
+        ChallengeListScreen* list = shell.list();
 
         QTest::mouseClick(list->btnIncomplete, Qt::LeftButton);
         QCOMPARE(shell.device.reopenPreferences().string(Key::viewOption), "incomplete");
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(shell.shownTexts(), QStringList{"Unanswered riddle"});
         shell.setAnswer(1, "null");
         QTest::mouseClick(list->btnComplete, Qt::LeftButton);
-        QCOMPARE(shell.shownTexts(), QStringList{LWSecondViewController::noResults});
+        QCOMPARE(shell.shownTexts(), QStringList{ChallengeListScreen::noResults});
     }
 
     void cellsShowCategoryStateAndSeparators()
@@ -122,7 +122,7 @@ private slots:
                                    "draw.png",     "bringback.png", "photo.png",
                                    "question.png", "action.png"};
         for (int row = 0; row < icons.size(); ++row) {
-            const ChallengeCell cell = shell.list()->tableViewCellForRowAtIndexPath(row);
+            const ChallengeCell cell = shell.list()->cellForRow(row);
             QCOMPARE(cell.icon, icons[row]);
             QCOMPARE(cell.separator, row > 0);
             QCOMPARE(cell.yellow, row == 0);
@@ -131,7 +131,7 @@ private slots:
         }
         QCOMPARE(shell.list()->challenges()[0][RowField::answer], "N/A");
         // A rule shows its description, and its height follows the description.
-        const ChallengeCell rule = shell.list()->tableViewCellForRowAtIndexPath(0);
+        const ChallengeCell rule = shell.list()->cellForRow(0);
         QVERIFY(rule.html.contains("<body>Stay together.</body>"));
         QCOMPARE(rule.mark, info);
 
@@ -140,18 +140,16 @@ private slots:
         wrapping.addChallenge("trivia", "Short");
         wrapping.addChallenge("trivia", "Stay inside the park and walk, never run.");
         wrapping.showList();
-        QVERIFY(wrapping.list()->tableViewHeightForRowAtIndexPath(0) >=
-                wrapping.list()->tableViewHeightForRowAtIndexPath(1) + 15);
+        QVERIFY(wrapping.list()->rowHeight(0) >= wrapping.list()->rowHeight(1) + 15);
 
         ChallengeShell longer;
         longer.addRule("Stay together. " + QString("Never leave a team mate behind. ").repeated(6));
         longer.showList();
-        QVERIFY(longer.list()->tableViewHeightForRowAtIndexPath(0) >
-                shell.list()->tableViewHeightForRowAtIndexPath(0) + 40);
+        QVERIFY(longer.list()->rowHeight(0) > shell.list()->rowHeight(0) + 40);
         QCOMPARE(longer.list()
                      ->tableView->visualRect(longer.list()->tableView->model()->index(0, 0))
                      .height(),
-                 longer.list()->tableViewHeightForRowAtIndexPath(0));
+                 longer.list()->rowHeight(0));
     }
 
     // The row's text goes into the page as stored: no \' replacement, markup kept.
@@ -160,9 +158,8 @@ private slots:
         ChallengeShell shell;
         shell.addChallenge("trivia", "Who\\'s <i>the</i> 100% \"oldest\" %@ oak?");
         shell.showList();
-        const QString diff =
-            goldenDiff(QStringLiteral("challenge_row.html"),
-                       shell.list()->tableViewCellForRowAtIndexPath(0).html.toUtf8());
+        const QString diff = goldenDiff(QStringLiteral("challenge_row.html"),
+                                        shell.list()->cellForRow(0).html.toUtf8());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
@@ -170,14 +167,14 @@ private slots:
     {
         ChallengeShell shell;
         shell.showList();
-        QCOMPARE(shell.shownTexts(), QStringList{LWSecondViewController::noResults});
+        QCOMPARE(shell.shownTexts(), QStringList{ChallengeListScreen::noResults});
 
         shell.store.dropQuestTable();
         shell.showList();
-        QCOMPARE(shell.shownTexts(), QStringList{LWSecondViewController::noQuestData});
+        QCOMPARE(shell.shownTexts(), QStringList{ChallengeListScreen::noQuestData});
         const ChallengeRow row = shell.list()->challenges().first();
         QCOMPARE(row.size(), 5);
-        const ChallengeCell cell = shell.list()->tableViewCellForRowAtIndexPath(0);
+        const ChallengeCell cell = shell.list()->cellForRow(0);
         QVERIFY(cell.icon.isEmpty());
         QVERIFY(cell.mark.isEmpty());
 
@@ -211,34 +208,33 @@ private slots:
                                     "chlgPts=5", "codeID=42"};
         QTest::newRow("trivia") << "trivia"
                                 << ""
-                                << "LWChallengeViewController"
-                                << QStringList{"chlgCategory=trivia"} + common;
+                                << "TriviaScreen" << QStringList{"chlgCategory=trivia"} + common;
         QTest::newRow("action") << "action"
                                 << ""
-                                << "LWChallengeViewController"
+                                << "TriviaScreen"
                                 << QStringList{"chlgCategory=action"} + common +
                                        QStringList{"actionAnswer=null"};
         QTest::newRow("multi") << "multi"
                                << ""
-                               << "LWMultiViewController"
+                               << "MultipleChoiceScreen"
                                << QStringList{"chlgCategory=multi"} + common;
         QTest::newRow("photo") << "photo"
                                << ""
-                               << "LWPhotoViewController" << common;
+                               << "PhotoScreen" << common;
         QTest::newRow("actpic") << "actpic"
                                 << ""
-                                << "LWPhotoViewController" << common;
+                                << "PhotoScreen" << common;
         QTest::newRow("draw") << "draw"
                               << ""
-                              << "LWDrawViewController" << common;
+                              << "DrawingScreen" << common;
         QTest::newRow("chkin") << "chkin"
                                << "chkin|x|5|5|Task|It\\'s here|51.5074|-0.1278|x|y"
-                               << "LWCheckInViewController"
+                               << "CheckInScreen"
                                << common + QStringList{"chlgLat=51.5074", "chlgLong=-0.1278"};
         QTest::newRow("chkin, short code")
             << "chkin"
             << "chkin|x|5|5|Task|It\\'s here|51.5074"
-            << "LWCheckInViewController" << common + QStringList{"chlgLat=", "chlgLong="};
+            << "CheckInScreen" << common + QStringList{"chlgLat=", "chlgLong="};
     }
     void selectingHandsTheChallengeOver()
     {

@@ -9,8 +9,8 @@
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
 #include "challenges/AnswerTextView.h"
-#include "challenges/LWChallengeViewController.h"
-#include "challenges/LWMultiViewController.h"
+#include "challenges/MultipleChoiceScreen.h"
+#include "challenges/TriviaScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/GoldenFile.h"
 #include "ui/ScrollIndicators.h"
@@ -75,7 +75,7 @@ private slots:
         QFETCH(QString, answer);
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen);
         QVERIFY(screen->txtAnswer->isVisibleTo(screen));
         QVERIFY(screen->btnAnswer->isVisibleTo(screen));
@@ -87,10 +87,10 @@ private slots:
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), answer);
         QCOMPARE(shell.top(), shell.list());
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
 
         // Opened again, the stored answer is in the box.
-        screen = openOnly<LWChallengeViewController>(shell);
+        screen = openOnly<TriviaScreen>(shell);
         QCOMPARE(screen->txtAnswer->toPlainText(), answer);
     }
 
@@ -98,27 +98,27 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen->txtAnswer->toPlainText().isEmpty()); // "null" is never shown
         QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), QString(""));
         QTest::mouseClick(shell.list()->btnComplete, Qt::LeftButton);
         QCOMPARE(shell.shownTexts(), QStringList{"Riddle"});
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
     }
 
     void backSavesATypedAnswerOnly()
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
         QCOMPARE(storedAnswer(shell, id), "null");
 
-        screen = openOnly<LWChallengeViewController>(shell);
+        screen = openOnly<TriviaScreen>(shell);
         screen->txtAnswer->setPlainText("A piano");
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
@@ -130,7 +130,7 @@ private slots:
     {
         ChallengeShell shell;
         shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         AnswerTextView* box = screen->txtAnswer;
         box->setFocus();
         QTest::keyClicks(box, "A pi");
@@ -166,7 +166,7 @@ private slots:
         shell.addChallenge("trivia", "Oak",
                            "Find the <b>old oak</b> that\\'s 100% hollow &amp; snap it. Don\\'t "
                            "climb %@ it!");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         const QString diff = goldenDiff(QStringLiteral("challenge_description_page.html"),
                                         screen->chlgView->loadedHTML().toUtf8());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
@@ -185,7 +185,7 @@ private slots:
                            "<img src='file:///dev/zero'><b>Find</b> the oak. <a "
                            "href='file:///etc/passwd'>more</a> <a href='https://larkway.example/'>"
                            "web</a>");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         screen->grab(); // drawn, pictures and all
         const QString page = screen->chlgView->loadedHTML();
         screen->chlgView->linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
@@ -201,7 +201,7 @@ private slots:
     {
         ChallengeShell shell;
         shell.addChallenge("trivia", "Oak", "<b>Find</b> the oak.");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen->isVisible());
         QSignalSpy loads(screen->chlgView->document(), &QTextDocument::contentsChanged);
         screen->hide();
@@ -215,24 +215,24 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("action", "Sing");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen->btnMarkComplete->isVisibleTo(screen));
         QVERIFY(!screen->txtAnswer->isVisibleTo(screen));
         QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "done");
 
-        screen = openOnly<LWChallengeViewController>(shell);
+        screen = openOnly<TriviaScreen>(shell);
         QCOMPARE(shell.device.preferences.string(Key::actionAnswer), "done");
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "done");
 
-        screen = openOnly<LWChallengeViewController>(shell);
+        screen = openOnly<TriviaScreen>(shell);
         QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "null");
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "uncheck.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "uncheck.png");
     }
 
     void timeUpStoresNothing_data()
@@ -254,12 +254,12 @@ private slots:
         QWidget* screen = shell.top();
         QVERIFY(screen != shell.list());
 
-        if (auto* text = qobject_cast<LWChallengeViewController*>(screen)) {
+        if (auto* text = qobject_cast<TriviaScreen*>(screen)) {
             text->txtAnswer->setPlainText("Late answer");
             text->saveAnswer();
         } else {
-            auto* multi = qobject_cast<LWMultiViewController*>(screen);
-            multi->tableViewDidSelectRowAtIndexPath(0);
+            auto* multi = qobject_cast<MultipleChoiceScreen*>(screen);
+            multi->rowTapped(0);
             QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
         }
         shell.settle();
@@ -300,12 +300,12 @@ private slots:
         } else {
             shell.store.dropQuestTable();
         }
-        if (auto* text = qobject_cast<LWChallengeViewController*>(screen)) {
+        if (auto* text = qobject_cast<TriviaScreen*>(screen)) {
             text->txtAnswer->setPlainText("A piano");
             QTest::mouseClick(text->btnAnswer, Qt::LeftButton);
         } else {
-            auto* multi = qobject_cast<LWMultiViewController*>(screen);
-            multi->tableViewDidSelectRowAtIndexPath(0);
+            auto* multi = qobject_cast<MultipleChoiceScreen*>(screen);
+            multi->rowTapped(0);
             QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
         }
         shell.settle();
@@ -322,17 +322,17 @@ private slots:
         shell.store.saveAnswerData(2, 99, "Another challenge's");
         shell.store.saveAnswerData(3, 12, "1887");
         shell.store.saveAnswerData(4, 12, "<b>1912</b> isn\\'t it");
-        auto* screen = openOnly<LWMultiViewController>(shell);
+        auto* screen = openOnly<MultipleChoiceScreen>(shell);
         QVERIFY(screen);
         QCOMPARE(*screen->arrayAnswers, (QStringList{"1954", "1887", "<b>1912</b> isn\\'t it"}));
         QCOMPARE(screen->tblAnswers->model()->rowCount(), 3);
         QVERIFY(screen->btnAnswer->isVisibleTo(screen));
         for (int row = 0; row < 3; ++row)
-            QVERIFY(!screen->tableViewCellForRowAtIndexPath(row).checked);
+            QVERIFY(!screen->cellForRow(row).checked);
         // Shown with a plain apostrophe and as markup; stored and compared as the feed holds it.
-        QCOMPARE(screen->tableViewCellForRowAtIndexPath(2).html, "<b>1912</b> isn't it");
-        QCOMPARE(screen->tableViewCellForRowAtIndexPath(2).separator, true);
-        QCOMPARE(screen->tableViewCellForRowAtIndexPath(0).separator, false);
+        QCOMPARE(screen->cellForRow(2).html, "<b>1912</b> isn't it");
+        QCOMPARE(screen->cellForRow(2).separator, true);
+        QCOMPARE(screen->cellForRow(0).separator, false);
 
         // Nothing picked: the button asks for a pick and the screen stays.
         QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
@@ -344,16 +344,16 @@ private slots:
         QListView* table = screen->tblAnswers;
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           table->visualRect(table->model()->index(2, 0)).center());
-        QVERIFY(screen->tableViewCellForRowAtIndexPath(2).checked);
+        QVERIFY(screen->cellForRow(2).checked);
         QCOMPARE(table->visualRect(table->model()->index(1, 0)).height(), 42);
         QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "<b>1912</b> isn\\'t it");
 
         // Opened again: the check mark is on the stored answer, and back stores it unchanged.
-        screen = openOnly<LWMultiViewController>(shell);
-        QVERIFY(screen->tableViewCellForRowAtIndexPath(2).checked);
-        QVERIFY(!screen->tableViewCellForRowAtIndexPath(0).checked);
+        screen = openOnly<MultipleChoiceScreen>(shell);
+        QVERIFY(screen->cellForRow(2).checked);
+        QVERIFY(!screen->cellForRow(0).checked);
         shell.setAnswer(id, "null");
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
@@ -367,7 +367,7 @@ private slots:
         shell.addChallenge("multi", "Year", "Which year?", 12);
         for (int i = 1; i <= 20; ++i)
             shell.store.saveAnswerData(i, 12, QString::number(1900 + i));
-        auto* screen = openOnly<LWMultiViewController>(shell);
+        auto* screen = openOnly<MultipleChoiceScreen>(shell);
         QVERIFY(screen);
         shell.settle();
         QVERIFY(ScrollIndicators::isFlashing(screen->tblAnswers));
@@ -379,14 +379,14 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("multi", "Bare", "No choices.", 5);
-        auto* screen = openOnly<LWMultiViewController>(shell);
+        auto* screen = openOnly<MultipleChoiceScreen>(shell);
         QCOMPARE(*screen->arrayAnswers, QStringList{"No data available"});
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "null"); // nothing picked: back only closes
 
-        screen = openOnly<LWMultiViewController>(shell);
-        screen->tableViewDidSelectRowAtIndexPath(0);
+        screen = openOnly<MultipleChoiceScreen>(shell);
+        screen->rowTapped(0);
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "No data available");
@@ -397,7 +397,7 @@ private slots:
     {
         ChallengeShell shell;
         shell.addChallenge("trivia", "Riddle");
-        auto* screen = openOnly<LWChallengeViewController>(shell);
+        auto* screen = openOnly<TriviaScreen>(shell);
         const QPoint place = screen->pos();
         screen->txtAnswer->setFocus();
         QTest::keyClicks(screen->txtAnswer, "x");

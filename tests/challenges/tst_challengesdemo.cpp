@@ -5,14 +5,14 @@
 
 #include "app/PreferenceKeys.h"
 #include "challenges/AnswerTextView.h"
-#include "challenges/LWChallengeViewController.h"
-#include "challenges/LWMultiViewController.h"
+#include "challenges/MultipleChoiceScreen.h"
+#include "challenges/TriviaScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 
 class ChallengesDemoTest : public QObject {
@@ -45,7 +45,7 @@ private slots:
 
         const int riddle = int(shell.shownTexts().indexOf("Bridge Riddle"));
         shell.tapRow(riddle);
-        auto* trivia = shell.topAs<LWChallengeViewController>();
+        auto* trivia = shell.topAs<TriviaScreen>();
         QVERIFY(trivia);
         trivia->txtAnswer->setFocus();
         QTest::keyClicks(trivia->txtAnswer, "A piano");
@@ -53,11 +53,11 @@ private slots:
         QTest::mouseClick(trivia->btnAnswer, Qt::LeftButton);
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(riddle).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(riddle).mark, "check.png");
 
         QTest::mouseClick(shell.list()->btnComplete, Qt::LeftButton);
         QCOMPARE(shell.shownTexts(), QStringList{"Bridge Riddle"});
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
         saveScreenshot(shell.delegate->window(), "challenges-complete-568");
 
         QTest::mouseClick(shell.list()->btnIncomplete, Qt::LeftButton);
@@ -67,7 +67,7 @@ private slots:
 
         // The multiple-choice challenge, answered from the feed's choices.
         shell.tapRow(int(shell.shownTexts().indexOf("Park History")));
-        auto* multi = shell.topAs<LWMultiViewController>();
+        auto* multi = shell.topAs<MultipleChoiceScreen>();
         QVERIFY(multi);
         QCOMPARE(*multi->arrayAnswers, (QStringList{"1887", "1912", "1954"}));
         QListView* choices = multi->tblAnswers;

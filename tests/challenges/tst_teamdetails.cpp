@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/LWTeamDetailsViewController.h"
+#include "challenges/TeamNameScreen.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 
@@ -25,7 +25,7 @@ struct PromptOnHome {
         home.setObjectName("home");
         home.setAttribute(Qt::WA_StyledBackground);
         home.setStyleSheet("#home { background: #2f5d50; }");
-        prompt = new LWTeamDetailsViewController(
+        prompt = new TeamNameScreen(
             device.platform,
             [this](qint64 h, qint64 m) {
                 started.append({h, m});
@@ -40,7 +40,7 @@ struct PromptOnHome {
 
     TestDevice device;
     QWidget home;
-    QPointer<LWTeamDetailsViewController> prompt;
+    QPointer<TeamNameScreen> prompt;
     QList<Countdown> started;
 };
 
@@ -145,9 +145,9 @@ private slots:
         PromptOnHome screen;
         screen.device.keyboard.setShown(true);
         const QPoint rest = screen.restingPlace();
-        screen.prompt->textFieldDidBeginEditing();
+        screen.prompt->editingStarted();
         QCOMPARE(screen.prompt->pos(), rest - QPoint(0, 80));
-        screen.prompt->textFieldDidEndEditing();
+        screen.prompt->editingEnded();
         QCOMPARE(screen.prompt->pos(), rest);
 
         // Interrupted moves still pair up: each starts from where the last one was heading.
@@ -174,14 +174,14 @@ private slots:
         QCOMPARE(screen.prompt->pos(), rest);
         QCOMPARE(screen.prompt->btnOkay->mapTo(&screen.home, QPoint()), okay);
 
-        screen.prompt->textFieldDidBeginEditing();
+        screen.prompt->editingStarted();
         QCOMPARE(screen.prompt->pos(), rest);
         screen.device.keyboard.setShown(true);
         QCOMPARE(screen.prompt->pos(), rest - QPoint(0, 80));
         screen.device.keyboard.setShown(false);
         QCOMPARE(screen.prompt->pos(), rest);
         screen.device.keyboard.setShown(true);
-        screen.prompt->textFieldDidEndEditing();
+        screen.prompt->editingEnded();
         QCOMPARE(screen.prompt->pos(), rest);
         screen.device.keyboard.setShown(false);
         QCOMPARE(screen.prompt->pos(), rest);
@@ -246,7 +246,7 @@ private slots:
 
         screen.device.queue.advance(0.01);
         QCOMPARE(screen.device.reopenPreferences().string(Key::teamPromptPresent), no);
-        QVERIFY(!screen.home.findChild<LWTeamDetailsViewController*>());
+        QVERIFY(!screen.home.findChild<TeamNameScreen*>());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!screen.prompt);
         QCOMPARE(screen.device.queue.pending(), 0);

@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "app/LWAppDelegate.h"
-#include "challenges/LWSecondViewController.h"
-#include "challenges/LWTeamDetailsViewController.h"
+#include "challenges/ChallengeListScreen.h"
+#include "challenges/TeamNameScreen.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
-#include "scan/LWBarReaderViewController.h"
-#include "scan/LWFirstViewController.h"
+#include "hunt/Hunt.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 #include "screens/AppScreens.h"
+#include "screens/HomeScreen.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
 #include "ui/NavigationController.h"
@@ -30,7 +30,10 @@ inline const QString demoQuestCode =
 // The whole app on a fresh device with the challenge list's tab showing, and a quest store to
 // fill the list with, as codes scanned or downloaded would.
 struct ChallengeShell {
-    explicit ChallengeShell(int height = 568) : store(device.alerts, device.documents)
+    // Photos are made with `composer` (the real composition when empty).
+    explicit ChallengeShell(int height = 568, PhotoJob::Composer composer = {})
+        : hunt(device.platform, nullptr, std::move(composer)),
+          store(device.alerts, device.documents)
     {
         device.settings.screenHeight = height;
         registerAppScreens(device.storyboard, hunt);
@@ -45,9 +48,9 @@ struct ChallengeShell {
     }
 
     NavigationController* stack() const { return delegate->navigationControllerAt(1); }
-    LWSecondViewController* list() const
+    ChallengeListScreen* list() const
     {
-        return qobject_cast<LWSecondViewController*>(stack()->viewControllerAt(0));
+        return qobject_cast<ChallengeListScreen*>(stack()->viewControllerAt(0));
     }
     QWidget* top() const { return stack()->topViewController(); }
     template <typename Screen> Screen* topAs() const { return qobject_cast<Screen*>(top()); }
@@ -115,15 +118,15 @@ struct ChallengeShell {
     // Scans the code image of `record` from the home screen, as a player without a camera would.
     bool scanRecord(const QString& record)
     {
-        auto* home = qobject_cast<LWFirstViewController*>(
-            delegate->navigationControllerAt(0)->topViewController());
+        auto* home =
+            qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
         home->scanButtonTapped();
-        LWBarReaderViewController* reader = home->scanner->barReader;
+        ReaderScreen* reader = hunt.scanner.barReader;
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code.png"));
         CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(record.toUtf8().toHex())), path);
-        QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+        QSignalSpy read(reader, &ReaderScreen::codesRead);
         reader->openImageFile(path);
         QDeadlineTimer deadline(5000);
         while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
@@ -141,9 +144,9 @@ struct ChallengeShell {
         if (!scanRecord(demoQuestCode))
             return false;
         device.queue.advance(0.75);
-        auto* home = qobject_cast<LWFirstViewController*>(
-            delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        auto* home =
+            qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<TeamNameScreen*>(home->teamDetails.data());
         if (!prompt)
             return false;
         prompt->txtTeamName->setText(team);
@@ -156,7 +159,7 @@ struct ChallengeShell {
     void settle() { device.queue.advance(0); }
 
     TestDevice device;
-    Hunt hunt{device.platform};
+    Hunt hunt;
     QuestStore store;
     std::unique_ptr<LWAppDelegate> delegate;
     QList<QUrl> opened;

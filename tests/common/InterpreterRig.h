@@ -2,8 +2,8 @@
 
 #include "common/RecordingHuntView.h"
 #include "common/TestDevice.h"
-#include "scan/CodeInterpreter.h"
-#include "scan/Hunt.h"
+#include "hunt/CodeInterpreter.h"
+#include "hunt/Hunt.h"
 #include "store/QuestFeed.h"
 
 // A fresh device with the hunt built as the app builds it (real quest store, log file, feed and
@@ -21,7 +21,7 @@ struct InterpreterRig {
 
     TestDevice device;
     RecordingHuntView view;
-    Hunt hunt{device.platform};
+    Hunt hunt{device.platform, &view};
     QuestStore& store = hunt.store;
     FileLogger& logger = device.logger;
     PendingHunt& pending = hunt.pending;

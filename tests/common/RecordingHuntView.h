@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "scan/HuntView.h"
+#include "hunt/HuntView.h"
+#include "scan/CodeReader.h"
 
-// Stands in for the home screen: records what the hunt shows, in order.
-class RecordingHuntView : public HuntView {
+// Stands in for the home screen and its reader: records what the hunt shows and when the reader
+// is closed, in order.
+class RecordingHuntView : public HuntView, public CodeReader {
 public:
     struct Call {
         QString name;

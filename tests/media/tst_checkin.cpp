@@ -11,21 +11,21 @@
 
 #include "FailingPositionSource.h"
 #include "app/PreferenceKeys.h"
+#include "challenges/CheckInScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
-#include "media/LWCheckInViewController.h"
 #include "platform/qt/QtLocation.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
-#include "scoring/LWThirdViewController.h"
+#include "scoring/PointsScreen.h"
 #include "ui/QtAlertPresenter.h"
 
 namespace {
 
 const QGeoCoordinate bandstand(51.5074, -0.1278);
-const double milesPerMetre = LWCheckInViewController::metresToMiles;
+const double milesPerMetre = CheckInScreen::metresToMiles;
 
 QString nmeaChecksum(const QByteArray& body)
 {
@@ -96,18 +96,18 @@ struct CheckInRig {
         shell.store.updateRows("UPDATE LARKWAY SET POINTS = 25 WHERE ID = ?", {id});
         untouched = rowState(shell, id);
     }
-    LWCheckInViewController* open()
+    CheckInScreen* open()
     {
         shell.showList();
         shell.tapRow(0);
-        return shell.topAs<LWCheckInViewController>();
+        return shell.topAs<CheckInScreen>();
     }
     // A tap on Check In, and the prompt's delay before locating starts.
-    void tapCheckIn(LWCheckInViewController* screen, int taps = 1)
+    void tapCheckIn(CheckInScreen* screen, int taps = 1)
     {
         for (int i = 0; i < taps; ++i)
             QTest::mouseClick(screen->btnCheckIn, Qt::LeftButton);
-        shell.device.queue.advance(LWCheckInViewController::promptDelay);
+        shell.device.queue.advance(CheckInScreen::promptDelay);
     }
     QStringList alertTitles() const { return shell.device.alertTitles(); }
 
@@ -159,7 +159,7 @@ private slots:
         rig.tapCheckIn(screen);
         const QString outcome = accepted ? "Successful Check-in" : "Too far away!";
         QTRY_VERIFY_WITH_TIMEOUT(rig.alertTitles().contains(outcome), 10000);
-        QVERIFY(!LWCheckInViewController::checkInBusy());
+        QVERIFY(!CheckInScreen::checkInBusy());
 
         // Qt asks the user nothing, so even the first attempt runs under the time-out.
         const QStringList expected{"Started updating location", "Location received", outcomeLine};
@@ -199,7 +199,7 @@ private slots:
 
         auto approvedPoints = [&shell] {
             shell.delegate->tabBarController()->setSelectedIndex(2);
-            auto* points = qobject_cast<LWThirdViewController*>(
+            auto* points = qobject_cast<PointsScreen*>(
                 shell.delegate->navigationControllerAt(2)->viewControllerAt(0));
             // "approved/total"
             return points ? points->lblPtsCollectedNumber->text().section('/', 0, 0)
@@ -211,14 +211,14 @@ private slots:
             shell.device.platform.location = &location;
             shell.showList();
             shell.tapRow(int(shell.shownTexts().indexOf("Bandstand")));
-            auto* screen = shell.topAs<LWCheckInViewController>();
+            auto* screen = shell.topAs<CheckInScreen>();
             if (!screen)
                 return;
             saveScreenshot(shell.delegate->window(), "checkin-568");
             const int alerts = shell.device.alerts.count();
             QTest::mouseClick(screen->btnCheckIn, Qt::LeftButton);
             saveScreenshot(shell.delegate->window(), "checkin-wait-568");
-            shell.device.queue.advance(LWCheckInViewController::promptDelay);
+            shell.device.queue.advance(CheckInScreen::promptDelay);
             QTRY_VERIFY_WITH_TIMEOUT(shell.device.alerts.count() > alerts, 10000);
             shell.settle();
             QTest::qWait(50);
@@ -227,8 +227,8 @@ private slots:
         };
         checkInFrom(far, "checkin-too-far-568");
         QCOMPARE(shell.device.alertTitles(), QStringList{"Too far away!"});
-        QVERIFY(shell.topAs<LWCheckInViewController>());
-        QTest::mouseClick(shell.topAs<LWCheckInViewController>()->btnBack, Qt::LeftButton);
+        QVERIFY(shell.topAs<CheckInScreen>());
+        QTest::mouseClick(shell.topAs<CheckInScreen>()->btnBack, Qt::LeftButton);
         shell.settle();
         QCOMPARE(approvedPoints(), before);
 
@@ -242,8 +242,8 @@ private slots:
 
     void limitIsInclusive()
     {
-        QVERIFY(LWCheckInViewController::withinLimit(0.05));
-        QVERIFY(!LWCheckInViewController::withinLimit(std::nextafter(0.05, 1.0)));
+        QVERIFY(CheckInScreen::withinLimit(0.05));
+        QVERIFY(!CheckInScreen::withinLimit(std::nextafter(0.05, 1.0)));
         // The desktop's distance is Qt's own.
         QtLocation qt;
         const QGeoCoordinate there = bandstand.atDistanceAndAzimuth(80.4, 37);
@@ -290,16 +290,16 @@ private slots:
         if (timeoutMs < 0) {
             QVERIFY(rig.location.requests.isEmpty());
             QCOMPARE(rig.alertTitles(), QStringList{alert});
-            QVERIFY(!LWCheckInViewController::checkInBusy());
+            QVERIFY(!CheckInScreen::checkInBusy());
             return;
         }
         QCOMPARE(rig.location.requests.size(), 1);
         QCOMPARE(rig.location.requests[0].timeoutMs, timeoutMs);
         QCOMPARE(rig.location.requests[0].desiredAccuracy, 10.0);
-        QVERIFY(LWCheckInViewController::checkInBusy());
+        QVERIFY(CheckInScreen::checkInBusy());
         QVERIFY(rig.alertTitles().isEmpty());
         QVERIFY(rig.location.deliver(bandstand.latitude(), bandstand.longitude()));
-        QVERIFY(!LWCheckInViewController::checkInBusy());
+        QVERIFY(!CheckInScreen::checkInBusy());
     }
 
     // The system's source refused access from inside a call (GeoClue does so while asked what
@@ -342,7 +342,7 @@ private slots:
             rig.tapCheckIn(screen);
             QTRY_COMPARE(rig.alertTitles().size(), alerts.size() * attempt);
             QCOMPARE(rig.alertTitles().mid(alerts.size() * (attempt - 1)), alerts);
-            QVERIFY(!LWCheckInViewController::checkInBusy());
+            QVERIFY(!CheckInScreen::checkInBusy());
             QVERIFY(!location.isRequesting());
             QVERIFY(rig.shell.top() == screen);
             for (int id = 0; id < rig.shell.device.alerts.count(); ++id)
@@ -366,12 +366,12 @@ private slots:
         rig.tapCheckIn(screen);
         QTRY_VERIFY_WITH_TIMEOUT(rig.alertTitles().contains("No location data available."), 20000);
         // A coarse timer ends it up to 5 % early; a precise one within its millisecond.
-        QVERIFY2(elapsed.elapsed() >= LWCheckInViewController::timeoutSeconds * 1000 - 10,
+        QVERIFY2(elapsed.elapsed() >= CheckInScreen::timeoutSeconds * 1000 - 10,
                  qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(loggedMessages(rig.shell),
                  QStringList({"Started updating location",
                               "No location data available. Permission may be denied"}));
-        QVERIFY(!LWCheckInViewController::checkInBusy());
+        QVERIFY(!CheckInScreen::checkInBusy());
     }
 
     void endingsWithoutAFix_data()
@@ -405,7 +405,7 @@ private slots:
                  "Permission may be denied. Please check permission and try again.");
         if (alerts.size() > 1)
             QCOMPARE(rig.shell.device.alerts.last()->message, "50% %@ no");
-        QVERIFY(!LWCheckInViewController::checkInBusy());
+        QVERIFY(!CheckInScreen::checkInBusy());
         QVERIFY(!rig.location.isRequesting());
         QVERIFY(rig.shell.top() == screen);
     }
@@ -493,13 +493,13 @@ private slots:
         auto* screen = rig.open();
         QTest::mouseClick(screen->btnCheckIn, Qt::LeftButton);
         if (locating)
-            rig.shell.device.queue.advance(LWCheckInViewController::promptDelay);
-        QVERIFY(LWCheckInViewController::checkInBusy());
+            rig.shell.device.queue.advance(CheckInScreen::promptDelay);
+        QVERIFY(CheckInScreen::checkInBusy());
         QTest::mouseClick(screen->btnBack, Qt::LeftButton);
         rig.shell.settle();
-        rig.shell.device.queue.advance(LWCheckInViewController::promptDelay);
+        rig.shell.device.queue.advance(CheckInScreen::promptDelay);
         QVERIFY(rig.shell.top() == rig.shell.list());
-        QVERIFY(!LWCheckInViewController::checkInBusy());
+        QVERIFY(!CheckInScreen::checkInBusy());
         QVERIFY(!rig.location.isRequesting());
         QCOMPARE(rig.location.requests.size(), locating ? 1 : 0);
 
@@ -526,7 +526,7 @@ private slots:
         auto* screen = rig.open();
         rig.tapCheckIn(screen);
         QVERIFY(rig.location.requests.isEmpty());
-        QVERIFY(!LWCheckInViewController::checkInBusy());
+        QVERIFY(!CheckInScreen::checkInBusy());
         QVERIFY(loggedMessages(rig.shell).isEmpty());
     }
 };

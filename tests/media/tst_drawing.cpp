@@ -9,11 +9,11 @@
 
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
+#include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/FileSizeLimit.h"
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
-#include "media/LWDrawViewController.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ QString imageFile(const ChallengeShell& shell, qint64 id)
     return QDir(shell.device.documentsPath()).filePath(QString::number(id) + ".png");
 }
 
-LWDrawViewController* openDrawing(ChallengeShell& shell)
+DrawingScreen* openDrawing(ChallengeShell& shell)
 {
     shell.showList();
     shell.tapRow(0);
-    return shell.topAs<LWDrawViewController>();
+    return shell.topAs<DrawingScreen>();
 }
 
 // The finished drawing at a point of the canvas.
@@ -72,7 +72,7 @@ bool closesToList(ChallengeShell& shell)
     return shell.top() == shell.list();
 }
 
-void back(ChallengeShell& shell, LWDrawViewController* screen)
+void back(ChallengeShell& shell, DrawingScreen* screen)
 {
     QTest::mouseClick(screen->btnBack, Qt::LeftButton);
     shell.settle();
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QColor, colour);
         ChallengeShell shell;
         shell.addChallenge("draw", "Sketch");
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         QVERIFY(screen);
         for (int tag : tags) {
             if (tag == -100)
@@ -140,7 +140,7 @@ private slots:
         QFETCH(int, height);
         ChallengeShell shell(height);
         shell.addChallenge("draw", "Sketch", "Draw the bandstand.");
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         QWidget* window = shell.delegate->window();
         const QLabel* countdown = shell.delegate->lblCountdown;
         const int countdownTop = countdown->mapTo(window, QPoint()).y() + 20; // its text's top
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QString, input);
         ChallengeShell shell;
         shell.addChallenge("draw", "Sketch");
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         DrawingCanvas* canvas = screen->mainImage;
         const QList<QPoint> points{{20, 50}, {120, 50}, {120, 150}};
         if (input == "mouse") {
@@ -205,7 +205,7 @@ private slots:
     {
         ChallengeShell shell;
         shell.addChallenge("draw", "Sketch");
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         DrawingCanvas* canvas = screen->mainImage;
         stroke(canvas, {{20, 60}, {200, 60}});
         QTest::mouseClick(screen->btnEraser, Qt::LeftButton);
@@ -220,7 +220,7 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("draw", "Sketch");
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         back(shell, screen);
         QCOMPARE(shell.top(), shell.list());
         QVERIFY(shell.device.album.saved.isEmpty());
@@ -255,7 +255,7 @@ private slots:
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("draw", "Sketch");
         shell.device.album.holdCompletions = true;
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         stroke(screen->mainImage, {{30, 30}, {200, 150}});
         back(shell, screen);
 
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(shell.device.album.completePending(), 1);
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
         QCOMPARE(shell.device.alerts.count(), 0);
 
         // Opened again, the canvas shows the stored drawing, and new strokes go on top of it.
@@ -292,7 +292,7 @@ private slots:
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("draw", "Sketch");
         shell.device.album.failWith = "The disk is full";
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         tap(screen->mainImage, {60, 60});
         back(shell, screen);
         QVERIFY(!closesToList(shell));
@@ -318,7 +318,7 @@ private slots:
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("draw", "Sketch");
         const QString unanswered = storedAnswer(shell, id);
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         tap(screen->mainImage, {60, 60});
         const auto saveWhileFull = [&] {
             const FileSizeLimit full(64);
@@ -353,7 +353,7 @@ private slots:
     {
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("draw", "Sketch");
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         QTest::mouseClick(screen->btnSave, Qt::LeftButton);
         QVERIFY(closesToList(shell));
         QCOMPARE(storedAnswer(shell, id), QString::number(id));
@@ -376,7 +376,7 @@ private slots:
         const qint64 id = shell.addChallenge("draw", "Sketch");
         shell.device.preferences.setString(Key::timerExpired, HuntState::expired);
         shell.device.preferences.synchronize();
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         tap(screen->mainImage, {60, 60}); // drawing itself is never blocked
         QVERIFY(!screen->mainImage->isEmpty());
         QTest::mouseClick(screen->btnSave, Qt::LeftButton);

@@ -7,14 +7,14 @@
 #include <cmath>
 
 #include "app/PreferenceKeys.h"
+#include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
-#include "media/LWDrawViewController.h"
 #include "platform/qt/QtAlbum.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 #include "ui/DesktopShare.h"
 
@@ -29,7 +29,7 @@ void drag(QWidget* canvas, const QList<QPointF>& points)
 }
 
 // A treasure map: a winding path, a pond, trees and the X.
-void drawMap(LWDrawViewController* screen)
+void drawMap(DrawingScreen* screen)
 {
     DrawingCanvas* canvas = screen->mainImage;
     QTest::mouseClick(screen->pencils[7], Qt::LeftButton);
@@ -85,7 +85,7 @@ private slots:
         const int map = int(shell.shownTexts().indexOf("Treasure Map"));
         QVERIFY(map >= 0);
         shell.tapRow(map);
-        auto* screen = shell.topAs<LWDrawViewController>();
+        auto* screen = shell.topAs<DrawingScreen>();
         QVERIFY(screen);
         drawMap(screen);
         saveScreenshot(shell.delegate->window(), "challenge-draw-568");
@@ -96,12 +96,12 @@ private slots:
             shell.settle();
         }
         QCOMPARE(shell.top(), shell.list());
-        QCOMPARE(shell.list()->tableViewCellForRowAtIndexPath(map).mark, "check.png");
+        QCOMPARE(shell.list()->cellForRow(map).mark, "check.png");
         QCOMPARE(albumFiles().size(), 1);
 
         // Opened again, the drawing is back and goes to Twitter.
         shell.tapRow(map);
-        screen = shell.topAs<LWDrawViewController>();
+        screen = shell.topAs<DrawingScreen>();
         QVERIFY(!screen->mainImage->isEmpty());
         QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
         // Once the probe has answered.

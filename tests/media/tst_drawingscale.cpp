@@ -2,9 +2,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "media/DrawingCanvas.h"
-#include "media/LWDrawViewController.h"
 
 // The whole program at twice the pixel density, as on a high-DPI screen.
 class DrawingScaleTest : public QObject {
@@ -17,7 +17,7 @@ private slots:
         const qint64 id = shell.addChallenge("draw", "Sketch");
         shell.showList();
         shell.tapRow(0);
-        auto* screen = shell.topAs<LWDrawViewController>();
+        auto* screen = shell.topAs<DrawingScreen>();
         QVERIFY(screen);
         QCOMPARE(screen->devicePixelRatioF(), 2.0);
         QTest::mousePress(screen->mainImage, Qt::LeftButton, {}, {100, 80});

@@ -5,14 +5,14 @@
 #include <QtTest>
 
 #include "app/PreferenceKeys.h"
+#include "challenges/PhotoScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/FileSizeLimit.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
-#include "media/LWPhotoViewController.h"
+#include "hunt/PhotoJob.h"
 #include "media/PhotoComposite.h"
-#include "media/PhotoJob.h"
 #include "media/PhotoPicker.h"
 #include "media/PhotoUpload.h"
 #include "platform/PictureFiles.h"
@@ -37,8 +37,9 @@ QImage asRgb(const QImage& image)
 
 // The app with one photo challenge in the list, the hunt running for "Blue & Gold".
 struct PhotoHunt {
-    explicit PhotoHunt(const QString& category = QStringLiteral("photo"), int height = 568)
-        : shell(height)
+    explicit PhotoHunt(const QString& category = QStringLiteral("photo"), int height = 568,
+                       PhotoJob::Composer composer = {})
+        : shell(height, std::move(composer))
     {
         id = shell.addChallenge(category, "Fountain Selfie", "Everyone in the fountain\\'s spray");
         chlgId = QString::number(id);
@@ -57,15 +58,15 @@ struct PhotoHunt {
         shell.device.settings.reachabilityHost = server.baseUrl();
     }
 
-    LWPhotoViewController* open()
+    PhotoScreen* open()
     {
         shell.showList();
         shell.tapRow(0);
-        return shell.topAs<LWPhotoViewController>();
+        return shell.topAs<PhotoScreen>();
     }
 
     // Answers with a picture file through the picker, as a player without a camera does.
-    void pick(LWPhotoViewController* screen, const QImage& picture)
+    void pick(PhotoScreen* screen, const QImage& picture)
     {
         const QString path = shell.device.root.filePath(QStringLiteral("pick%1.png").arg(++picks));
         QVERIFY(picture.save(path));
@@ -78,16 +79,16 @@ struct PhotoHunt {
     }
 
     // The delayed work: composition, then the upload step; the album's report after them.
-    void settle(LWPhotoViewController* screen)
+    void settle(PhotoScreen* screen)
     {
-        shell.device.queue.advance(LWPhotoViewController::delay);
+        shell.device.queue.advance(PhotoScreen::delay);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 20000);
         QTest::qWait(0);
     }
 
     QString imagePath() const { return shell.device.documentsPath() + "/" + chlgId + ".png"; }
     QString answer() { return questRows(shell.store.databasePath()).at(int(id) - 1).at(5); }
-    bool photoShown(LWPhotoViewController* screen) const
+    bool photoShown(PhotoScreen* screen) const
     {
         return screen->imgPhoto->isVisible() && screen->imgBorder->isVisible() &&
                screen->btnReTakePhoto->isVisible() && screen->btnTwitter->isVisible() &&
@@ -102,19 +103,19 @@ struct PhotoHunt {
 
 // Holds every composition open until released; the real composition then runs.
 struct HeldComposition {
-    HeldComposition()
+    // The composer to make the hunt's photos with.
+    PhotoJob::Composer composer()
     {
-        PhotoJob::setComposer([this](const QImage& photo, const std::optional<QImage>& logo) {
+        return [this](const QImage& photo, const std::optional<QImage>& logo) {
             entered.release();
             held.acquire();
             return PhotoJob::compose(photo, logo);
-        });
+        };
     }
     ~HeldComposition()
     {
         held.release(100);
         QThreadPool::globalInstance()->waitForDone();
-        PhotoJob::setComposer({});
     }
     QSemaphore entered;
     QSemaphore held;
@@ -131,7 +132,7 @@ private slots:
     void aPhotoTakenOfflineIsStoredAndAnsweredButNeverUploaded()
     {
         PhotoHunt hunt("actpic");
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         QVERIFY(screen);
         QVERIFY(screen->btnTakePhoto->isVisible());
         QVERIFY(!screen->imgPhoto->isVisible());
@@ -176,13 +177,29 @@ private slots:
     }
 
     // Online: the composite goes to the quest server as a multipart form, a third of its size,
+    // The screen answers the challenge it was opened for, whatever the preference file says by
+    // the time the photo is taken.
+    void aPhotoAnswersTheChallengeItsScreenWasOpenedFor()
+    {
+        PhotoHunt hunt;
+        PhotoScreen* screen = hunt.open();
+        hunt.shell.device.preferences.setString(Key::chlgID, QStringLiteral("999"));
+        hunt.shell.device.preferences.setString(Key::chlgTitle, QStringLiteral("Another"));
+        hunt.pick(screen, photo({800, 600}));
+        hunt.settle(screen);
+        QCOMPARE(hunt.answer(), hunt.chlgId);
+        QVERIFY(QFile::exists(hunt.imagePath()));
+        QVERIFY(!QFile::exists(hunt.shell.device.documentsPath() + "/999.png"));
+        QVERIFY(hunt.photoShown(screen));
+    }
+
     // and the server files it under the event and the team.
     void aPhotoTakenOnlineIsUploadedAsAThirdSizeJpeg()
     {
         PhotoHunt hunt;
         QuestServerProcess server;
         hunt.serve(server);
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         QSignalSpy indicator(&hunt.shell.device.networkActivity, &NetworkActivity::visibleChanged);
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
         hunt.pick(screen, photo({2448, 3264}));
@@ -224,11 +241,11 @@ private slots:
         PhotoHunt hunt;
         QuestServerProcess server;
         hunt.serve(server);
-        QPointer<LWPhotoViewController> screen = hunt.open();
+        QPointer<PhotoScreen> screen = hunt.open();
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
         QSignalSpy indicator(&hunt.shell.device.networkActivity, &NetworkActivity::visibleChanged);
         hunt.pick(screen, photo({900, 600}));
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        hunt.shell.device.queue.advance(PhotoScreen::delay);
         screen->btnBack->click();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
@@ -243,7 +260,7 @@ private slots:
         QuestServerProcess server;
         server.limitFileSize(1000);
         hunt.serve(server);
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         QTest::ignoreMessage(QtInfoMsg,
                              "Photo upload refused (HTTP 507): Not enough room on the server: "
                              "nothing was stored\n");
@@ -260,7 +277,7 @@ private slots:
         QuestServerProcess server;
         hunt.serve(server);
         hunt.shell.device.settings.questServerBase = QUrl("http://127.0.0.1:1/");
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({600, 400}));
         hunt.settle(screen);
         QTRY_VERIFY(!hunt.shell.device.networkActivity.isVisible());
@@ -272,7 +289,7 @@ private slots:
     {
         PhotoHunt hunt;
         hunt.shell.device.album.failWith = "The disk is full";
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({640, 480}));
         hunt.settle(screen);
         QTRY_COMPARE(hunt.shell.device.alerts.records().size(), 1);
@@ -290,7 +307,7 @@ private slots:
     {
         PhotoHunt hunt;
         const QString unanswered = hunt.answer();
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({640, 480}));
         {
             const FileSizeLimit full(64);
@@ -308,7 +325,7 @@ private slots:
     void anAnswerThatCannotBeWrittenSaysSo()
     {
         PhotoHunt hunt;
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         {
             Database db(hunt.shell.store.databasePath());
             Statement drop(db, "DROP TABLE LARKWAY");
@@ -327,7 +344,7 @@ private slots:
     void aPickedFileThatIsNoPictureIsSaidInThePicker()
     {
         PhotoHunt hunt;
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         const QString junk = hunt.shell.device.root.filePath(QStringLiteral("notes.png"));
         QFile file(junk);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
@@ -355,7 +372,7 @@ private slots:
     void cancellingChangesNothing()
     {
         PhotoHunt hunt;
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         screen->takePicture();
         QVERIFY(screen->picker()->isPresented());
         QTest::keyClick(screen->picker(), Qt::Key_Escape);
@@ -384,17 +401,17 @@ private slots:
         QFETCH(bool, duringComposition);
         QFETCH(bool, albumFails);
         HeldComposition composition;
-        PhotoHunt hunt;
+        PhotoHunt hunt("photo", 568, composition.composer());
         QuestServerProcess server;
         hunt.serve(server);
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Stored uploads/demo/"));
         if (albumFails)
             hunt.shell.device.album.failWith = "The disk is full";
-        QPointer<LWPhotoViewController> screen = hunt.open();
+        QPointer<PhotoScreen> screen = hunt.open();
         hunt.pick(screen, photo({1200, 900}));
         QVERIFY(screen->findChild<WaitPrompt*>());
         if (duringComposition) {
-            hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+            hunt.shell.device.queue.advance(PhotoScreen::delay);
             QVERIFY(composition.entered.tryAcquire(1, 5000));
         } else {
             hunt.shell.device.queue.advance(0.5);
@@ -402,7 +419,7 @@ private slots:
         screen->btnBack->click();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        hunt.shell.device.queue.advance(PhotoScreen::delay);
         composition.held.release(100);
 
         // Done once its work has let go of it, the upload on its way.
@@ -423,9 +440,9 @@ private slots:
         }
         // The list the player went back to marks it done without being opened again.
         QCOMPARE(hunt.shell.top(), hunt.shell.list());
-        QCOMPARE(hunt.shell.list()->tableViewCellForRowAtIndexPath(0).mark, "check.png");
+        QCOMPARE(hunt.shell.list()->cellForRow(0).mark, "check.png");
 
-        LWPhotoViewController* again = hunt.open();
+        PhotoScreen* again = hunt.open();
         QVERIFY(hunt.photoShown(again));
         QVERIFY(!again->findChild<WaitPrompt*>());
     }
@@ -439,9 +456,9 @@ private slots:
         PhotoHunt hunt;
         hunt.shell.device.settings.reachabilityHost =
             QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({800, 600}));
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        hunt.shell.device.queue.advance(PhotoScreen::delay);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(hunt.imagePath()), 10000);
         QTRY_VERIFY(silent.hasPendingConnections());
         QCOMPARE(hunt.answer(), hunt.chlgId);
@@ -478,20 +495,20 @@ private slots:
     {
         QFETCH(bool, duringComposition);
         HeldComposition composition;
-        PhotoHunt hunt;
+        PhotoHunt hunt("photo", 568, composition.composer());
         QuestServerProcess server;
         hunt.serve(server);
-        QPointer<LWPhotoViewController> screen = hunt.open();
+        QPointer<PhotoScreen> screen = hunt.open();
         const QImage taken = photo({800, 600});
         hunt.pick(screen, taken);
         if (duringComposition) {
-            hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+            hunt.shell.device.queue.advance(PhotoScreen::delay);
             QVERIFY(composition.entered.tryAcquire(1, 5000));
         } else {
             hunt.shell.device.queue.advance(0.5);
         }
         hunt.shell.hunt.pending = PendingHunt{};
-        hunt.shell.hunt.alertViewDidDismissWithButtonIndex(1);
+        hunt.shell.hunt.alertAnswered(1);
         QTRY_VERIFY(!screen->findChild<WaitPrompt*>()); // the wait is over
         QVERIFY(!screen->isComposing());
         const qint64 newId = hunt.shell.addChallenge("photo", "Statue", "Pose as the statue");
@@ -516,10 +533,10 @@ private slots:
     void comingBackWhileThePhotoIsMadeWaitsForIt()
     {
         HeldComposition composition;
-        PhotoHunt hunt;
-        QPointer<LWPhotoViewController> screen = hunt.open();
+        PhotoHunt hunt("photo", 568, composition.composer());
+        QPointer<PhotoScreen> screen = hunt.open();
         hunt.pick(screen, photo({800, 600}));
-        hunt.shell.device.queue.advance(LWPhotoViewController::delay);
+        hunt.shell.device.queue.advance(PhotoScreen::delay);
         QVERIFY(composition.entered.tryAcquire(1, 5000));
         screen->btnBack->click();
         hunt.shell.settle();
@@ -543,7 +560,7 @@ private slots:
     {
         PhotoHunt hunt;
         hunt.shell.device.preferences.setString(Key::picLogoName, "None");
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         const QImage taken = photo({400, 300});
         hunt.pick(screen, taken);
         hunt.settle(screen);
@@ -577,7 +594,7 @@ private slots:
         QDir().mkpath(hunt.shell.device.documentsPath());
         QVERIFY(photo({300, 200}).save(hunt.imagePath()));
         hunt.shell.device.preferences.setString(Key::timerExpired, HuntState::expired);
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         QVERIFY(hunt.photoShown(screen));
 
         screen->btnReTakePhoto->click();
@@ -601,7 +618,7 @@ private slots:
     {
         QFETCH(int, height);
         PhotoHunt hunt("photo", height);
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         hunt.pick(screen, photo({1200, 900}));
         hunt.settle(screen);
         QWidget* window = hunt.shell.delegate->window();
@@ -623,7 +640,7 @@ private slots:
         hunt.shell.device.camera.available = true;
         const QImage still = photo({1600, 1200}, Qt::darkGreen);
         hunt.shell.device.camera.stills = {still};
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         screen->takePicture();
         QVERIFY(screen->picker()->hasCamera());
         QVERIFY(hunt.shell.device.camera.isActive());
@@ -642,7 +659,7 @@ private slots:
     {
         PhotoHunt hunt;
         hunt.shell.device.camera.available = true;
-        LWPhotoViewController* screen = hunt.open();
+        PhotoScreen* screen = hunt.open();
         screen->takePicture();
         PhotoPicker* picker = screen->picker();
         auto* panel = picker->findChild<QWidget*>("noCameraView");

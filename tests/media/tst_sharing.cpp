@@ -10,23 +10,23 @@
 
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
+#include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/QuestServerProcess.h"
 #include "common/RecordingAlbum.h"
 #include "media/DrawingCanvas.h"
-#include "media/LWDrawViewController.h"
 #include "media/Sharing.h"
 #include "ui/DesktopShare.h"
 #include "ui/WaitPrompt.h"
 
 namespace {
 
-LWDrawViewController* openDrawing(ChallengeShell& shell, const QString& description = "Do it.")
+DrawingScreen* openDrawing(ChallengeShell& shell, const QString& description = "Do it.")
 {
     shell.addChallenge("draw", "Sketch", description);
     shell.showList();
     shell.tapRow(0);
-    return shell.topAs<LWDrawViewController>();
+    return shell.topAs<DrawingScreen>();
 }
 
 void scribble(QWidget* canvas)
@@ -74,7 +74,7 @@ private slots:
         // The same from the drawing screen's button, with the drawing attached.
         ChallengeShell shell;
         shell.device.settings.productSite = QUrl(site);
-        LWDrawViewController* screen = openDrawing(shell, description);
+        DrawingScreen* screen = openDrawing(shell, description);
         scribble(screen->mainImage);
         QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
         QCOMPARE(shell.device.share.sheets.size(), 1);
@@ -113,7 +113,7 @@ private slots:
         ChallengeShell shell;
         if (!available)
             shell.device.share.available.clear();
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         if (drawn)
             scribble(screen->mainImage);
         QTest::mouseClick(twitter ? screen->btnTwitter : screen->btnFacebook, Qt::LeftButton);
@@ -129,7 +129,7 @@ private slots:
         ChallengeShell shell;
         shell.device.preferences.setString(Key::timerExpired, HuntState::expired);
         shell.device.preferences.synchronize();
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         scribble(screen->mainImage);
         QTest::mouseClick(screen->btnFacebook, Qt::LeftButton);
         QCOMPARE(shell.device.share.sheets.size(), 1);
@@ -222,7 +222,7 @@ private slots:
             QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
         DesktopShare share(shell.device.settings, &shell.device.http, &shell.device.album, {});
         shell.device.platform.share = &share;
-        LWDrawViewController* screen = openDrawing(shell);
+        DrawingScreen* screen = openDrawing(shell);
         scribble(screen->mainImage);
 
         QElapsedTimer tap;
@@ -255,7 +255,7 @@ private slots:
             QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
         DesktopShare share(shell.device.settings, &shell.device.http, &shell.device.album, {});
         shell.device.platform.share = &share;
-        QPointer<LWDrawViewController> screen = openDrawing(shell);
+        QPointer<DrawingScreen> screen = openDrawing(shell);
         scribble(screen->mainImage);
         QTest::mouseClick(screen->btnFacebook, Qt::LeftButton);
         screen->backButtonTapped();

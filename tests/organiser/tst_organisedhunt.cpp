@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "challenges/PhotoScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/ServerProcess.h"
-#include "media/LWPhotoViewController.h"
 #include "media/PhotoPicker.h"
 
 namespace {
@@ -16,13 +16,13 @@ const QString demo = QStringLiteral(LARKWAY_SOURCE_DIR "/tools/quest-server/demo
 // Scans a code image from the home screen, as a player without a camera does.
 bool scanImage(ChallengeShell& shell, const QString& path)
 {
-    auto* home = qobject_cast<LWFirstViewController*>(
-        shell.delegate->navigationControllerAt(0)->topViewController());
+    auto* home =
+        qobject_cast<HomeScreen*>(shell.delegate->navigationControllerAt(0)->topViewController());
     home->scanButtonTapped();
-    LWBarReaderViewController* reader = home->scanner->barReader;
+    ReaderScreen* reader = shell.hunt.scanner.barReader;
     if (!reader || !reader->isPresented())
         return false;
-    QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+    QSignalSpy read(reader, &ReaderScreen::codesRead);
     reader->openImageFile(path);
     QDeadlineTimer deadline(5000);
     while (read.isEmpty() && reader->hint().isEmpty() && !deadline.hasExpired())
@@ -70,9 +70,9 @@ private slots:
         shell.device.settings.reachabilityHost = server.url();
         QVERIFY(scanImage(shell, codes + "/02-quest-code.png"));
         shell.device.queue.advance(0.75);
-        auto* home = qobject_cast<LWFirstViewController*>(
+        auto* home = qobject_cast<HomeScreen*>(
             shell.delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        auto* prompt = qobject_cast<TeamNameScreen*>(home->teamDetails.data());
         QVERIFY(prompt);
         prompt->txtTeamName->setText("Night & Owls");
         prompt->okayTapped();
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(shown.removeDuplicates(), 0);
 
         shell.tapRow(int(shell.shownTexts().indexOf("Duck Pond")));
-        auto* screen = shell.topAs<LWPhotoViewController>();
+        auto* screen = shell.topAs<PhotoScreen>();
         QVERIFY(screen);
         QImage picture(1200, 900, QImage::Format_RGB32);
         picture.fill(Qt::darkYellow);
@@ -106,7 +106,7 @@ private slots:
         QVERIFY(screen->picker() && screen->picker()->isPresented());
         screen->picker()->openImageFile(path);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->picker()->isPresented(), 20000);
-        shell.device.queue.advance(LWPhotoViewController::delay);
+        shell.device.queue.advance(PhotoScreen::delay);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isComposing(), 20000);
 
         QTRY_VERIFY_WITH_TIMEOUT(boardState(server).contains("\"name\":\"Night & Owls\""), 30000);

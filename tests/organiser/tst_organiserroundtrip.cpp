@@ -6,10 +6,10 @@
 
 #include "common/CodeImages.h"
 #include "common/TestDevice.h"
+#include "hunt/PendingHunt.h"
 #include "scan/BarcodeDecoder.h"
 #include "store/FeedHost.h"
 #include "store/HexRecord.h"
-#include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
 
 namespace {

@@ -8,19 +8,19 @@
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
-#include "challenges/LWTeamDetailsViewController.h"
+#include "challenges/TeamNameScreen.h"
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
-#include "scan/LWBarReaderViewController.h"
-#include "scan/LWFirstViewController.h"
+#include "hunt/Hunt.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
-#include "scoring/LWAboutUsViewController.h"
+#include "scoring/AboutUsScreen.h"
 #include "screens/AppScreens.h"
+#include "screens/HomeScreen.h"
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
 #include "ui/WaitPrompt.h"
@@ -54,20 +54,19 @@ struct App {
         delegate = std::make_unique<LWAppDelegate>(device.platform);
         delegate->applicationDidFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
-        home = qobject_cast<LWFirstViewController*>(
-            delegate->navigationControllerAt(0)->topViewController());
+        home = qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
     }
 
     // Opens the scanner and shows it a picture, as a player without a camera would.
     bool scan(const QImage& picture)
     {
         home->scanButtonTapped();
-        LWBarReaderViewController* reader = home->scanner->barReader;
+        ReaderScreen* reader = hunt.scanner.barReader;
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
         CodeImages::savePng(picture, path);
-        QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+        QSignalSpy read(reader, &ReaderScreen::codesRead);
         reader->openImageFile(path);
         // Either the symbols arrive or the reader says the picture holds no code.
         QDeadlineTimer deadline(5000);
@@ -77,9 +76,9 @@ struct App {
     }
     bool scanRecord(const QString& record) { return scan(CodeImages::qrCode(hexOf(record))); }
 
-    LWTeamDetailsViewController* prompt() const
+    TeamNameScreen* prompt() const
     {
-        return qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        return qobject_cast<TeamNameScreen*>(home->teamDetails.data());
     }
 
     void confirmTeam(const QString& name)
@@ -107,7 +106,7 @@ struct App {
     TestDevice device;
     Hunt hunt{device.platform};
     std::unique_ptr<LWAppDelegate> delegate;
-    LWFirstViewController* home = nullptr;
+    HomeScreen* home = nullptr;
     int pictures = 0;
 };
 
@@ -148,7 +147,7 @@ private slots:
         QCOMPARE(app.device.alerts.count(), 0);
 
         app.device.queue.advance(0.75); // the reader's second close request
-        QVERIFY(!app.home->scanner->barReader->isPresented());
+        QVERIFY(!app.hunt.scanner.barReader->isPresented());
     }
 
     void theTeamNameStartsTheCountdown()
@@ -173,10 +172,10 @@ private slots:
     {
         App app;
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
-        QPointer<LWBarReaderViewController> reader = app.home->scanner->barReader;
+        QPointer<ReaderScreen> reader = app.hunt.scanner.barReader;
         app.device.queue.advance(0.75);
         app.home->scanButtonTapped();
-        QCOMPARE(app.home->scanner->barReader, reader); // no new reader
+        QCOMPARE(app.hunt.scanner.barReader, reader); // no new reader
         QVERIFY(!reader->isPresented());
     }
 
@@ -330,7 +329,7 @@ private slots:
         App app;
         QVERIFY(!app.scan(CodeImages::interleaved2of5("12345678")));
         QCOMPARE(app.device.alerts.count(), 0);
-        app.home->scanner->dismissOverlayView();
+        app.hunt.scanner.dismissOverlayView();
 
         QVERIFY(app.scan(CodeImages::ean13("400638133393")));
         QCOMPARE(app.device.alertTitles(), QStringList{"Invalid Hunt Code"});
@@ -442,14 +441,14 @@ private slots:
     {
         App app;
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
-        QPointer<LWTeamDetailsViewController> first = app.prompt();
+        QPointer<TeamNameScreen> first = app.prompt();
         QVERIFY(first);
         QTRY_COMPARE(first->geometry(), QRect(60, 568 / 2 - 150, 200, 200));
         first->txtTeamName->setText(QStringLiteral("Night"));
 
         app.hunt.teamNamePrompt();
         QCOMPARE(app.prompt(), first.data());
-        QCOMPARE(app.home->findChildren<LWTeamDetailsViewController*>().size(), 1);
+        QCOMPARE(app.home->findChildren<TeamNameScreen*>().size(), 1);
         QCOMPARE(first->geometry(), QRect(60, 568 / 2 - 150, 200, 200)); // not slid in again
         QCOMPARE(first->txtTeamName->text(), QStringLiteral("Night"));
 
@@ -520,7 +519,7 @@ private slots:
         QCOMPARE(stack->topViewController()->objectName(), ScreenId::aboutUs);
         QCOMPARE(app.device.sounds.played.last(), QStringLiteral("pageflip.mp3"));
 
-        auto* page = qobject_cast<LWAboutUsViewController*>(stack->topViewController());
+        auto* page = qobject_cast<AboutUsScreen*>(stack->topViewController());
         QVERIFY(page);
         page->backButtonTapped();
         app.device.queue.advance(0);

@@ -4,15 +4,15 @@
 #include <QtTest>
 
 #include "app/LWAppDelegate.h"
-#include "challenges/LWTeamDetailsViewController.h"
+#include "challenges/TeamNameScreen.h"
 #include "common/CodeImages.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
-#include "scan/LWBarReaderViewController.h"
-#include "scan/LWFirstViewController.h"
+#include "hunt/Hunt.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 #include "screens/AppScreens.h"
+#include "screens/HomeScreen.h"
 #include "ui/NavigationController.h"
 #include "ui/QtAlertPresenter.h"
 
@@ -33,23 +33,22 @@ struct App {
         delegate->applicationDidBecomeActive();
         installQtAlertPresenter(device.alerts, delegate->window());
         delegate->window()->show();
-        home = qobject_cast<LWFirstViewController*>(
-            delegate->navigationControllerAt(0)->topViewController());
+        home = qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
     }
 
-    LWBarReaderViewController* openReader()
+    ReaderScreen* openReader()
     {
         QTest::mouseClick(home->btnScan, Qt::LeftButton);
-        LWBarReaderViewController* reader = home->scanner->barReader;
+        ReaderScreen* reader = hunt.scanner.barReader;
         return reader && reader->isPresented() ? reader : nullptr;
     }
 
     // Shows the open reader a picture of `record` and waits for its answer.
-    bool scan(LWBarReaderViewController* reader, const QString& record)
+    bool scan(ReaderScreen* reader, const QString& record)
     {
         const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
         CodeImages::savePng(CodeImages::qrCode(hexOf(record)), path);
-        QSignalSpy read(reader, &LWBarReaderViewController::didFinishPickingMediaWithInfo);
+        QSignalSpy read(reader, &ReaderScreen::codesRead);
         reader->openImageFile(path);
         const bool done = read.wait(5000) || read.count() == 1;
         device.queue.advance(1); // the reader has gone
@@ -59,7 +58,7 @@ struct App {
     int visiblePrompts() const
     {
         int count = 0;
-        for (auto* prompt : home->findChildren<LWTeamDetailsViewController*>())
+        for (auto* prompt : home->findChildren<TeamNameScreen*>())
             count += prompt->isVisible() ? 1 : 0;
         return count;
     }
@@ -69,7 +68,7 @@ struct App {
     TestDevice device;
     Hunt hunt{device.platform};
     std::unique_ptr<LWAppDelegate> delegate;
-    LWFirstViewController* home = nullptr;
+    HomeScreen* home = nullptr;
     int pictures = 0;
 };
 
@@ -98,12 +97,12 @@ private slots:
     void twoStartCodesRaiseOneResetQuestion()
     {
         App app;
-        LWBarReaderViewController* reader = app.openReader();
+        ReaderScreen* reader = app.openReader();
         QVERIFY(reader);
         QVERIFY(app.scan(reader, "start|1|30"));
         QCOMPARE(app.visiblePrompts(), 1);
-        app.home->findChild<LWTeamDetailsViewController*>()->txtTeamName->setText("Night Owls");
-        app.home->findChild<LWTeamDetailsViewController*>()->okayTapped();
+        app.home->findChild<TeamNameScreen*>()->txtTeamName->setText("Night Owls");
+        app.home->findChild<TeamNameScreen*>()->okayTapped();
         app.device.queue.advance(0.3);
         QTRY_COMPARE(app.visiblePrompts(), 0);
 
@@ -118,7 +117,7 @@ private slots:
         // Behind the question the scan button does nothing.
         QVERIFY(!app.openReader());
         // A start code that still arrives asks nothing more.
-        app.hunt.symbolsRead({hexOf("start|2|15")});
+        app.hunt.codesScanned({hexOf("start|2|15")});
         app.device.queue.advance(1);
         QCOMPARE(app.resetQuestions(), 1);
 
@@ -127,7 +126,7 @@ private slots:
         // While the prompt is up a second one is not raised.
         app.home->teamNamePrompt();
         QCOMPARE(app.visiblePrompts(), 1);
-        QCOMPARE(app.home->findChildren<LWTeamDetailsViewController*>().size(), 1);
+        QCOMPARE(app.home->findChildren<TeamNameScreen*>().size(), 1);
     }
 };
 

@@ -12,10 +12,10 @@
 #include "common/CodeImages.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "scan/LWBarReaderViewController.h"
+#include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 
-using TorchMode = LWBarReaderViewController::TorchMode;
+using TorchMode = ReaderScreen::TorchMode;
 
 // The home screen as the scanner sees it: a phone-sized window and the control it owns.
 struct Home {
@@ -27,7 +27,7 @@ struct Home {
         window.resize(320, screenHeight);
         window.show();
         control = std::make_unique<ScannerControl>(
-            device.platform, &window, [this](const QStringList& texts) { reads << texts; });
+            device.platform, [this](const QStringList& texts) { reads << texts; });
     }
 
     QAbstractButton* lightSwitch() const
@@ -59,12 +59,12 @@ private slots:
     {
         Home home;
         home.device.preferences.setString(Key::teamPromptPresent, yes);
-        home.control->scanButtonTapped();
+        home.control->scanButtonTapped(&home.window);
         QVERIFY(!home.control->barReader);
 
         home.device.preferences.setString(Key::teamPromptPresent, no);
-        home.control->scanButtonTapped();
-        LWBarReaderViewController* reader = home.control->barReader;
+        home.control->scanButtonTapped(&home.window);
+        ReaderScreen* reader = home.control->barReader;
         QVERIFY(reader);
         QVERIFY(reader->isPresented());
         QVERIFY(reader->isVisible());
@@ -108,8 +108,8 @@ private slots:
     void torchFollowsTheSwitchAndEveryScannerStartsDark()
     {
         Home home;
-        home.control->scanButtonTapped();
-        QPointer<LWBarReaderViewController> first = home.control->barReader;
+        home.control->scanButtonTapped(&home.window);
+        QPointer<ReaderScreen> first = home.control->barReader;
         home.lightSwitch()->click();
         QVERIFY(home.control->torchOn);
         QCOMPARE(first->torchMode(), TorchMode::On);
@@ -119,8 +119,8 @@ private slots:
         QVERIFY(!first->isPresented());
         QVERIFY(first->isHidden());
 
-        home.control->scanButtonTapped();
-        LWBarReaderViewController* second = home.control->barReader;
+        home.control->scanButtonTapped(&home.window);
+        ReaderScreen* second = home.control->barReader;
         QVERIFY(second != first.data());
         QVERIFY(!home.lightSwitch()->isChecked());
         QCOMPARE(second->torchMode(), TorchMode::Off);
@@ -141,7 +141,7 @@ private slots:
     {
         Home home;
         home.control->dismissReader(); // never opened: nothing to close
-        home.control->scanButtonTapped();
+        home.control->scanButtonTapped(&home.window);
         saveScreenshot(&home.window, QStringLiteral("scanner-no-camera"));
         home.cancelButton()->click();
         QVERIFY(!home.control->barReader->isPresented());
@@ -149,7 +149,7 @@ private slots:
         home.control->dismissReader(); // closed already
 
         // Escape is Cancel on a desktop.
-        home.control->scanButtonTapped();
+        home.control->scanButtonTapped(&home.window);
         home.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&home.window));
         QTest::keyClick(home.control->barReader, Qt::Key_Escape);
@@ -164,8 +164,8 @@ private slots:
     {
         Home home;
         home.device.camera.available = true;
-        home.control->scanButtonTapped();
-        QPointer<LWBarReaderViewController> reader = home.control->barReader;
+        home.control->scanButtonTapped(&home.window);
+        QPointer<ReaderScreen> reader = home.control->barReader;
         QVERIFY(reader->hasCamera());
         QVERIFY(reader->findChild<QWidget*>("noCameraView")->isHidden());
         QVERIFY(home.device.camera.isActive());
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(!home.device.camera.isActive());
 
         // A camera that stops working leaves the picture path open.
-        home.control->scanButtonTapped();
+        home.control->scanButtonTapped(&home.window);
         QVERIFY(home.device.camera.isActive());
         QTest::ignoreMessage(QtWarningMsg, "Camera error: unplugged");
         home.device.camera.fail(QStringLiteral("unplugged"));
@@ -214,7 +214,7 @@ private slots:
     {
         Home home;
         home.device.camera.available = true;
-        home.control->scanButtonTapped();
+        home.control->scanButtonTapped(&home.window);
         auto* preview = home.control->barReader->findChild<QLabel*>("cameraView");
         QVERIFY(preview->pixmap().isNull());
 
@@ -250,8 +250,8 @@ private slots:
     {
         Home home;
         home.device.camera.available = true;
-        home.control->scanButtonTapped();
-        QPointer<LWBarReaderViewController> reader = home.control->barReader;
+        home.control->scanButtonTapped(&home.window);
+        QPointer<ReaderScreen> reader = home.control->barReader;
         const QString code = QStringLiteral("points|a|5|5|1");
         const QByteArray jpeg = CodeImages::jpeg(CodeImages::qrCode(code));
         QVERIFY(home.device.camera.feedJpeg(jpeg));
@@ -263,7 +263,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(home.reads.isEmpty());
 
-        home.control->scanButtonTapped();
+        home.control->scanButtonTapped(&home.window);
         QVERIFY(home.device.camera.feedJpeg(jpeg));
         QTRY_VERIFY(!home.reads.isEmpty());
         QCOMPARE(home.reads[0], QStringList{code});
@@ -272,8 +272,8 @@ private slots:
     void pictureOpenedWithoutACameraIsRead()
     {
         Home home;
-        home.control->scanButtonTapped();
-        LWBarReaderViewController* reader = home.control->barReader;
+        home.control->scanButtonTapped(&home.window);
+        ReaderScreen* reader = home.control->barReader;
         QVERIFY(!reader->hasCamera());
         QVERIFY(reader->findChild<QWidget*>("noCameraView")->isVisible());
 
@@ -311,8 +311,8 @@ private slots:
         QFETCH(QImage, image);
         QFETCH(QString, hint);
         Home home;
-        home.control->scanButtonTapped();
-        LWBarReaderViewController* reader = home.control->barReader;
+        home.control->scanButtonTapped(&home.window);
+        ReaderScreen* reader = home.control->barReader;
         QString path = home.device.root.filePath("picture.png");
         if (image.isNull()) {
             QFile file(path);
@@ -334,8 +334,8 @@ private slots:
     void droppedPictureIsRead()
     {
         Home home;
-        home.control->scanButtonTapped();
-        LWBarReaderViewController* reader = home.control->barReader;
+        home.control->scanButtonTapped(&home.window);
+        ReaderScreen* reader = home.control->barReader;
         reader->openImageFile(home.picture("blank.png", CodeImages::noCode()));
         QTRY_VERIFY(!reader->hint().isEmpty());
 

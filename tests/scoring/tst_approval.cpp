@@ -9,10 +9,10 @@
 #include "common/QuestServerProcess.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
+#include "hunt/Hunt.h"
 #include "scoring/ApprovalCell.h"
-#include "scoring/LWApprovalViewController.h"
-#include "scoring/LWThirdViewController.h"
+#include "scoring/ApprovalScreen.h"
+#include "scoring/PointsScreen.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "store/Sqlite.h"
@@ -62,15 +62,15 @@ struct Approvals {
         return rowId;
     }
 
-    LWApprovalViewController* open()
+    ApprovalScreen* open()
     {
         delegate->tabBarController()->setSelectedIndex(2);
         NavigationController* stack = delegate->navigationControllerAt(2);
-        auto* points = qobject_cast<LWThirdViewController*>(stack->topViewController());
+        auto* points = qobject_cast<PointsScreen*>(stack->topViewController());
         for (int tap = 0; tap < 5; ++tap)
             QTest::mouseClick(points->lblHeader, Qt::LeftButton);
         device.queue.advance(0);
-        screen = qobject_cast<LWApprovalViewController*>(stack->topViewController());
+        screen = qobject_cast<ApprovalScreen*>(stack->topViewController());
         return screen;
     }
     // The page each row shows, top to bottom; "placeholder" for the empty list's row.
@@ -101,7 +101,7 @@ struct Approvals {
     Hunt hunt{device.platform};
     QuestStore store{device.alerts, device.documents};
     std::unique_ptr<LWAppDelegate> delegate;
-    LWApprovalViewController* screen = nullptr;
+    ApprovalScreen* screen = nullptr;
     qint64 codes = 0;
 };
 
@@ -152,7 +152,7 @@ private slots:
                                  QStringLiteral("1"));
         app.store.savePrizeData(QStringLiteral("prize|1"), QStringLiteral("prize"),
                                 QStringLiteral("Cap"), 91, QStringLiteral("1"));
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         QVERIFY(screen);
         QVERIFY(screen->tblApprovals->findChild<WaitPrompt*>());
         app.device.queue.advance(0.75);
@@ -274,8 +274,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         app.open();
         NavigationController* stack = app.delegate->navigationControllerAt(2);
-        QTRY_VERIFY(app.screen =
-                        qobject_cast<LWApprovalViewController*>(stack->topViewController()));
+        QTRY_VERIFY(app.screen = qobject_cast<ApprovalScreen*>(stack->topViewController()));
         app.device.queue.advance(1);
         QTRY_COMPARE(app.screen->picturesReading(), 0);
         QTest::qWait(50); // pages laid out and painted at their width
@@ -320,8 +319,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         app.open();
         NavigationController* stack = app.delegate->navigationControllerAt(2);
-        QTRY_VERIFY(qobject_cast<LWApprovalViewController*>(stack->topViewController()));
-        auto* screen = qobject_cast<LWApprovalViewController*>(stack->topViewController());
+        QTRY_VERIFY(qobject_cast<ApprovalScreen*>(stack->topViewController()));
+        auto* screen = qobject_cast<ApprovalScreen*>(stack->topViewController());
         auto* prompt = screen->tblApprovals->findChild<WaitPrompt*>();
         QVERIFY(prompt);
         QCOMPARE(screen->tblApprovals->width(), 320);
@@ -340,7 +339,7 @@ private slots:
             QVERIFY(db.exec("CREATE TRIGGER NOTE AFTER UPDATE OF ACCEPTED ON LARKWAY BEGIN "
                             "INSERT INTO WRITES VALUES (NEW.ID); END"));
         }
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         app.device.queue.advance(0.75);
         // Newest first: row 0 is "Third" (ID 3), row 2 is "First" (ID 1).
         screen->didSelectRow(2);
@@ -377,7 +376,7 @@ private slots:
             QVERIFY(db.exec("CREATE TRIGGER LOCK BEFORE UPDATE ON LARKWAY WHEN OLD.ID = 2 BEGIN "
                             "SELECT RAISE(ABORT, 'locked'); END"));
         }
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         app.device.queue.advance(0.75);
         // Newest first: rows 3, 1, 2, 0 are IDs 1, 3, 2, 4, so ID 2 is the third written.
         for (int row : {3, 1, 2, 0})
@@ -404,7 +403,7 @@ private slots:
     void resetUnacceptsEveryRowAndForgetsThePendingChecks()
     {
         Approvals app({{"trivia", 10, "One", "a", "Yes"}, {"photo", 20, "Two", "2", "No"}});
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         app.device.queue.advance(0.75);
         screen->didSelectRow(0);
         screen->resetApprovals();
@@ -422,7 +421,7 @@ private slots:
     void uncheckingAnAcceptedRowDoesNotUnaccept()
     {
         Approvals app({{"trivia", 10, "One", "a", "Yes"}});
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         app.device.queue.advance(0.75);
         screen->didSelectRow(0);
         QVERIFY(!screen->cellForRow(0)->isChecked());
@@ -444,7 +443,7 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a picture") > 0);
         junk.close();
 
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         app.device.queue.advance(0.75);
         QTRY_COMPARE(screen->picturesReading(), 0);
         // Newest first: damaged, missing, saved.
@@ -480,7 +479,7 @@ private slots:
         QFile cut(brokenPath);
         QVERIFY(cut.resize(cut.size() / 2));
 
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         // Both look like pictures at first: the rows are picture-sized while reading.
         QCOMPARE(screen->picturesReading(), 2);
         QCOMPARE(screen->heightForRow(0), screen->heightForRow(1));
@@ -520,7 +519,7 @@ private slots:
         for (qint64 id : ids)
             savePicture(app.device.documents.filePath(QString::number(id) + ".png"),
                         QSize(320, 240));
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         // Only the rows near the top are read at all.
         const int nearTop = screen->picturesReading();
         QVERIFY(nearTop > 0 && nearTop < 10);
@@ -545,9 +544,9 @@ private slots:
             savePicture(app.device.documents.filePath(QString::number(id) + ".png"),
                         QSize(2000, 1500));
         }
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         QVERIFY(screen->picturesReading() > 0);
-        QPointer<LWApprovalViewController> watched(screen);
+        QPointer<ApprovalScreen> watched(screen);
         screen->backButtonTapped();
         QVERIFY(app.screenClosed());
         QTRY_VERIFY(!watched);
@@ -557,7 +556,7 @@ private slots:
     void anEmptyListShowsThePlaceholderThatCannotBeChecked()
     {
         Approvals app({{"points", 10, "x", "null", "Yes"}});
-        LWApprovalViewController screen(app.device.platform);
+        ApprovalScreen screen(app.device.platform);
         QCOMPARE(screen.numberOfRows(), 1);
         app.screen = &screen;
         QCOMPARE(app.pages(), QStringList{"placeholder"});
@@ -570,7 +569,7 @@ private slots:
 
         // No table at all: the placeholder again.
         app.store.dropQuestTable();
-        LWApprovalViewController noTable(app.device.platform);
+        ApprovalScreen noTable(app.device.platform);
         app.screen = &noTable;
         QCOMPARE(app.pages(), QStringList{"placeholder"});
     }
@@ -578,7 +577,7 @@ private slots:
     void backClosesWithoutWriting()
     {
         Approvals app({{"trivia", 10, "One", "a", "No"}});
-        LWApprovalViewController* screen = app.open();
+        ApprovalScreen* screen = app.open();
         app.device.queue.advance(0.75);
         screen->didSelectRow(0);
         screen->backButtonTapped();

@@ -7,11 +7,11 @@
 #include "common/GoldenFile.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
-#include "scan/Hunt.h"
-#include "scoring/CreateYourOwnViewController.h"
-#include "scoring/LWAboutUsViewController.h"
-#include "scoring/LWInstructionsViewController.h"
-#include "scoring/LWUpcomingViewController.h"
+#include "hunt/Hunt.h"
+#include "scoring/AboutUsScreen.h"
+#include "scoring/CreateYourOwnScreen.h"
+#include "scoring/InstructionsScreen.h"
+#include "scoring/UpcomingEventsScreen.h"
 #include "screens/AppScreens.h"
 #include "store/QuestStore.h"
 #include "ui/AppFonts.h"
@@ -67,7 +67,7 @@ private slots:
     void theInstructionsShowTheFirstRulesRow()
     {
         Pages pages;
-        const auto instructions = &LWInstructionsViewController::instructionsWebView;
+        const auto instructions = &InstructionsScreen::instructionsWebView;
         QCOMPARE_GOLDEN("instructions_page.html", pages.shownPage(instructions));
 
         pages.addRules(QStringLiteral("null"));
@@ -86,15 +86,15 @@ private slots:
     void theAboutAndCreateYourOwnPages()
     {
         Pages pages;
-        QCOMPARE_GOLDEN("about_page.html", pages.shownPage(&LWAboutUsViewController::aboutWebView));
+        QCOMPARE_GOLDEN("about_page.html", pages.shownPage(&AboutUsScreen::aboutWebView));
         QCOMPARE_GOLDEN("create_your_own_page.html",
-                        pages.shownPage(&CreateYourOwnViewController::createWebView));
+                        pages.shownPage(&CreateYourOwnScreen::createWebView));
     }
 
     void pagesLoadAgainstTheAppsImagesWithTheirLook()
     {
         Pages pages;
-        LWInstructionsViewController screen(pages.device.platform);
+        InstructionsScreen screen(pages.device.platform);
         screen.resize(320, 519);
         screen.show();
         WebView* view = screen.instructionsWebView;
@@ -114,14 +114,14 @@ private slots:
     void tappedLinksOnTheAboutAndCreatePagesLeaveTheApp()
     {
         Pages pages;
-        LWAboutUsViewController about(pages.device.platform);
+        AboutUsScreen about(pages.device.platform);
         about.show();
         const QString page = about.aboutWebView->loadedHTML();
         about.aboutWebView->linkClicked(QUrl(QStringLiteral("mailto:support@larkway.example")));
         QCOMPARE(pages.opened, QList<QUrl>{QUrl("mailto:support@larkway.example")});
         QCOMPARE(about.aboutWebView->loadedHTML(), page);
 
-        CreateYourOwnViewController create(pages.device.platform);
+        CreateYourOwnScreen create(pages.device.platform);
         create.show();
         create.createWebView->linkClicked(QUrl(QStringLiteral("https://larkway.example/")));
         QCOMPARE(pages.opened.last(), QUrl("https://larkway.example/"));
@@ -138,7 +138,7 @@ private slots:
         pages.addRules(
             QStringLiteral("<a href='%1'>notes</a> <a href='https://map.example/'>map</a>")
                 .arg(QUrl::fromLocalFile(secret).toString()));
-        LWInstructionsViewController screen(pages.device.platform);
+        InstructionsScreen screen(pages.device.platform);
         screen.show();
         const QString page = screen.instructionsWebView->loadedHTML();
 

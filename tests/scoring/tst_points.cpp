@@ -11,18 +11,18 @@
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
-#include "challenges/LWTeamDetailsViewController.h"
+#include "challenges/TeamNameScreen.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
+#include "hunt/Hunt.h"
 #include "platform/Documents.h"
-#include "scan/Hunt.h"
-#include "scan/LWFirstViewController.h"
+#include "scoring/ApprovalScreen.h"
 #include "scoring/HostPin.h"
 #include "scoring/HostPinGate.h"
 #include "scoring/HostPinPrompt.h"
-#include "scoring/LWApprovalViewController.h"
-#include "scoring/LWThirdViewController.h"
+#include "scoring/PointsScreen.h"
 #include "screens/AppScreens.h"
+#include "screens/HomeScreen.h"
 #include "store/QuestStore.h"
 #include "ui/NavigationController.h"
 #include "ui/ScrollIndicators.h"
@@ -41,9 +41,9 @@ struct App {
         delegate->applicationDidBecomeActive();
     }
 
-    LWThirdViewController* points() const
+    PointsScreen* points() const
     {
-        return qobject_cast<LWThirdViewController*>(stack()->viewControllerAt(0));
+        return qobject_cast<PointsScreen*>(stack()->viewControllerAt(0));
     }
     NavigationController* stack() const { return delegate->navigationControllerAt(2); }
     // Switching to the tab is an appearance of the points screen.
@@ -139,7 +139,7 @@ private slots:
     {
         App app;
         app.showPoints();
-        LWThirdViewController* screen = app.points();
+        PointsScreen* screen = app.points();
         QVERIFY(screen && screen->isVisible());
         QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("0/0"));
         QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("0"));
@@ -162,7 +162,7 @@ private slots:
         app.device.preferences.setString(Key::teamName, QStringLiteral("Otters"));
         app.showPoints();
 
-        LWThirdViewController* screen = app.points();
+        PointsScreen* screen = app.points();
         // Approved: both points codes and the accepted trivia; total: every row.
         QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("55/155"));
         QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("15"));
@@ -191,7 +191,7 @@ private slots:
             app.addPoints(i);
         app.addPrize(QStringLiteral("Cap"));
         app.showPoints();
-        LWThirdViewController* screen = app.points();
+        PointsScreen* screen = app.points();
         QTest::qWait(20); // the tables lay out their rows from the event loop
         app.device.queue.advance(0);
         QVERIFY(ScrollIndicators::isFlashing(screen->tblPtsScanned));
@@ -305,7 +305,7 @@ private slots:
             app.addPoints(value);
         app.delegate->window()->show();
         app.showPoints();
-        LWThirdViewController* screen = app.points();
+        PointsScreen* screen = app.points();
         QCOMPARE(screen->lblPtsCollectedNumber->text(), collected);
         saveScreenshot(
             app.delegate->window(),
@@ -375,7 +375,7 @@ private slots:
     {
         App app;
         app.showPoints();
-        LWThirdViewController* screen = app.points();
+        PointsScreen* screen = app.points();
         // Four taps on different labels, with a visit to another tab in between.
         app.tap(screen->lblHeader);
         app.tap(screen->lblPtsCollectedText);
@@ -390,12 +390,11 @@ private slots:
         app.tap(screen->lblPtsCollectedNumber);
         app.device.queue.advance(0);
         QCOMPARE(app.stack()->viewControllers().size(), 2);
-        QVERIFY(qobject_cast<LWApprovalViewController*>(app.stack()->topViewController()));
+        QVERIFY(qobject_cast<ApprovalScreen*>(app.stack()->topViewController()));
         QCOMPARE(app.device.sounds.played.last(), QStringLiteral("pageflip.mp3"));
 
         // Back on the points screen the count starts again from 0.
-        qobject_cast<LWApprovalViewController*>(app.stack()->topViewController())
-            ->backButtonTapped();
+        qobject_cast<ApprovalScreen*>(app.stack()->topViewController())->backButtonTapped();
         app.device.queue.advance(1);
         QCOMPARE(app.stack()->viewControllers().size(), 1);
         app.tapTimes(4);
@@ -503,13 +502,13 @@ private slots:
     {
         App app;
         auto scan = [&app](const char* record) {
-            app.hunt.symbolsRead({QString::fromLatin1(QByteArray(record).toHex())});
+            app.hunt.codesScanned({QString::fromLatin1(QByteArray(record).toHex())});
             app.device.queue.advance(1);
         };
         scan("start|1|30");
-        auto* home = qobject_cast<LWFirstViewController*>(
-            app.delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<LWTeamDetailsViewController*>(home->teamDetails.data());
+        auto* home =
+            qobject_cast<HomeScreen*>(app.delegate->navigationControllerAt(0)->topViewController());
+        auto* prompt = qobject_cast<TeamNameScreen*>(home->teamDetails.data());
         QVERIFY(prompt);
         prompt->txtTeamName->setText(QStringLiteral("Night Owls"));
         prompt->okayTapped();
@@ -535,7 +534,7 @@ private slots:
         QVERIFY(picture.save(app.device.documents.filePath(photoId + ".png")));
 
         app.showPoints();
-        LWThirdViewController* screen = app.points();
+        PointsScreen* screen = app.points();
         QCOMPARE(screen->lblTeamName->text(), QStringLiteral("Team Name: Night Owls"));
         QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("2/22"));
         QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("2"));
@@ -543,7 +542,7 @@ private slots:
         QCOMPARE(app.lines(screen->tblPrizes), QStringList{"1 Golden Acorn"});
 
         app.tapTimes(5);
-        auto* approval = qobject_cast<LWApprovalViewController*>(app.stack()->topViewController());
+        auto* approval = qobject_cast<ApprovalScreen*>(app.stack()->topViewController());
         QVERIFY(approval);
         app.device.queue.advance(0.75);
         QCOMPARE(approval->numberOfRows(), 2);

@@ -4,8 +4,8 @@
 #include "common/InterpreterRig.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
+#include "hunt/PendingHunt.h"
 #include "store/HexRecord.h"
-#include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
 #include "store/QuestStore.h"
 

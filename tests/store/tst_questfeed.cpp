@@ -7,10 +7,10 @@
 #include "common/QuestServerProcess.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
+#include "hunt/PendingHunt.h"
 #include "store/FeedHost.h"
 #include "store/HexRecord.h"
 #include "store/LogoName.h"
-#include "store/PendingHunt.h"
 #include "store/QuestFeed.h"
 
 using namespace std::chrono_literals;

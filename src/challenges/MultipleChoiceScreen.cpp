@@ -1,0 +1,160 @@
+#include "challenges/MultipleChoiceScreen.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+
+#include "app/PreferenceKeys.h"
+#include "challenges/ChallengeAnswer.h"
+#include "challenges/ChallengeControls.h"
+#include "challenges/ChallengeRow.h"
+#include "platform/Alerts.h"
+#include "platform/Console.h"
+#include "platform/LeadingInteger.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "ui/ScrollIndicators.h"
+#include "ui/Storyboard.h"
+#include "ui/WebView.h"
+
+namespace {
+
+constexpr const char* selectChoices = "SELECT ANSWER FROM LWANSWERS WHERE CODEID = ? ORDER BY ID";
+
+} // namespace
+
+MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
+      store(platform.alerts, platform.documents)
+{
+    buildViews();
+    viewDidLoad();
+}
+
+void MultipleChoiceScreen::buildViews()
+{
+    const bool compact = platform.storyboard && platform.storyboard->screenSize().height() <= 480;
+    const int pageHeight = compact ? 110 : 150;
+    const int tableY = 84 + pageHeight + 8;
+    const int tableHeight = compact ? 3 * AnswerCell::height : 4 * AnswerCell::height;
+
+    chlgWebView = descriptionView;
+    chlgWebView->setGeometry(20, 84, 280, pageHeight);
+
+    // A plain card: the ruled answer image would draw its lines across the rows' own.
+    imgAnswerBackground = new QLabel(this);
+    imgAnswerBackground->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fffdf6; border: 2px solid #d9c7a0; border-radius: 10px; }"));
+    imgAnswerBackground->setGeometry(15, tableY - 6, 290, tableHeight + 12);
+    imgAnswerBackground->hide();
+
+    tblAnswers = new QListView(this);
+    tblAnswers->setGeometry(20, tableY, 280, tableHeight);
+    ChallengeControls::makeTable(tblAnswers);
+    model = new AnswerTableModel(this);
+    tblAnswers->setModel(model);
+    tblAnswers->setItemDelegate(new AnswerCellDelegate(tblAnswers, platform.pagePictures));
+
+    btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
+                                                QRect(70, tableY + tableHeight + 14, 180, 40));
+    btnAnswer->hide();
+
+    connect(btnAnswer, &QPushButton::clicked, this, &MultipleChoiceScreen::saveAnswer);
+    connect(tblAnswers, &QListView::clicked, this,
+            [this](const QModelIndex& index) { rowTapped(index.row()); });
+}
+
+void MultipleChoiceScreen::viewDidLoad()
+{
+    strCodeId = platform.preferences.string(Key::codeID).value_or(QString());
+    strChosenAnswer = QString();
+    getAnswer();
+    showAnswers();
+    if (arrayAnswers && arrayAnswers->isEmpty())
+        arrayAnswers->append(noData);
+
+    reloadData();
+}
+
+void MultipleChoiceScreen::viewWillAppear()
+{
+    showDescription(platform.preferences.string(Key::chlgDesc).value_or(QString()));
+    btnAnswer->show();
+    imgAnswerBackground->show();
+    imgAnswerBackground->lower();
+    // viewDidAppear: the answers show a moment of their scroll indicator.
+    ScrollIndicators::flashWhenShown(tblAnswers, platform.queue);
+}
+
+void MultipleChoiceScreen::showAnswers()
+{
+    const QuestStore::Rows choices = store.readRows(selectChoices, {leadingInteger(strCodeId)});
+    if (choices.status == QuestStore::Rows::Status::NotOpened)
+        return;
+    arrayAnswers = QStringList();
+    if (choices.status == QuestStore::Rows::Status::NotPrepared) {
+        arrayAnswers->append(noData);
+        return;
+    }
+    for (const SqlRow& row : choices.rows) {
+        const QString answer = row.value(0).text();
+        Console::log(QStringLiteral("Answer: ") + answer);
+        arrayAnswers->append(answer);
+    }
+}
+
+void MultipleChoiceScreen::getAnswer()
+{
+    const std::optional<QString> answer =
+        ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
+    if (answer && *answer != notAnswered)
+        strChosenAnswer = *answer;
+}
+
+void MultipleChoiceScreen::reloadData()
+{
+    model->reload(arrayAnswers.value_or(QStringList()), strChosenAnswer);
+}
+
+int MultipleChoiceScreen::rowCount(int) const
+{
+    return arrayAnswers ? int(arrayAnswers->size()) : 0;
+}
+
+AnswerCell MultipleChoiceScreen::cellForRow(int row) const
+{
+    return answerCell(arrayAnswers.value_or(QStringList()), row, strChosenAnswer);
+}
+
+void MultipleChoiceScreen::rowTapped(int row)
+{
+    if (!arrayAnswers || row < 0 || row >= arrayAnswers->size())
+        return;
+    strChosenAnswer = arrayAnswers->at(row);
+    reloadData();
+}
+
+void MultipleChoiceScreen::saveAnswer()
+{
+    if (timeIsUp())
+        return;
+    if (strChosenAnswer.isEmpty()) {
+        platform.alerts.show(QStringLiteral("No answer"),
+                             QStringLiteral("Please choose an answer first"));
+        return;
+    }
+    ChallengeAnswer::write(store, platform.alerts,
+                           platform.preferences.string(Key::chlgID).value_or(QString()),
+                           strChosenAnswer);
+    closeScreen();
+}
+
+void MultipleChoiceScreen::backButtonTapped()
+{
+    if (timerExpired == HuntState::expired)
+        closeScreen();
+    else if (!strChosenAnswer.isEmpty())
+        saveAnswer();
+    else
+        closeScreen();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "hunt/HuntFlow.h"
+#include "hunt/PendingHunt.h"
+#include "hunt/PhotoJob.h"
+#include "scan/ScannerControl.h"
+#include "store/FeedHost.h"
+#include "store/QuestStore.h"
+
+class CodeInterpreter;
+class CodeReader;
+class HuntView;
+class QuestFeed;
+struct Platform;
+
+// The hunt: the quest store, the code interpreter, the feed, the scanner and the hunt reset,
+// built once at start-up and handed to the screens that need it. What the scanner reads comes
+// here directly; what the hunt shows goes to the attached view (the home screen); with no view
+// attached, nothing is shown and the hunt goes on.
+class Hunt : public QObject, public HuntFlow, public FeedHost {
+    Q_OBJECT
+
+public:
+    // The interpreter closes `reader` after a scan; without one, the hunt's own scanner. Photos
+    // are made with `composer`; without one, with the real composition.
+    explicit Hunt(Platform& platform, CodeReader* reader = nullptr,
+                  PhotoJob::Composer composer = {});
+    ~Hunt() override;
+
+    // The screen that shows the hunt; a later view replaces the earlier one. A view detaches
+    // itself before it goes.
+    void attach(HuntView* view);
+    void detach(HuntView* view);
+
+    // The reader's symbols, first symbol first; empty when nothing was decoded.
+    void codesScanned(const QStringList& symbolTexts);
+    // The team confirmed its name: the countdown starts and the scan button shows the hunt.
+    void teamNameConfirmed(qint64 hours, qint64 minutes);
+    // A photo taken for `challenge` goes into the hunt; the job runs to its end whatever
+    // happens to the screen that took it.
+    PhotoJob* startPhoto(const PhotoJob::Challenge& challenge, const QImage& photo);
+    // The photo of `chlgId` that the players still wait on, if any.
+    PhotoJob* runningPhoto(const QString& chlgId) const;
+
+    // The answer to "Reset Quest?": 0 keeps the hunt, 1 wipes it and starts again.
+    void alertAnswered(int buttonIndex);
+
+    // HuntFlow
+    bool connectedToInternet() override;
+    void questCodeScanned(const QString& eventId) override;
+    void getQuestLogo(const QString& logoName, const QString& picLogoName) override;
+    void teamNamePrompt() override;
+    void resetHunt() override;
+    void setScanButtonImage(const QString& imageName) override;
+
+    // FeedHost
+    void showWaitPrompt() override;
+    void removeWaitPrompt() override;
+    void checkQuestCode(qint64 codeId, const std::optional<QString>& record) override;
+    void saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer) override;
+    void feedWalkStarted() override;
+    void feedWalkEnded() override;
+    QSizeF showHostedByLogo(const QImage& image) override;
+
+    Platform& platform;
+    PendingHunt pending;
+    QuestStore store;
+    ScannerControl scanner;
+    std::unique_ptr<CodeInterpreter> interpreter;
+    std::unique_ptr<QuestFeed> feed;
+
+signals:
+    // An answer was written behind the screens (a photo stored after its screen closed).
+    void answerWritten();
+
+private:
+    HuntView* view = nullptr;
+    PhotoJob::Composer composer;
+    QList<PhotoJob*> photoJobs; // each removed as it ends
+};

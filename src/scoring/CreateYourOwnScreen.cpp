@@ -1,0 +1,21 @@
+#include "scoring/CreateYourOwnScreen.h"
+
+#include "platform/Platform.h"
+#include "platform/Settings.h"
+#include "scoring/InformationPages.h"
+#include "scoring/OutsideLinks.h"
+#include "ui/WebView.h"
+
+CreateYourOwnScreen::CreateYourOwnScreen(Platform& platform, QWidget* parent)
+    : InformationPage(platform, QStringLiteral("CREATE YOUR OWN"), parent),
+      createWebView(pageView())
+{
+    createWebView->setObjectName(QStringLiteral("createWebView"));
+    openLinksOutside(platform, createWebView);
+}
+
+void CreateYourOwnScreen::viewWillAppear()
+{
+    showPage(InformationPages::createYourOwn(platform.settings.productSite),
+             WebView::resourceBaseUrl());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+#include "scoring/InformationPage.h"
+
+// How to play, followed by the hunt's own rules when the quest database holds them.
+class InstructionsScreen : public InformationPage {
+    Q_OBJECT
+
+public:
+    explicit InstructionsScreen(Platform& platform, QWidget* parent = nullptr);
+
+    WebView* instructionsWebView;
+    QString databasePath;
+
+protected:
+    void viewWillAppear() override;
+
+private:
+    // The first 'inst' row's text; none without a readable row or when it is "null".
+    std::optional<QString> questRules();
+};

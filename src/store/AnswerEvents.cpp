@@ -1,7 +1,0 @@
-#include "store/AnswerEvents.h"
-
-AnswerEvents& AnswerEvents::instance()
-{
-    static AnswerEvents events;
-    return events;
-}
