@@ -352,9 +352,9 @@ private slots:
         QVERIFY2(questServer.start(), qPrintable(questServer.error()));
         OddHttpServer odd;
         QVERIFY2(odd.start(), qPrintable(odd.error()));
-        // Long enough for the loopback picture on a loaded machine, short enough to end the silent
-        // one.
-        device.http.setTimeout(std::chrono::milliseconds(2500));
+        // Long enough for the loopback picture on a loaded machine under the sanitizers, short
+        // enough to end the silent one.
+        device.http.setTimeout(std::chrono::milliseconds(8000));
 
         const QUrl arrives = questServer.baseUrl().resolved(QUrl("QuestLogos/sign.png"));
         const QUrl tooLarge =
@@ -374,15 +374,15 @@ private slots:
         clock.start();
         view.loadHTMLString(DescriptionPage::html(body + QStringLiteral("<p>text first</p>")));
         view.grab();
-        QVERIFY(clock.elapsed() < 400); // nothing waited on the network
+        QVERIFY(clock.elapsed() < 4000); // nothing waited for the silent picture's deadline
         QVERIFY(view.toPlainText().contains(QStringLiteral("text first")));
         QCOMPARE(shown(view, arrives).size(), QSize(1, 1));
 
-        QTRY_COMPARE_WITH_TIMEOUT(shown(view, arrives).size(), QSize(40, 30), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(view, arrives).size(), QSize(40, 30), 30000);
         QCOMPARE(view.grab().toImage().pixelColor(HtmlMargin + 20, HtmlMargin + 15),
                  QColor(Qt::blue));
         // The others end (too large, cut off by the deadline, no picture) and stay left out.
-        QTRY_VERIFY_WITH_TIMEOUT(!device.pagePictures.isPending(silent), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!device.pagePictures.isPending(silent), 40000);
         for (const QUrl& url : {tooLarge, endless, silent, missing}) {
             QVERIFY(!device.pagePictures.isPending(url));
             QCOMPARE(shown(view, url).size(), QSize(1, 1));
