@@ -9,6 +9,11 @@
 #include "platform/AppLimits.h"
 #include "store/HexRecord.h"
 
+using organiser::Finding;
+using organiser::Hunt;
+using organiser::HuntCode;
+using organiser::HuntLoad;
+
 namespace {
 
 // The fields of each record as the kit writes it.
@@ -28,7 +33,7 @@ qsizetype fieldsOf(const HuntCode& code)
 
 bool fitsQrCode(const QString& record)
 {
-    QRcode* code = encodePrintedCode(record);
+    QRcode* code = organiser::encodePrintedCode(record);
     if (!code)
         return false;
     QRcode_free(code);
@@ -41,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzApplication();
     // No such folder: every logo named is missing, which the reader reports.
-    const HuntLoad load = loadHunt(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
-                                   QStringLiteral("/nonexistent-larkway-fuzz/hunt.toml"));
+    const HuntLoad load =
+        organiser::loadHunt(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                            QStringLiteral("/nonexistent-larkway-fuzz/hunt.toml"));
     for (const QList<Finding>* findings : {&load.errors, &load.warnings})
         for (const Finding& finding : *findings)
             FUZZ_CHECK(finding.line >= 0 && !finding.message.isEmpty());
@@ -66,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(fitsQrCode(hunt.startRecord()));
     if (hunt.questCode)
         FUZZ_CHECK(fitsQrCode(hunt.questRecord()));
-    FUZZ_CHECK(feedXml(hunt).size() <= AppLimits::feedBytes);
+    FUZZ_CHECK(organiser::feedXml(hunt).size() <= AppLimits::feedBytes);
     return 0;
 }

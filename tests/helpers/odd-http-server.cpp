@@ -31,6 +31,12 @@
 #include <string>
 #include <thread>
 
+using questserver::HttpBodyEnd;
+using questserver::HttpRequest;
+using questserver::HttpResponse;
+using questserver::HttpServer;
+using questserver::HttpUpload;
+
 namespace {
 
 // The number that starts `text`, and what follows it.

@@ -16,6 +16,10 @@
 #include "QuestServer.h"
 #include "Zip.h"
 
+namespace organiser {
+
+using questserver::HttpServer;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -275,3 +279,5 @@ void Board::addRoutes(QuestServer& quest)
         };
     });
 }
+
+} // namespace organiser

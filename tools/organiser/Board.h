@@ -8,7 +8,13 @@
 #include "Hunt.h"
 #include "LiveEvent.h"
 
+namespace questserver {
 class QuestServer;
+} // namespace questserver
+
+namespace organiser {
+
+using questserver::QuestServer;
 
 // The organiser's board over a served event, the event's room: the teams ranked, each team's
 // timeline and photos, Accept and Refuse on each answer. The app names a photo's challenge by its
@@ -36,3 +42,5 @@ private:
     std::filesystem::path root;
     LiveEvent& live;
 };
+
+} // namespace organiser

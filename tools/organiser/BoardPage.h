@@ -1,5 +1,7 @@
 #pragma once
 
+namespace organiser {
+
 // The board's page and its script. Every text from the teams goes in through textContent, never
 // as markup, so a team called "<script>" reads as just that; the page allows no other script.
 inline constexpr const char boardPage[] = R"html(<!DOCTYPE html>
@@ -309,3 +311,5 @@ async function poll(again = true) {
 }
 poll();
 )js";
+
+} // namespace organiser

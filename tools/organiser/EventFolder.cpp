@@ -8,6 +8,8 @@
 #include "Hunt.h"
 #include "store/HexRecord.h"
 
+namespace organiser {
+
 namespace {
 
 QByteArray escaped(const QString& text)
@@ -67,3 +69,5 @@ QString writeEventFolder(const Hunt& hunt, const QString& root)
         error = copyLogo(hunt.watermarkPath(), hunt.watermarkName(), root);
     return error;
 }
+
+} // namespace organiser

@@ -25,6 +25,8 @@
 #include "store/HexRecord.h"
 #include "store/LogoName.h"
 
+namespace organiser {
+
 namespace {
 
 // The organiser's words for each category and the app's, in the order `check` lists them.
@@ -748,3 +750,5 @@ HuntLoad loadHunt(const QByteArray& bytes, const QString& path)
     load.hunt = hunt;
     return load;
 }
+
+} // namespace organiser

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace organiser {
+
 // One code of a hunt, in the organiser's words. `printed` codes are scanned on site; the others
 // travel in the event's feed.
 struct HuntCode {
@@ -80,3 +82,5 @@ QByteArray printedText(const QString& record);
 
 // The QR code of a printed record, or null when it does not fit one; free with QRcode_free.
 QRcode* encodePrintedCode(const QString& record);
+
+} // namespace organiser

@@ -15,6 +15,12 @@
 #include "HttpServer.h"
 #include "QuestServer.h"
 
+namespace organiser {
+
+using questserver::HttpBodyEnd;
+using questserver::HttpServer;
+using questserver::HttpUpload;
+
 namespace {
 
 bool isChallenge(const QString& category)
@@ -897,3 +903,5 @@ QByteArray LiveEvent::resultsCsv() const
     }
     return csv.toUtf8();
 }
+
+} // namespace organiser

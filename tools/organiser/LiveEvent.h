@@ -13,9 +13,17 @@
 #include "Hunt.h"
 #include "LiveStore.h"
 
+namespace questserver {
 class QuestServer;
 struct HttpRequest;
 struct HttpResponse;
+} // namespace questserver
+
+namespace organiser {
+
+using questserver::HttpRequest;
+using questserver::HttpResponse;
+using questserver::QuestServer;
 
 // The live event: what the teams' phones report and what the organiser decides on the board.
 //   POST /live/events?eventID=E        a phone's batch of events, each kept once
@@ -74,3 +82,5 @@ private:
     mutable std::shared_mutex reading;
     std::unique_ptr<Model> model;
 };
+
+} // namespace organiser

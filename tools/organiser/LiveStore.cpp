@@ -4,6 +4,8 @@
 
 #include "store/Sqlite.h"
 
+namespace organiser {
+
 namespace {
 
 const char schema[] =
@@ -135,3 +137,5 @@ std::unique_ptr<LiveStore> openSqliteLiveStore(const QString& path, QString& fai
         return nullptr;
     return store;
 }
+
+} // namespace organiser

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+namespace organiser {
+
 // One thing that happened in a live event: an event a phone reported, or a decision made on the
 // board. Times are milliseconds since the epoch, UTC.
 struct LiveEntry {
@@ -44,3 +46,5 @@ public:
 // The log as one SQLite file in write-ahead mode, each append one transaction synced to disk
 // before it is answered, so what a phone was told is kept survives the server being killed.
 std::unique_ptr<LiveStore> openSqliteLiveStore(const QString& path, QString& failure);
+
+} // namespace organiser

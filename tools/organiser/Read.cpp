@@ -7,6 +7,8 @@
 #include "platform/PictureFiles.h"
 #include "scan/BarcodeDecoder.h"
 
+namespace organiser {
+
 int readImages(const QStringList& paths)
 {
     int status = 0;
@@ -52,3 +54,5 @@ int readCommand(int argc, char** argv, const char* usage)
     }
     return readImages(images);
 }
+
+} // namespace organiser

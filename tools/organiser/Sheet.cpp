@@ -19,6 +19,8 @@
 #include "Hunt.h"
 #include "ui/AppFonts.h"
 
+namespace organiser {
+
 namespace {
 
 constexpr int resolution = 600;    // dots per inch of the PDF's drawing
@@ -456,3 +458,5 @@ QList<Finding> sheetWarnings(const Hunt& hunt, const SheetLayout& layout)
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
     return warnings;
 }
+
+} // namespace organiser

@@ -4,6 +4,8 @@
 #include <QPageSize>
 #include <QString>
 
+namespace organiser {
+
 struct Finding;
 struct Hunt;
 
@@ -43,3 +45,5 @@ QString imagesFolderProblem(const QString& folder);
 // One PNG per code of the sheet in `folder`, for a scanner's Open Image. Afterwards the folder
 // holds exactly these; it is refused when imagesFolderProblem() says why.
 QString writeCodeImages(const Hunt& hunt, const QString& folder);
+
+} // namespace organiser

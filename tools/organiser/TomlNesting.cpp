@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace organiser {
+
 namespace {
 
 bool isBareKeyChar(char c)
@@ -226,3 +228,5 @@ int TomlNesting::lineTooDeep(QByteArrayView text, int limit)
 {
     return Scanner(text, limit).run();
 }
+
+} // namespace organiser

@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+namespace organiser {
+
 // toml++ builds a table for every part of a dotted key or header and recurses through them, so a
 // few thousand parts (`a.a.a…= 1`, `[a.a.a…]`, arrays and inline tables inside each other) run it
 // out of stack. This reads just enough TOML (strings, comments, quoted keys, brackets) to tell
@@ -15,3 +17,5 @@ inline constexpr int maxDepth = 64;
 int lineTooDeep(QByteArrayView text, int limit = maxDepth);
 
 } // namespace TomlNesting
+
+} // namespace organiser

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace organiser {
+
 namespace {
 
 constexpr std::uint16_t version = 20;          // 2.0: stored entries
@@ -183,3 +185,5 @@ long ZipStream::read(std::uint64_t offset, char* buffer, size_t size) const
     }
     return long(done);
 }
+
+} // namespace organiser

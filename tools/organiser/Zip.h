@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace organiser {
+
 // One file of a ZIP archive: its name inside (UTF-8) and the file it copies.
 struct ZipEntry {
     std::string name;
@@ -40,3 +42,5 @@ private:
     std::vector<Piece> pieces;
     uint64_t total = 0;
 };
+
+} // namespace organiser

@@ -24,7 +24,11 @@
 #include "Read.h"
 #include "Sheet.h"
 
+namespace organiser {
 namespace {
+
+using questserver::HttpServer;
+using questserver::QuestServer;
 
 const char usage[] =
     "usage: larkway-organiser VERB HUNT [options]   (VERB --help for more)\n"
@@ -330,9 +334,11 @@ int serve(const Arguments& arguments, const Hunt& hunt)
 }
 
 } // namespace
+} // namespace organiser
 
 int main(int argc, char* argv[])
 {
+    using namespace organiser;
     if (argc < 2)
         return usageError("no verb given");
     Arguments arguments;

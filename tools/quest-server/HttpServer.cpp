@@ -20,6 +20,8 @@
 #include <cstring>
 #include <thread>
 
+namespace questserver {
+
 struct HttpServer::Route {
     std::string method;
     std::string path;
@@ -638,3 +640,5 @@ void HttpServer::stop()
     if (running)
         MHD_stop_daemon(running);
 }
+
+} // namespace questserver

@@ -13,6 +13,8 @@
 
 struct MHD_Daemon;
 
+namespace questserver {
+
 // One request as a handler sees it: the path and query already percent-decoded.
 struct HttpRequest {
     std::string method;
@@ -136,3 +138,5 @@ private:
 
     friend struct HttpServerCallbacks;
 };
+
+} // namespace questserver

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace questserver {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -412,12 +414,12 @@ std::string QuestServer::safeName(const std::string& value)
 
 std::string QuestServer::unsafeName(const std::string& name)
 {
-    return ::unsafeName(name);
+    return questserver::unsafeName(name);
 }
 
 std::string QuestServer::folderValue(const fs::path& folder)
 {
-    return ::folderValue(folder);
+    return questserver::folderValue(folder);
 }
 
 std::string QuestServer::storedName(const std::string& value)
@@ -849,3 +851,5 @@ void QuestServer::uploadsPage(HttpResponse& response)
     response.contentType = "text/html; charset=utf-8";
     response.body = page;
 }
+
+} // namespace questserver

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace questserver {
+
 // A quest server over one folder:
 //   GET  /QuestFeed.php?eventID=E         <root>/events/E/feed.xml
 //   GET  /QuestLogos/NAME                 <root>/logos/NAME
@@ -122,3 +124,5 @@ private:
     std::string organiserKey;
     std::function<void(const StoredPhoto&)> photoListener;
 };
+
+} // namespace questserver

@@ -9,6 +9,9 @@
 
 #include "QuestServer.h"
 
+using questserver::HttpServer;
+using questserver::QuestServer;
+
 namespace {
 
 const char usage[] = "usage: quest-server [--host ADDRESS] [--port N] [--root DIR]\n"
