@@ -1,5 +1,6 @@
 #include "ui/AppLook.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include "ui/AppFonts.h"
@@ -17,12 +18,18 @@ QString buttonStyle()
 
 void useBodyFace(QWidget* widget, int size)
 {
-    widget->setFont(AppFonts::font(AppFonts::body, size));
+    const QFont face = AppFonts::font(AppFonts::body, size);
+    widget->setFont(face);
+    // A style sheet on the widget hands its children the application's font, not this one;
+    // the face named in the sheet reaches them all, laid out once polished.
+    widget->setStyleSheet(QStringLiteral("* { font-family: \"%1\"; font-size: %2px; }")
+                              .arg(face.family())
+                              .arg(size) +
+                          widget->styleSheet());
 }
 
 void dressFileDialog(QWidget* dialog)
 {
-    useBodyFace(dialog, 13);
     // The folder row's small tool buttons keep their icons; only text buttons turn green.
     dialog->setStyleSheet(
         QStringLiteral("QFileDialog { background: %1; border: 1px solid #c9b48a; }"
@@ -38,6 +45,7 @@ void dressFileDialog(QWidget* dialog)
                        "QDialogButtonBox QPushButton:pressed { background: %3; }"
                        "QDialogButtonBox QPushButton:disabled { color: #c9d3c6; }")
             .arg(button, buttonEdge, buttonPressed));
+    useBodyFace(dialog, 13);
 }
 
 } // namespace AppLook

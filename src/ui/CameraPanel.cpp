@@ -31,7 +31,7 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
         QStringLiteral("#noCameraView { background: rgba(255, 255, 255, 30); border-radius: 12px; }"
                        "QLabel { color: white; }") +
         AppLook::buttonStyle());
-    AppLook::useBodyFace(noCameraView, 14);
+    const QFont face = AppFonts::font(AppFonts::body, 14);
     auto* layout = new QVBoxLayout(noCameraView);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
@@ -43,6 +43,7 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
     btnOpenImage = new QPushButton(QStringLiteral("Open Image…"), noCameraView);
     btnOpenImage->setObjectName(QStringLiteral("btnOpenImage"));
     btnOpenImage->setCursor(Qt::PointingHandCursor);
+    btnOpenImage->setFont(face);
     layout->addWidget(btnOpenImage, 0, Qt::AlignHCenter);
     connect(btnOpenImage, &QPushButton::clicked, this, &CameraPanel::openImage);
 
@@ -200,6 +201,8 @@ void CameraPanel::layOut()
     const int width = screen->width();
     const int panelWidth = qMin(width - 40, 260);
     noCameraView->setFixedWidth(panelWidth);
+    // Measured in the style sheet's face, not the one the label had before it was polished.
+    noCameraView->ensurePolished();
     noCameraView->adjustSize();
     noCameraView->move((width - panelWidth) / 2,
                        screen->height() / 2 - noCameraView->height() / 2 - 20);
