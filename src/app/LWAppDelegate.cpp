@@ -207,7 +207,9 @@ bool LWAppDelegate::applicationDidFinishLaunchingWithOptions()
         platform.album->removePartialFiles();
 
     lblCountdown->raise();
-    lblCountdown->show();
+    // Its place under the version stays empty until a hunt runs: startCodeScanned and
+    // checkTimer show it.
+    lblCountdown->hide();
     if (platform.settings.fullscreen) {
         // Without a window manager (a bare X server) the state alone moves nothing.
         if (const QScreen* display = QGuiApplication::primaryScreen())
@@ -334,6 +336,8 @@ void LWAppDelegate::checkTimer()
     platform.preferences.setString(Key::timerExpired, HuntState::running);
     platform.preferences.synchronize();
     startTick();
+    if (lblCountdown)
+        lblCountdown->show();
     emit huntResumed();
 }
 

@@ -28,8 +28,8 @@ public:
     explicit LWAppDelegate(Platform& platform);
     ~LWAppDelegate() override;
 
-    // Start-up: layout, tab bar look, countdown label "....", "None" under "timerExpired", stale
-    // popup and prompt flags cleared; shows the window. Returns true.
+    // Start-up: layout, tab bar look, countdown label "...." (hidden until a hunt runs), "None"
+    // under "timerExpired", stale popup and prompt flags cleared; shows the window. Returns true.
     bool applicationDidFinishLaunchingWithOptions();
     void initializeStoryBoardBasedOnScreenSize();
 

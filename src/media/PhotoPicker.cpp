@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "platform/PhoneArea.h"
-#include "platform/PictureFiles.h"
+#include "ui/AppLook.h"
 #include "ui/CameraPanel.h"
 
 namespace {
@@ -21,10 +21,13 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("photoPicker"));
     setAttribute(Qt::WA_StyledBackground);
+    // The paper and green buttons of the home screen, not a desktop tool bar.
     setStyleSheet(
         QStringLiteral("PhotoPicker { background: black; }"
-                       "#pickerBar { background: #ececec; border-top: 1px solid #c8c8c8; }") +
-        PictureFiles::panelButtonStyle);
+                       "#pickerBar { background: %1; border-top: 1px solid #c9b48a; }")
+            .arg(AppLook::paper) +
+        AppLook::buttonStyle());
+    AppLook::useBodyFace(this, 14);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     hide();

@@ -18,8 +18,8 @@ const QString imageFilter =
 
 namespace PictureFiles {
 
-void openDialog(QWidget* parent, const Settings& settings,
-                std::function<void(const QString& path)> chosen)
+QFileDialog* openDialog(QWidget* parent, const Settings& settings,
+                        std::function<void(const QString& path)> chosen)
 {
     const QString folder = settings.picturesFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
@@ -31,17 +31,20 @@ void openDialog(QWidget* parent, const Settings& settings,
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QFileDialog::fileSelected, parent, std::move(chosen));
-    // A window of its own would be wider than a phone's screen: there it covers the app instead.
-    if (settings.fullscreen && parent && parent->window()) {
+    // Qt's own size (624 x 412) is wider than a phone's screen: it covers the app's phone area
+    // instead, in a window or filling a screen.
+    if (parent && parent->window()) {
         const QWidget* window = parent->window();
         dialog->setWindowFlag(Qt::FramelessWindowHint);
         const QRect area = phoneArea(window);
         dialog->setFixedSize(area.size());
         dialog->move(window->mapToGlobal(area.topLeft()));
+        dialog->setViewMode(QFileDialog::List); // the detail columns do not fit 320 points
         if (QWidget* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
             sidebar->hide();
     }
     dialog->open();
+    return dialog;
 }
 
 std::optional<QString> firstLocalFile(const QMimeData* mime)

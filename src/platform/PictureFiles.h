@@ -8,6 +8,7 @@
 
 #include "platform/AppLimits.h"
 
+class QFileDialog;
 class QMimeData;
 class QWidget;
 struct Settings;
@@ -16,10 +17,11 @@ struct Settings;
 // and a drop on the screen. The scanner and the photo picker share them.
 namespace PictureFiles {
 
-// Opens the dialog over `parent`, in the settings' pictures folder (the user's Pictures when
-// unset); `chosen` hears the file picked, unless `parent` has gone.
-void openDialog(QWidget* parent, const Settings& settings,
-                std::function<void(const QString& path)> chosen);
+// Opens the dialog over `parent`'s phone area, in the settings' pictures folder (the user's
+// Pictures when unset); `chosen` hears the file picked, unless `parent` has gone. Returns the
+// dialog, open, for its owner to give it the app's look; it deletes itself once closed.
+QFileDialog* openDialog(QWidget* parent, const Settings& settings,
+                        std::function<void(const QString& path)> chosen);
 
 // The local file a drag carries first, if any.
 std::optional<QString> firstLocalFile(const QMimeData* mime);
@@ -40,12 +42,6 @@ inline QImage read(const QString& path)
 {
     return load(path).image;
 }
-
-// The buttons of the panel that stands in for a missing camera, "Open Image…" among them.
-inline const QString panelButtonStyle =
-    QStringLiteral("QPushButton { color: black; background: #f4f4f4; border: 1px solid #bbbbbb;"
-                   " border-radius: 6px; padding: 6px 14px; font-size: 14px; }"
-                   "QPushButton:pressed { background: #d8d8d8; }");
 
 // What a screen says when the file handed over is no picture, or one too large to take.
 inline const QString notAPictureText = QStringLiteral("That file is not a picture");

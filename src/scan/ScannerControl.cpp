@@ -6,6 +6,8 @@
 #include "scan/BarcodeDecoder.h"
 #include "scan/LightSwitch.h"
 #include "scan/ReaderScreen.h"
+#include "ui/AppFonts.h"
+#include "ui/AppLook.h"
 #include "ui/ImageNamed.h"
 #include "ui/Storyboard.h"
 
@@ -18,7 +20,7 @@
 
 namespace {
 
-const QString watermarkImage = QStringLiteral("lw_watermark.png");
+const QString logoImage = QStringLiteral("lw_logo.png");
 constexpr int toolbarHeight = 60;
 
 } // namespace
@@ -73,11 +75,14 @@ QWidget* ScannerControl::setOverlayPickerView()
     auto* toolbar = new QWidget(overlay);
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setAttribute(Qt::WA_StyledBackground);
-    toolbar->setStyleSheet(QStringLiteral(
-        "#toolbar { background: rgba(248, 248, 248, 235); border-top: 1px solid #b2b2b2; }"
-        "QToolButton { color: #1f5fbf; background: white; border: 1px solid #9ba6b5;"
-        " border-radius: 5px; padding: 5px 12px; font-size: 15px; }"
-        "QToolButton:pressed { background: #dde4ee; }"));
+    // The paper and green buttons of the home screen, not a desktop tool bar.
+    toolbar->setStyleSheet(
+        QStringLiteral("#toolbar { background: rgba(251, 246, 233, 235);"
+                       " border-top: 1px solid #c9b48a; }"
+                       "QLabel { color: %1; }")
+            .arg(AppLook::ink) +
+        AppLook::buttonStyle());
+    AppLook::useBodyFace(toolbar, 14);
     toolbar->setGeometry(0, screen.height() - toolbarHeight, screen.width(), toolbarHeight);
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(10, 0, 12, 0);
@@ -93,6 +98,11 @@ QWidget* ScannerControl::setOverlayPickerView()
     bar->addWidget(cancel);
     bar->addStretch(1); // the flexible space
 
+    // A switch alone says nothing of what it turns on.
+    auto* torchLabel = new QLabel(QStringLiteral("Torch"), toolbar);
+    torchLabel->setObjectName(QStringLiteral("lblTorch"));
+    bar->addWidget(torchLabel);
+    bar->addSpacing(6);
     auto* torchSwitch = new LightSwitch(toolbar);
     torchSwitch->setObjectName(QStringLiteral("lightSwitch"));
     torchSwitch->setToolTip(QStringLiteral("Torch"));
@@ -101,12 +111,20 @@ QWidget* ScannerControl::setOverlayPickerView()
     connect(torchSwitch, &QAbstractButton::toggled, this, &ScannerControl::controlLight);
     bar->addWidget(torchSwitch);
     lightSwitch = torchSwitch;
+    torchLabel->setBuddy(torchSwitch);
 
     auto* watermark = new QLabel(overlay);
     watermark->setObjectName(QStringLiteral("imgWatermark"));
     watermark->setGeometry(screen.width() / 2 - 50, 0, 100, 47);
-    watermark->setScaledContents(true);
-    watermark->setPixmap(imageNamed(watermarkImage)); // none yet: an empty, clear view
+    // The home screen's logo, whole, in the badge's height.
+    watermark->setAlignment(Qt::AlignCenter);
+    const QPixmap logo = imageNamed(logoImage);
+    if (!logo.isNull()) {
+        QPixmap badge =
+            logo.scaledToHeight(int(47 * logo.devicePixelRatio()), Qt::SmoothTransformation);
+        badge.setDevicePixelRatio(logo.devicePixelRatio());
+        watermark->setPixmap(badge);
+    }
     return overlay;
 }
 

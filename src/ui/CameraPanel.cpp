@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 #include "platform/Camera.h"
 #include "platform/PictureFiles.h"
 #include "platform/Platform.h"
+#include "ui/AppFonts.h"
+#include "ui/AppLook.h"
 #include "ui/WaitPrompt.h"
 
 CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewParent,
@@ -26,8 +29,9 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
     noCameraView->setAttribute(Qt::WA_StyledBackground);
     noCameraView->setStyleSheet(
         QStringLiteral("#noCameraView { background: rgba(255, 255, 255, 30); border-radius: 12px; }"
-                       "QLabel { color: white; font-size: 14px; }") +
-        PictureFiles::panelButtonStyle);
+                       "QLabel { color: white; }") +
+        AppLook::buttonStyle());
+    const QFont face = AppFonts::font(AppFonts::body, 14);
     auto* layout = new QVBoxLayout(noCameraView);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
@@ -39,6 +43,7 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
     btnOpenImage = new QPushButton(QStringLiteral("Open Image…"), noCameraView);
     btnOpenImage->setObjectName(QStringLiteral("btnOpenImage"));
     btnOpenImage->setCursor(Qt::PointingHandCursor);
+    btnOpenImage->setFont(face);
     layout->addWidget(btnOpenImage, 0, Qt::AlignHCenter);
     connect(btnOpenImage, &QPushButton::clicked, this, &CameraPanel::openImage);
 
@@ -48,7 +53,8 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
     lblHint->setAlignment(Qt::AlignCenter);
     lblHint->setWordWrap(true);
     lblHint->setStyleSheet(QStringLiteral("color: #ffd98a; background: rgba(255, 190, 60, 45);"
-                                          " border-radius: 8px; padding: 6px; font-size: 13px;"));
+                                          " border-radius: 8px; padding: 6px;"));
+    lblHint->setFont(AppFonts::font(AppFonts::body, 13));
     lblHint->hide();
 
     if (platform.camera && platform.camera->isAvailable()) {
@@ -116,8 +122,8 @@ void CameraPanel::captureStill()
 
 void CameraPanel::openImage()
 {
-    PictureFiles::openDialog(screen, platform.settings,
-                             [this](const QString& path) { openImageFile(path); });
+    AppLook::dressFileDialog(PictureFiles::openDialog(
+        screen, platform.settings, [this](const QString& path) { openImageFile(path); }));
 }
 
 void CameraPanel::openImageFile(const QString& path)
@@ -195,6 +201,8 @@ void CameraPanel::layOut()
     const int width = screen->width();
     const int panelWidth = qMin(width - 40, 260);
     noCameraView->setFixedWidth(panelWidth);
+    // Measured in the style sheet's face, not the one the label had before it was polished.
+    noCameraView->ensurePolished();
     noCameraView->adjustSize();
     noCameraView->move((width - panelWidth) / 2,
                        screen->height() / 2 - noCameraView->height() / 2 - 20);

@@ -78,6 +78,13 @@ private slots:
         QCOMPARE(label->font().family(), AppFonts::font(AppFonts::header, 1).family());
         QCOMPARE(label->font().pixelSize(), 20);
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        // Nothing under the version before a hunt; once one runs, the label on every tab.
+        for (int tab = 0; tab < 3; ++tab) {
+            tabs->setSelectedIndex(tab);
+            QVERIFY(!label->isVisible());
+        }
+        delegate.startCodeScanned(1, 0);
+        QCOMPARE(label->text(), QStringLiteral("...."));
         for (int tab = 0; tab < 3; ++tab) {
             tabs->setSelectedIndex(tab);
             QVERIFY(label->isVisible());
@@ -155,6 +162,7 @@ private slots:
         delegate.applicationStateChanged(Qt::ApplicationActive); // the platform makes it active
         QCOMPARE(device.preferences.string(Key::timerExpired), QStringLiteral("No"));
         QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("...."));
+        QVERIFY(delegate.lblCountdown->isVisible()); // the resumed hunt shows its countdown
         device.queue.advance(1.0);
         QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("00:59:59"));
     }

@@ -14,6 +14,7 @@
 #include "common/TestDevice.h"
 #include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
+#include "ui/AppFonts.h"
 
 using TorchMode = ReaderScreen::TorchMode;
 
@@ -55,6 +56,8 @@ class ScannerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { AppFonts::registerFonts(); }
+
     void scanButtonWaitsForTheTeamNamePrompt()
     {
         Home home;
@@ -295,6 +298,48 @@ private slots:
         home.control->dismissReader();
         QVERIFY(!reader->isPresented());
         QVERIFY(reader->isHidden());
+    }
+
+    // Qt's dialog is 624 points wide: on a phone it would stand out past both edges. It covers
+    // the window instead, everything in it inside, in the app's face, and it still starts in
+    // the pictures folder.
+    void theOpenImageDialogFitsThePhoneWindow_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("480 points") << 480;
+        QTest::newRow("568 points") << 568;
+    }
+    void theOpenImageDialogFitsThePhoneWindow()
+    {
+        QFETCH(int, height);
+        Home home(height);
+        home.device.settings.picturesFolder = home.device.root.path();
+        home.picture("start.png", CodeImages::qrCode(QStringLiteral("start|1|30")));
+        QVERIFY(QTest::qWaitForWindowExposed(&home.window));
+        home.control->scanButtonTapped(&home.window);
+        home.control->barReader->findChild<QPushButton*>("btnOpenImage")->click();
+        auto* dialog = home.control->barReader->findChild<QFileDialog*>("openImageDialog");
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QRect window(home.window.mapToGlobal(QPoint(0, 0)), home.window.size());
+        QCOMPARE(dialog->frameGeometry(), window);
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(),
+                 QDir(home.device.root.path()).canonicalPath());
+        QCOMPARE(QFontInfo(dialog->font()).family(), QStringLiteral("Roboto Slab"));
+        const QRect inside = dialog->rect();
+        for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible())
+                continue;
+            QVERIFY2(inside.contains(child->geometry()),
+                     qPrintable(QStringLiteral("%1 %2,%3 %4x%5")
+                                    .arg(child->objectName())
+                                    .arg(child->x())
+                                    .arg(child->y())
+                                    .arg(child->width())
+                                    .arg(child->height())));
+        }
+        saveScreenshot(dialog, QStringLiteral("scanner-open-image-%1").arg(height));
+        dialog->reject();
     }
 
     void pictureWithoutAReadableCodeLeavesANote_data()
