@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
+#include "ProcessMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,17 +69,6 @@ QByteArray post(int port, const QByteArray& target, const QByteArray& body)
                     "Content-Type: application/json\r\nContent-Length: " +
                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
     return connection.readAll(30000);
-}
-
-double peakMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
 }
 
 double percentile(std::vector<double> values, double p)
