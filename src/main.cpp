@@ -27,6 +27,7 @@
 #include "scoring/HostPin.h"
 #include "screens/AppScreens.h"
 #include "store/LogoName.h"
+#include "ui/AccessibleWidgets.h"
 #include "ui/Animations.h"
 #include "ui/DesktopShare.h"
 #include "ui/NavigationController.h"
@@ -132,6 +133,7 @@ int main(int argc, char* argv[])
                    stderr);
 
     QApplication app(argc, argv);
+    AccessibleWidgets::install();
     // Before the first window, which takes the scale it is made with.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const ScreenFit fit = ScreenFit::choose(

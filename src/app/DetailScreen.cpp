@@ -49,6 +49,8 @@ DetailScreen::DetailScreen(Platform& platform, const QString& title, QWidget* pa
 
     descriptionView = new WebView(this);
     descriptionView->setObjectName(QStringLiteral("descriptionView"));
+    // The page's text is the view's description (WebView).
+    descriptionView->setAccessibleName(tr("Description"));
     descriptionView->setTransparentBackground(true);
     descriptionView->setOpaque(false);
     descriptionView->setClipsToBounds(true);

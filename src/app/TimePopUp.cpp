@@ -30,6 +30,10 @@ TimePopUp::TimePopUp(QWidget* window)
     image->setScaledContents(true);
     image->setPixmap(imageNamed(QStringLiteral("times_up")));
     button->setGeometry(70, 158, 53, 25);
+    // The picture holds the popup's words.
+    image->setAccessibleName(tr("Time's Up!"));
+    image->setAccessibleDescription(tr("Return to the starting area."));
+    button->setAccessibleName(tr("Close"));
     connect(button, &QAbstractButton::clicked, this, &TimePopUp::closeTapped);
 }
 

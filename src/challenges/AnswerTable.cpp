@@ -8,6 +8,7 @@
 #include "ui/AppFonts.h"
 #include "ui/DescriptionPage.h"
 #include "ui/ImageNamed.h"
+#include "ui/PageText.h"
 
 Q_DECLARE_METATYPE(AnswerCell)
 
@@ -39,6 +40,11 @@ QVariant AnswerTableModel::data(const QModelIndex& index, int role) const
         return answers[index.row()];
     if (role == CellRole)
         return QVariant::fromValue(answerCell(answers, index.row(), chosen));
+    // An answer is a little page of its own; the check mark is the picked one.
+    if (role == Qt::AccessibleTextRole)
+        return PageText::plainText(answerCell(answers, index.row(), chosen).html);
+    if (role == Qt::AccessibleDescriptionRole)
+        return answers[index.row()] == chosen ? tr("Chosen") : QString();
     return {};
 }
 

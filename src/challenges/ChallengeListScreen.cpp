@@ -128,17 +128,27 @@ void ChallengeListScreen::buildViews()
     btnLogo = imageButton(this, QRect(12, 28, 32, 32));
     btnLogo->setIcon(QIcon(imageNamed(QStringLiteral("lw_logo.png"))));
     btnLogo->setToolTip(QStringLiteral("Larkway on the web"));
+    btnLogo->setAccessibleName(tr("Larkway on the web"));
 
     const int buttonsY = 72;
     btnAll = imageButton(this, QRect(8, buttonsY, 100, 30));
     btnComplete = imageButton(this, QRect(110, buttonsY, 100, 30));
     btnIncomplete = imageButton(this, QRect(212, buttonsY, 100, 30));
+    // The filters are one choice of three; the pictures show which, the checked state says it.
+    btnAll->setAccessibleName(tr("All"));
+    btnComplete->setAccessibleName(tr("Complete"));
+    btnIncomplete->setAccessibleName(tr("Incomplete"));
+    for (QPushButton* filter : {btnAll, btnComplete, btnIncomplete}) {
+        filter->setCheckable(true);
+        filter->setAutoExclusive(true);
+    }
 
     // The countdown sits over the bottom of every tab; the list ends above it.
     const int listTop = 108;
     const int listBottom = screen.height() - 87;
     tableView = new QListView(this);
     tableView->setGeometry(0, listTop, screen.width(), listBottom - listTop);
+    tableView->setAccessibleName(tr("Challenges"));
     tableView->setUniformItemSizes(false);
     ChallengeControls::makeTable(tableView);
     model = new ChallengeTableModel(this);
@@ -195,6 +205,9 @@ void ChallengeListScreen::setFilterImages(const char* all, const char* complete,
     btnAll->setIcon(QIcon(imageNamed(QString::fromLatin1(all))));
     btnComplete->setIcon(QIcon(imageNamed(QString::fromLatin1(complete))));
     btnIncomplete->setIcon(QIcon(imageNamed(QString::fromLatin1(incomplete))));
+    btnAll->setChecked(qstrcmp(all, "all2.png") == 0);
+    btnComplete->setChecked(qstrcmp(complete, "complete2.png") == 0);
+    btnIncomplete->setChecked(qstrcmp(incomplete, "incomplete2.png") == 0);
 }
 
 void ChallengeListScreen::filterTapped(const QString& option)

@@ -4,9 +4,11 @@
 #include <QPainter>
 
 #include "challenges/HtmlCell.h"
+#include "hunt/SpokenCategory.h"
 #include "ui/AppFonts.h"
 #include "ui/DescriptionPage.h"
 #include "ui/ImageNamed.h"
+#include "ui/PageText.h"
 
 Q_DECLARE_METATYPE(ChallengeCell)
 
@@ -44,6 +46,20 @@ QString stateMark(const ChallengeRow& row)
 }
 
 } // namespace
+
+QString ChallengeTableModel::spokenState(const ChallengeRow& row)
+{
+    // What the row's icon and mark show: the category, and whether it is done.
+    QStringList parts;
+    if (const QString category = spokenCategory(row.value(RowField::category)); !category.isEmpty())
+        parts << category;
+    const QString answer = row.value(RowField::answer);
+    if (answer == notAnswered)
+        parts << tr("Not done");
+    else if (answer != notApplicable && !answer.isEmpty())
+        parts << tr("Done");
+    return parts.join(QStringLiteral(", "));
+}
 
 ChallengeCell challengeCell(const ChallengeRow& row, int index)
 {
@@ -109,6 +125,11 @@ QVariant ChallengeTableModel::data(const QModelIndex& index, int role) const
         return rowText(rows[index.row()]);
     case Qt::SizeHintRole:
         return QSize(0, heights.value(index.row()));
+    case Qt::AccessibleTextRole:
+        // What the row shows, as text: titles and rules may be markup.
+        return PageText::plainText(challengeCell(rows[index.row()], index.row()).html);
+    case Qt::AccessibleDescriptionRole:
+        return spokenState(rows[index.row()]);
     case CellRole:
         return QVariant::fromValue(challengeCell(rows[index.row()], index.row()));
     default:

@@ -43,6 +43,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const ChallengeRow& rowAt(int index) const { return rows[index]; }
+    // The category and done state a screen reader says after the row's text.
+    static QString spokenState(const ChallengeRow& row);
 
 private:
     QList<ChallengeRow> rows;

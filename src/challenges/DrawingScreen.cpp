@@ -76,6 +76,7 @@ void DrawingScreen::buildViews()
 
     mainImage = new DrawingCanvas(this);
     mainImage->setObjectName(QStringLiteral("mainImage"));
+    mainImage->setAccessibleName(tr("Drawing canvas"));
     mainImage->setGeometry(20, canvasY, 280, canvasHeight);
 
     for (int tag = 0; tag < int(std::size(pencilColours)); ++tag) {

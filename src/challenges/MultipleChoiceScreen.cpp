@@ -13,6 +13,7 @@
 #include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "ui/AccessibleWidgets.h"
 #include "ui/ScrollIndicators.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
@@ -46,10 +47,12 @@ void MultipleChoiceScreen::buildViews()
     imgAnswerBackground->setStyleSheet(QStringLiteral(
         "QLabel { background: #fffdf6; border: 2px solid #d9c7a0; border-radius: 10px; }"));
     imgAnswerBackground->setGeometry(15, tableY - 6, 290, tableHeight + 12);
+    AccessibleWidgets::markDecorative(imgAnswerBackground);
     imgAnswerBackground->hide();
 
     tblAnswers = new QListView(this);
     tblAnswers->setGeometry(20, tableY, 280, tableHeight);
+    tblAnswers->setAccessibleName(tr("Answers"));
     ChallengeControls::makeTable(tblAnswers);
     model = new AnswerTableModel(this);
     tblAnswers->setModel(model);

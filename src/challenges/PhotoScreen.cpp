@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Share.h"
+#include "ui/AccessibleWidgets.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
 #include "ui/Storyboard.h"
@@ -72,8 +73,10 @@ PhotoScreen::PhotoScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     imgBorder = new QLabel(this);
     imgBorder->setObjectName(QStringLiteral("imgBorder"));
     imgBorder->setPixmap(imageNamed(QStringLiteral("photo_frame.png")));
+    AccessibleWidgets::markDecorative(imgBorder);
     imgPhoto = new QLabel(this);
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
+    imgPhoto->setAccessibleName(tr("Your photo"));
     btnTakePhoto = makeButton(this, "btnTakePhoto", QStringLiteral("Take Photo"), paperButton);
     btnTakePhoto->setIcon(QIcon(imageNamed(QStringLiteral("photo.png"))));
     btnTakePhoto->setIconSize(QSize(25, 25));

@@ -83,6 +83,7 @@ TeamNameScreen::TeamNameScreen(Platform& platform, StartCodeScanned startCodeSca
     txtTeamName->setObjectName(QStringLiteral("txtTeamName"));
     txtTeamName->setFont(AppFonts::font(AppFonts::body, 15));
     txtTeamName->setPlaceholderText(QStringLiteral("Team name"));
+    txtTeamName->setAccessibleName(tr("Team name"));
     txtTeamName->setStyleSheet(
         QStringLiteral("QLineEdit { color: #2b1d10; background: white; border: 1px solid #b08a5a;"
                        " border-radius: 6px; padding: 3px 8px; }"

@@ -10,6 +10,7 @@
 #include "challenges/ChallengeRow.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "ui/AccessibleWidgets.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
 #include "ui/Storyboard.h"
@@ -41,12 +42,14 @@ void TriviaScreen::buildViews()
     imgAnswerBackground = new QLabel(this);
     imgAnswerBackground->setPixmap(imageNamed(QStringLiteral("answer_bg.png")));
     imgAnswerBackground->setGeometry(20, answerY, 280, 120);
+    AccessibleWidgets::markDecorative(imgAnswerBackground);
     imgAnswerBackground->hide();
 
     txtAnswer = new AnswerTextView(this);
     txtAnswer->setObjectName(QStringLiteral("txtAnswer"));
     txtAnswer->setGeometry(32, answerY + 10, 256, 100);
     txtAnswer->setPlaceholderText(QStringLiteral("Type your answer here"));
+    txtAnswer->setAccessibleName(tr("Answer"));
     txtAnswer->setFrameShape(QFrame::NoFrame);
     txtAnswer->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: transparent; color: #2b1d12; }"));

@@ -115,6 +115,7 @@ QWidget* ScannerControl::setOverlayPickerView()
 
     auto* watermark = new QLabel(overlay);
     watermark->setObjectName(QStringLiteral("imgWatermark"));
+    watermark->setAccessibleName(tr("Larkway logo"));
     watermark->setGeometry(screen.width() / 2 - 50, 0, 100, 47);
     // The home screen's logo, whole, in the badge's height.
     watermark->setAlignment(Qt::AlignCenter);

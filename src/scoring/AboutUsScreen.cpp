@@ -10,6 +10,7 @@ AboutUsScreen::AboutUsScreen(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("ABOUT US"), parent), aboutWebView(pageView())
 {
     aboutWebView->setObjectName(QStringLiteral("aboutWebView"));
+    aboutWebView->setAccessibleName(tr("About Larkway"));
     openLinksOutside(platform, aboutWebView);
 }
 

@@ -1,6 +1,7 @@
 #include "scoring/ApprovalCell.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,9 +11,13 @@
 #include <cmath>
 #include <limits>
 
+#include "hunt/SpokenCategory.h"
+#include "scoring/AccessibleApprovalCell.h"
+#include "ui/AccessibleWidgets.h"
 #include "ui/AppFonts.h"
 #include "ui/DescriptionPage.h"
 #include "ui/ImageNamed.h"
+#include "ui/PageText.h"
 #include "ui/WebView.h"
 
 namespace {
@@ -74,11 +79,21 @@ bool ApprovalCell::isTextCategory(const QString& category)
 ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidget* parent)
     : QWidget(parent), placeholder(content.placeholder)
 {
+    installAccessibleApprovalCell();
     resize(width, height);
     setFixedHeight(height);
     setCursor(placeholder ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (placeholder)
+        setAccessibleName(tr("No data available"));
     if (!placeholder && content.row.size() > codeId) {
         const QStringList& row = content.row;
+        // Read out as the list reads it: the title, then the category and the answer.
+        setAccessibleName(PageText::plainText(DescriptionPage::html(row[title])));
+        QStringList said{spokenCategory(row[category])};
+        if (isTextCategory(row[category]))
+            said << PageText::plainText(DescriptionPage::html(answerText(row[answer])));
+        said.removeAll(QString());
+        setAccessibleDescription(said.join(QStringLiteral(", ")));
         if (isTextCategory(row[category])) {
             page = rowPage(this, descriptionText(row[description]) + answerText(row[answer]), 10,
                            290, content.pictures);
@@ -92,6 +107,7 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
             image->setStyleSheet(QStringLiteral("background: white;"));
             image->setScaledContents(true);
             image->setPixmap(QPixmap::fromImage(content.image));
+            image->setAccessibleName(tr("The team's picture"));
             image->setGeometry(10, h + 10, content.logoImage ? 30 : 250,
                                content.logoImage ? 30 : 200);
         }
@@ -110,12 +126,14 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
     checkMark = new QLabel(this);
     checkMark->setPixmap(imageNamed(QStringLiteral("check.png")));
     checkMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    checkMark->setAccessibleName(tr("Accepted"));
     setChecked(content.checked);
     if (!content.firstRow) {
         line = new QLabel(this);
         line->setPixmap(imageNamed(QStringLiteral("notepad_line.png")));
         line->setScaledContents(true);
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        AccessibleWidgets::markDecorative(line);
     }
     placeAccessories();
 }
@@ -155,7 +173,14 @@ void ApprovalCell::resizeEvent(QResizeEvent* event)
 
 void ApprovalCell::setChecked(bool checked)
 {
+    const bool was = !checkMark->isHidden();
     checkMark->setVisible(checked);
+    if (was != checked && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ApprovalCell::setPicture(const QImage& picture)

@@ -11,6 +11,7 @@ CreateYourOwnScreen::CreateYourOwnScreen(Platform& platform, QWidget* parent)
       createWebView(pageView())
 {
     createWebView->setObjectName(QStringLiteral("createWebView"));
+    createWebView->setAccessibleName(tr("Host a Hunt"));
     openLinksOutside(platform, createWebView);
 }
 

@@ -31,6 +31,7 @@ HostPinPrompt::HostPinPrompt(QWidget* over, Entered entered)
     message->setWordWrap(true);
 
     txtPin->setEchoMode(QLineEdit::Password);
+    txtPin->setAccessibleName(tr("Host PIN"));
     txtPin->setAlignment(Qt::AlignCenter);
     txtPin->setFont(AppFonts::font(AppFonts::body, 16));
     txtPin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);

@@ -17,6 +17,7 @@ InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
       instructionsWebView(pageView())
 {
     instructionsWebView->setObjectName(QStringLiteral("instructionsWebView"));
+    instructionsWebView->setAccessibleName(tr("Instructions"));
     // The rules come from the hunt's codes: their links may open the app's own pages here, but
     // never a file of the device; web addresses go to the browser, since this view has no engine.
     instructionsWebView->setShouldStartLoad([this](const QUrl& url, WebView::NavigationType type) {

@@ -100,6 +100,8 @@ PointsScreen::PointsScreen(Platform& platform, QWidget* parent)
     lblPrizes = label(this, QStringLiteral("Prizes Won"), AppFonts::header, 20);
     tblPtsScanned = table(this);
     tblPrizes = table(this);
+    tblPtsScanned->setAccessibleName(tr("Points scanned"));
+    tblPrizes->setAccessibleName(tr("Prizes won"));
 
     btnLogo = new QPushButton(this);
     btnLogo->setObjectName(QStringLiteral("btnLogo"));
@@ -108,6 +110,7 @@ PointsScreen::PointsScreen(Platform& platform, QWidget* parent)
     btnLogo->setIcon(QIcon(imageNamed(QStringLiteral("lw_logo.png"))));
     btnLogo->setIconSize(QSize(34, 34));
     btnLogo->setToolTip(platform.settings.productSite.toString());
+    btnLogo->setAccessibleName(tr("Larkway on the web"));
     btnLogo->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(btnLogo, &QPushButton::clicked, this, &PointsScreen::lwLogoTapped);

@@ -98,13 +98,16 @@ void HomeScreen::buildViews()
         platform.storyboard->layoutName() == Storyboard::iPhone35 ? compact : tall;
 
     btnInstructions = imageButton(this, QStringLiteral("info.png"), QRect(12, 31, 25, 25));
+    btnInstructions->setAccessibleName(tr("Instructions"));
     btnMenu = imageButton(this, plusImage, QRect(278, 28, 32, 32));
+    btnMenu->setAccessibleName(tr("Show menu"));
     menuButtonImage = plusImage;
 
     imgDefault = new QLabel(this);
     imgDefault->setPixmap(imageNamed(QStringLiteral("lw_logo.png")));
     imgDefault->setGeometry(100, at.logo, 120, 120);
     imgDefault->setAlignment(Qt::AlignCenter);
+    imgDefault->setAccessibleName(tr("Larkway logo"));
 
     lblHostedBy = new QLabel(QStringLiteral("Hosted by"), this);
     lblHostedBy->setGeometry(0, at.hostedByLabel, 320, 20);
@@ -113,6 +116,7 @@ void HomeScreen::buildViews()
     imgHostedBy = new QLabel(this);
     imgHostedBy->setGeometry(60, at.hostedBy, 200, 117);
     imgHostedBy->setAlignment(Qt::AlignCenter);
+    imgHostedBy->setAccessibleName(tr("Host's logo"));
     imgHostedBy->hide();
 
     lblDemoBlurb = new QLabel(beginHint, this);
@@ -121,6 +125,7 @@ void HomeScreen::buildViews()
     lblDemoBlurb->setWordWrap(true);
 
     btnScan = imageButton(this, ScanButton::start, QRect(60, at.scan, 200, 44));
+    btnScan->setAccessibleName(tr("Start a Quest"));
     scanButtonImage = ScanButton::start;
 
     btnUpcoming = new QPushButton(QStringLiteral("Upcoming events"), this);
@@ -253,6 +258,7 @@ void HomeScreen::menuButtonTapped()
     const bool open = menuButtonImage == plusImage;
     menuButtonImage = open ? minusImage : plusImage;
     btnMenu->setIcon(QIcon(imageNamed(menuButtonImage)));
+    btnMenu->setAccessibleName(open ? tr("Hide menu") : tr("Show menu"));
     for (QPushButton* button : {btnAbout, btnHost, btnSelf}) {
         button->setVisible(open);
         button->raise();
@@ -301,6 +307,9 @@ void HomeScreen::setScanButtonImage(const QString& imageName)
 {
     scanButtonImage = imageName;
     btnScan->setIcon(QIcon(imageNamed(imageName)));
+    // The button's picture is its caption.
+    btnScan->setAccessibleName(imageName == ScanButton::inHunt ? tr("Scan a Code")
+                                                               : tr("Start a Quest"));
     lblDemoBlurb->setText(imageName == ScanButton::inHunt ? huntHint : beginHint);
 }
 

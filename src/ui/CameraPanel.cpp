@@ -22,6 +22,7 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
 {
     cameraView = new QLabel(previewParent);
     cameraView->setObjectName(QStringLiteral("cameraView"));
+    cameraView->setAccessibleName(tr("Camera view"));
     cameraView->setAlignment(Qt::AlignCenter);
 
     noCameraView = new QWidget(screen);

@@ -139,6 +139,7 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
 
     txtMessage = new QPlainTextEdit(text, card);
     txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setAccessibleName(tr("Message"));
     txtMessage->setFont(AppFonts::font(AppFonts::body, 13));
     txtMessage->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: #2b1d12;"
                                              " border: 1px solid #c9b48f; border-radius: 4px; }"));
@@ -149,6 +150,7 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
 
     imgPicture = new QLabel(card);
     imgPicture->setAlignment(Qt::AlignCenter);
+    imgPicture->setAccessibleName(tr("Picture to share"));
     const qreal scale = devicePixelRatioF();
     QPixmap thumbnail = QPixmap::fromImage(
         image.scaled(QSize(200, 120) * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "platform/PhoneArea.h"
+#include "ui/AccessibleWidgets.h"
 #include "ui/AppFonts.h"
 
 namespace {
@@ -157,6 +158,7 @@ private:
                     [this, id](int index) { alerts.answer(id, index); });
             current->show();
             current->raise();
+            AccessibleWidgets::announceAlert(current);
             if (QPushButton* button = current->buttons().value(AlertView::defaultButton))
                 button->setFocus(Qt::OtherFocusReason);
             else

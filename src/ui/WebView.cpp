@@ -7,6 +7,24 @@
 #include "ui/PagePictures.h"
 #include "ui/PageWriter.h"
 
+namespace {
+
+// The laid-out page's text as a screen reader reads it: pictures and break places are no text.
+QString readableText(const QString& laidOut)
+{
+    QString text = laidOut;
+    text.remove(QChar::ObjectReplacementCharacter).remove(QChar(0x200B));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'))
+        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (const QString kept = line.simplified(); !kept.isEmpty())
+            lines << kept;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QString WebView::asRichText(const QString& html)
 {
     return PageWriter::rebuild(html);
@@ -40,6 +58,7 @@ void WebView::display(const QString& html, const QUrl& baseUrl)
     pageWritten = asRichText(html);
     pagePictures = {};
     layOutAgain();
+    setAccessibleDescription(readableText(document()->toPlainText()));
 }
 
 void WebView::layOutAgain()
