@@ -92,8 +92,8 @@ public:
         if (index < 0 || index >= childCount())
             return nullptr;
         while (ids.size() <= index)
-            ids.append(QAccessible::registerAccessibleInterface(
-                new AccessibleTab(tabs, int(ids.size()))));
+            ids.append(
+                QAccessible::registerAccessibleInterface(new AccessibleTab(tabs, int(ids.size()))));
         return QAccessible::accessibleInterface(ids[index]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -126,8 +126,7 @@ private:
 // An alert reads as one: its title the name, its message the description.
 class AccessibleAlert : public QAccessibleWidget {
 public:
-    explicit AccessibleAlert(AlertView* alert)
-        : QAccessibleWidget(alert, QAccessible::AlertMessage)
+    explicit AccessibleAlert(AlertView* alert) : QAccessibleWidget(alert, QAccessible::AlertMessage)
     {
     }
 

@@ -36,9 +36,9 @@ bool isHidden(const char* name)
 // Elements whose text stands on lines of its own.
 bool isBlock(const char* name)
 {
-    for (const char* each : {"p", "div", "br", "li", "tr", "table", "h1", "h2", "h3", "h4", "h5",
-                             "h6", "hr", "dd", "dt", "dl", "ul", "ol", "blockquote", "pre",
-                             "center", "body"})
+    for (const char* each :
+         {"p",  "div", "br", "li", "tr", "table", "h1", "h2",         "h3",  "h4",     "h5",
+          "h6", "hr",  "dd", "dt", "dl", "ul",    "ol", "blockquote", "pre", "center", "body"})
         if (std::strcmp(name, each) == 0)
             return true;
     return false;
@@ -97,8 +97,8 @@ QString plainText(const QString& html)
     const QByteArray page = PageWriter::rebuild(html).toUtf8();
     if (page.isEmpty())
         return {};
-    htmlParserCtxtPtr context =
-        htmlCreateMemoryParserCtxt(page.constData(), int(std::min<qsizetype>(page.size(), INT_MAX)));
+    htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(
+        page.constData(), int(std::min<qsizetype>(page.size(), INT_MAX)));
     if (!context)
         return {};
     htmlSAXHandler handler;
