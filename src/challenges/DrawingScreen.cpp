@@ -115,6 +115,9 @@ void DrawingScreen::buildViews()
 void DrawingScreen::viewDidLoad()
 {
     mainImage->setStrokeColor(Qt::black);
+    // The pencil in use shows only in the strokes; the canvas says it.
+    mainImage->setAccessibleDescription(
+        tr("Drawing in %1").arg(QLatin1String(pencilColours[0].name)));
     mainImage->setBrush(brushWidth);
     mainImage->setOpacity(1);
 }
@@ -141,11 +144,13 @@ void DrawingScreen::pencilPressed(int tag)
         return;
     const Pencil& pencil = pencilColours[tag];
     mainImage->setStrokeColor(QColor(pencil.red, pencil.green, pencil.blue));
+    mainImage->setAccessibleDescription(tr("Drawing in %1").arg(QLatin1String(pencil.name)));
 }
 
 void DrawingScreen::eraserPressed()
 {
     mainImage->setStrokeColor(Qt::white);
+    mainImage->setAccessibleDescription(tr("Erasing"));
     mainImage->setOpacity(1);
 }
 

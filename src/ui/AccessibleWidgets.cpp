@@ -165,6 +165,8 @@ const char* const decorationProperty = "accessibleDecoration";
 
 void selectionChanged(TabBarController* tabs, int index)
 {
+    if (!QAccessible::isActive())
+        return;
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
     if (!bar)
         return;

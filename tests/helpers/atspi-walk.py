@@ -289,6 +289,13 @@ def main():
             check_screen(app, "photo picker")
             press(wait_node(app, "push button", "Cancel"))
             wait_for("the picker to close", lambda: find(app, "push button", "Cancel") is None)
+        if kind == "Drawing":
+            # The pencil in use shows only in the strokes; the canvas says it.
+            canvas = wait_node(app, "canvas", "Drawing canvas")
+            press(wait_node(app, "push button", "red"))
+            wait_for("the canvas to say the pencil", lambda: description(canvas) == "Drawing in red")
+            press(wait_node(app, "push button", "Eraser"))
+            wait_for("the canvas to say the eraser", lambda: description(canvas) == "Erasing")
         if kind == "Action":
             # Marked complete, the row says so.
             press(wait_node(app, "push button", "Mark Complete"))
