@@ -145,21 +145,39 @@ def click(node, times=1):
         Atspi.generate_mouse_event(x, y, "b1c")
 
 
-def check_screen(app, screen):
-    """Every control showing now has a name; the alert has its title and message."""
-    visited.append(screen)
-    controls = 0
+def unnamed_controls(app):
+    """The showing controls without a name, and how many controls were read."""
+    found, controls = [], 0
     for node in walk(app):
         r = role(node)
         if r not in NAMED_ROLES:
             continue
         controls += 1
-        if not name(node).strip():
+        try:
+            if node.get_name().strip():
+                continue
             parent = node.get_parent()
             box = node.get_extents(Atspi.CoordType.SCREEN)
-            fail("%s: a %s without a name (description %r, in %s %r, at %d,%d %dx%d)" % (
-                screen, r, description(node), role(parent), name(parent), box.x, box.y,
-                box.width, box.height))
+            found.append("a %s without a name (description %r, in %s %r, at %d,%d %dx%d)" % (
+                r, description(node), role(parent), name(parent), box.x, box.y, box.width,
+                box.height))
+        except Exception:  # gone while it was read: a screen on its way out
+            continue
+    return found, controls
+
+
+def check_screen(app, screen):
+    """Every control showing now has a name. A screen still changing (a flip, a prompt sliding
+    away) is read again until it settles, for a few seconds at most."""
+    visited.append(screen)
+    end = time.monotonic() + 3
+    while True:
+        found, controls = unnamed_controls(app)
+        if not found or time.monotonic() > end:
+            break
+        time.sleep(0.1)
+    for each in found:
+        fail("%s: %s" % (screen, each))
     print("ok: %s (%d controls)" % (screen, controls), flush=True)
 
 

@@ -5,14 +5,14 @@
 set -euo pipefail
 source_dir=$1
 build=$2
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 if [[ -z ${ATSPI_WALK_INNER:-} ]]; then
     export ATSPI_WALK_INNER=1
     # The D-Bus session inside the X server, so the registry it starts can make pointer events.
     exec xvfb-run -a -s "-screen 0 800x800x24" dbus-run-session -- "$0" "$@"
 fi
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 organiser="$build/tools/organiser/larkway-organiser"
 hunt="$source_dir/tools/quest-server/demo/demo.toml"
