@@ -307,6 +307,16 @@ def main():
             check_screen(app, "photo picker")
             press(wait_node(app, "push button", "Cancel"))
             wait_for("the picker to close", lambda: find(app, "push button", "Cancel") is None)
+        if kind == "Multiple choice":
+            # The picked answer is said to be the chosen one.
+            answers = wait_node(app, "list", "Answers")
+            first = wait_for("the answers", lambda: next(
+                (n for n in walk(answers) if role(n) == "list item"), None))
+            picked = name(first)
+            click(first)
+            wait_for("%r to be chosen" % picked, lambda: any(
+                role(n) == "list item" and name(n) == picked and description(n) == "Chosen"
+                for n in walk(answers)))
         if kind == "Drawing":
             # The pencil in use shows only in the strokes; the canvas says it.
             canvas = wait_node(app, "canvas", "Drawing canvas")
