@@ -26,6 +26,7 @@
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/WholeFile.h"
+#include "ui/AccessibleWidgets.h"
 #include "ui/Animations.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
@@ -182,6 +183,7 @@ bool LWAppDelegate::applicationDidFinishLaunchingWithOptions()
 
     lblCountdown = new QLabel(countdownPlaceholder, tabBar);
     lblCountdown->setObjectName(QStringLiteral("lblCountdown"));
+    lblCountdown->setAccessibleDescription(tr("Time left"));
     lblCountdown->setGeometry(110, countdownY, 100, 70);
     lblCountdown->setFont(AppFonts::font(AppFonts::header, 20));
     lblCountdown->setAlignment(Qt::AlignCenter);
@@ -364,6 +366,7 @@ void LWAppDelegate::showTimePopUp()
     timePopUp->setGraphicsEffect(fade);
     timePopUp->raise();
     timePopUp->show();
+    AccessibleWidgets::announceAlert(timePopUp);
 
     const int length = platform.animations.milliseconds(0.4);
     if (length <= 0) {

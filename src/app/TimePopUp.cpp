@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/AccessibleWidgets.h"
 #include "ui/ImageNamed.h"
 
 TimePopUpButton::TimePopUpButton(QWidget* parent) : QAbstractButton(parent)
@@ -30,10 +31,11 @@ TimePopUp::TimePopUp(QWidget* window)
     image->setScaledContents(true);
     image->setPixmap(imageNamed(QStringLiteral("times_up")));
     button->setGeometry(70, 158, 53, 25);
-    // The picture holds the popup's words.
-    image->setAccessibleName(tr("Time's Up!"));
-    image->setAccessibleDescription(tr("Return to the starting area."));
-    button->setAccessibleName(tr("Close"));
+    // The picture holds the popup's words; the popup reads as an alert of them.
+    setAccessibleName(tr("Time's Up!"));
+    setAccessibleDescription(tr("Head back to the starting area."));
+    AccessibleWidgets::markDecorative(image);
+    button->setAccessibleName(tr("OK"));
     connect(button, &QAbstractButton::clicked, this, &TimePopUp::closeTapped);
 }
 

@@ -187,6 +187,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::Client);
     if (className == QLatin1String("AlertView"))
         return new AccessibleAlert(static_cast<AlertView*>(widget));
+    if (className == QLatin1String("TimePopUp"))
+        return new AccessiblePainted(widget, QAccessible::AlertMessage, QString());
     if (className == QLatin1String("DrawingCanvas"))
         return new AccessiblePainted(widget, QAccessible::Canvas, QObject::tr("Drawing canvas"));
     if (className == QLatin1String("ActivitySpinner"))

@@ -237,7 +237,10 @@ private slots:
         window.show();
         auto* popUp = new TimePopUp(&window);
         popUp->show();
-        QCOMPARE(unnamed(QAccessible::queryAccessibleInterface(popUp)), QStringList());
+        QAccessibleInterface* timesUp = QAccessible::queryAccessibleInterface(popUp);
+        QCOMPARE(timesUp->role(), QAccessible::AlertMessage);
+        QCOMPARE(timesUp->text(QAccessible::Name), QStringLiteral("Time's Up!"));
+        QCOMPARE(unnamed(timesUp), QStringList());
         HostPinPrompt* prompt = HostPinPrompt::ask(&window, [](const QString&) {});
         QVERIFY(prompt);
         QCOMPARE(unnamed(QAccessible::queryAccessibleInterface(prompt)), QStringList());
