@@ -29,6 +29,9 @@ done
 [[ -n $address ]] || { echo "the quest server printed no address" >&2; exit 1; }
 
 unset QT_QPA_PLATFORM
+# libxkbcommon-x11 strndup()s names that have no terminator, which strndup allows and the strict
+# string check does not.
+[[ -n ${ASAN_OPTIONS:-} ]] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 export LARKWAY_QUEST_SERVER=$address LARKWAY_REACHABILITY_HOST=$address
 export LARKWAY_PICTURES="$work/codes" LARKWAY_NMEA_LOG="$source_dir/tools/nmea/bandstand.nmea"
