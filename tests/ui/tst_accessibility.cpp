@@ -17,6 +17,7 @@
 #include "ui/PageText.h"
 #include "ui/QtAlertPresenter.h"
 #include "ui/TabBarController.h"
+#include "ui/WebView.h"
 
 namespace {
 
@@ -105,6 +106,18 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, text);
         QCOMPARE(PageText::plainText(html), text);
+    }
+
+    // A page view's description is its page as text, the question of a challenge with it.
+    void pageViewsDescribeTheirPage()
+    {
+        WebView view;
+        view.loadHTMLString(DescriptionPage::forChallenge(
+            QStringLiteral("Who\\'s <i>there</i>?<br><img src='bell.png'>Knock <b>twice</b>")));
+        QCOMPARE(view.accessibleDescription(), QStringLiteral("Who's there?\nKnock twice"));
+        view.loadHTMLString(DescriptionPage::html(QStringLiteral("<p>Next</p>")));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&view)->text(QAccessible::Description),
+                 QStringLiteral("Next"));
     }
 
     void listRowsSayTitleCategoryAndState_data()
