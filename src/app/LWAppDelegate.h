@@ -60,6 +60,10 @@ public:
     QWidget* window() const override { return mainWindow.get(); }
     TabBarController* tabBarController() const { return tabBar; }
     NavigationController* navigationControllerAt(int tab) const;
+    // Whether the countdown ticks.
+    bool isCountingDown() const { return countdownTimer.has_value(); }
+    // From now to the end moment, as the last tick found it.
+    double secondsRemaining() const { return secondsLeft; }
 
     QLabel* lblCountdown = nullptr;
     int countdownY = 0;     // the label's y: 374 on the 480 layout, 463 on 568, height - 105 else

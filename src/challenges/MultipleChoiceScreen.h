@@ -34,6 +34,9 @@ public:
     void saveAnswer();
     void backButtonTapped() override;
 
+    // The answers as read for this challenge; none until they could be read.
+    const std::optional<QStringList>& answers() const { return arrayAnswers; }
+
     WebView* chlgWebView;
     QListView* tblAnswers;
     QPushButton* btnAnswer;
