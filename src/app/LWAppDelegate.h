@@ -65,12 +65,6 @@ public:
     // From now to the end moment, as the last tick found it.
     double secondsRemaining() const { return secondsLeft; }
 
-    QLabel* lblCountdown = nullptr;
-    int countdownY = 0;     // the label's y: 374 on the 480 layout, 463 on 568, height - 105 else
-    double secondsLeft = 0; // from now to the end moment, as the last tick found it
-    std::optional<MainQueue::TaskId> countdownTimer;
-    QPointer<TimePopUp> timePopUp;
-
     static inline const QString countdownPlaceholder = QStringLiteral("....");
 
 signals:
@@ -86,6 +80,12 @@ protected:
 private:
     void startTick();
     void buildTabs();
+
+    QLabel* lblCountdown = nullptr;
+    int countdownY = 0;     // the label's y: 374 on the 480 layout, 463 on 568, height - 105 else
+    double secondsLeft = 0; // from now to the end moment, as the last tick found it
+    std::optional<MainQueue::TaskId> countdownTimer;
+    QPointer<TimePopUp> timePopUp;
 
     Platform& platform;
     std::unique_ptr<Storyboard> ownStoryboard;

@@ -37,13 +37,6 @@ public:
     // The answers as read for this challenge; none until they could be read.
     const std::optional<QStringList>& answers() const { return arrayAnswers; }
 
-    WebView* chlgWebView;
-    QListView* tblAnswers;
-    QPushButton* btnAnswer;
-    QLabel* imgAnswerBackground;
-    // None until the answers could be read.
-    std::optional<QStringList> arrayAnswers;
-
     static inline const QString noData = QStringLiteral("No data available");
 
 protected:
@@ -53,6 +46,12 @@ private:
     void buildViews();
     void reloadData();
 
+    WebView* chlgWebView;
+    QListView* tblAnswers;
+    QPushButton* btnAnswer;
+    QLabel* imgAnswerBackground;
+    // None until the answers could be read.
+    std::optional<QStringList> arrayAnswers;
     QuestStore store;
     AnswerTableModel* model;
     QString strCodeId;
