@@ -122,7 +122,7 @@ struct ChallengeShell {
         auto* home =
             qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
         home->scanButtonTapped();
-        ReaderScreen* reader = hunt.scanner.barReader;
+        ReaderScreen* reader = hunt.scanner.reader();
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code.png"));

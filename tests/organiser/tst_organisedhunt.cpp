@@ -20,7 +20,7 @@ bool scanImage(ChallengeShell& shell, const QString& path)
     auto* home =
         qobject_cast<HomeScreen*>(shell.delegate->navigationControllerAt(0)->topViewController());
     home->scanButtonTapped();
-    ReaderScreen* reader = shell.hunt.scanner.barReader;
+    ReaderScreen* reader = shell.hunt.scanner.reader();
     if (!reader || !reader->isPresented())
         return false;
     QSignalSpy read(reader, &ReaderScreen::codesRead);

@@ -62,7 +62,7 @@ struct App {
     bool scan(const QImage& picture)
     {
         home->scanButtonTapped();
-        ReaderScreen* reader = hunt.scanner.barReader;
+        ReaderScreen* reader = hunt.scanner.reader();
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(app.device.alerts.count(), 0);
 
         app.device.queue.advance(0.75); // the reader's second close request
-        QVERIFY(!app.hunt.scanner.barReader->isPresented());
+        QVERIFY(!app.hunt.scanner.reader()->isPresented());
     }
 
     void theTeamNameStartsTheCountdown()
@@ -170,10 +170,10 @@ private slots:
     {
         App app;
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
-        QPointer<ReaderScreen> reader = app.hunt.scanner.barReader;
+        QPointer<ReaderScreen> reader = app.hunt.scanner.reader();
         app.device.queue.advance(0.75);
         app.home->scanButtonTapped();
-        QCOMPARE(app.hunt.scanner.barReader, reader); // no new reader
+        QCOMPARE(app.hunt.scanner.reader(), reader); // no new reader
         QVERIFY(!reader->isPresented());
     }
 

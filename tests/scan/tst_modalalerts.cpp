@@ -40,7 +40,7 @@ struct App {
     ReaderScreen* openReader()
     {
         drive(home).tap("btnScan");
-        ReaderScreen* reader = hunt.scanner.barReader;
+        ReaderScreen* reader = hunt.scanner.reader();
         return reader && reader->isPresented() ? reader : nullptr;
     }
 
