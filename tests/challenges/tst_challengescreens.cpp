@@ -28,21 +28,6 @@ QString storedAnswer(const ChallengeShell& shell, qint64 id)
     return select.step() == Step::Row ? select.columnText(0) : QStringLiteral("(no row)");
 }
 
-// Types `text` into the box: keys for plain ASCII, the input method's commit for the rest.
-void type(QWidget* box, const QString& text)
-{
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
-    if (ascii) {
-        QTest::keyClicks(box, text);
-        return;
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(box, &commit);
-}
-
 // Opens the only challenge of the list, as the player would.
 template <typename Screen> Screen* openOnly(ChallengeShell& shell)
 {
@@ -82,8 +67,7 @@ private slots:
         QVERIFY(drive(screen).shows("btnAnswer"));
         QVERIFY(!drive(screen).shows("btnMarkComplete"));
 
-        drive(screen).txtAnswer()->setFocus();
-        type(drive(screen).txtAnswer(), answer);
+        drive(screen).typeAnswer(answer);
         drive(screen).tapSubmit();
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), answer);
@@ -143,7 +127,7 @@ private slots:
         QCOMPARE(box->toPlainText(), "A piano");
 
         // Nor does a line break committed by an input method.
-        type(box, "\n");
+        drive(screen).typeAnswer("\n");
         QCOMPARE(box->toPlainText(), "A piano");
 
         // A pasted text with a line break is refused whole; one without goes in.

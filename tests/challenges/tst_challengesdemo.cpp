@@ -48,8 +48,7 @@ private slots:
         shell.tapRow(riddle);
         auto* trivia = shell.topAs<TriviaScreen>();
         QVERIFY(trivia);
-        drive(trivia).txtAnswer()->setFocus();
-        QTest::keyClicks(drive(trivia).txtAnswer(), "A piano");
+        drive(trivia).typeAnswer("A piano");
         saveScreenshot(shell.delegate->window(), "challenge-trivia-568");
         drive(trivia).tapSubmit();
         shell.settle();

@@ -37,12 +37,22 @@ public:
     // A tap in the middle of the control: nothing happens where it is disabled.
     void tap(const QString& name) const { QTest::mouseClick(find(name), Qt::LeftButton); }
 
-    // Gives the field focus and types `text` key by key.
+    // Gives the field focus and types `text`: key by key where it is plain ASCII, otherwise as
+    // one commit of the input method, as a phone keyboard sends accented letters.
     void type(const QString& name, const QString& text) const
     {
         QWidget* field = find(name);
         field->setFocus();
-        QTest::keyClicks(field, text);
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+        if (ascii) {
+            QTest::keyClicks(field, text);
+            return;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(field, &commit);
     }
 
     // The text a label, field, text box or button shows.

@@ -95,6 +95,7 @@ struct DetailDriver : ScreenDriver {
 struct TriviaDriver : DetailDriver {
     using DetailDriver::DetailDriver;
     AnswerTextView* txtAnswer() const { return find<AnswerTextView>(QStringLiteral("txtAnswer")); }
+    void typeAnswer(const QString& text) const { type(QStringLiteral("txtAnswer"), text); }
     void tapSubmit() const { tap(QStringLiteral("btnAnswer")); }
     void tapMarkComplete() const { tap(QStringLiteral("btnMarkComplete")); }
 };
