@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/LWAppDelegate.h"
+#include "common/ScreenDrivers.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
 #include "scoring/ApprovalScreen.h"
@@ -96,12 +97,12 @@ int openApprovals(int rowCount, int photos, const QString& photo)
     QApplication::processEvents();
     window->repaint();
     for (int tap = 0; tap < 4; ++tap)
-        QTest::mouseClick(points->lblHeader, Qt::LeftButton);
+        drive(points).tapHeader();
     const double before = peakMiB();
 
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(points->lblHeader, Qt::LeftButton);
+    drive(points).tapHeader();
     const double tapped = double(timer.nsecsElapsed()) / 1e6;
     device.queue.advance(0);
     const double advanced = double(timer.nsecsElapsed()) / 1e6;

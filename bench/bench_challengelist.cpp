@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "challenges/ChallengeListScreen.h"
+#include "common/ScreenDrivers.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
 #include "store/QuestStore.h"
@@ -64,7 +65,7 @@ void BM_showChallenges(benchmark::State& state)
         hunt.list->setViewOption(all ? QStringLiteral("all") : QStringLiteral("incomplete"));
         hunt.list->showChallenges();
         hunt.list->reloadData();
-        benchmark::DoNotOptimize(hunt.list->tableView->model()->rowCount());
+        benchmark::DoNotOptimize(drive(hunt.list.get()).tableView()->model()->rowCount());
     }
     state.counters["rows"] = double(hunt.list->challenges().size());
 }
@@ -77,7 +78,7 @@ void BM_scrollChallenges(benchmark::State& state)
     hunt.list->show();
     hunt.list->showChallenges();
     hunt.list->reloadData();
-    QListView* view = hunt.list->tableView;
+    QListView* view = drive(hunt.list.get()).tableView();
     view->doItemsLayout(); // the view lays its rows out lazily otherwise
     QScrollBar* bar = view->verticalScrollBar();
     QImage canvas(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);

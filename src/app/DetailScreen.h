@@ -67,9 +67,6 @@ public:
     void setPageTitle(const QString& title);
     const QString& pageTitle() const { return title; }
 
-    QPushButton* btnBack = nullptr;
-    WebView* descriptionView = nullptr;
-
 protected:
     // Called at every appearance, after `timerExpired` was copied and the sound loaded.
     virtual void viewWillAppear() {}
@@ -83,6 +80,8 @@ protected:
     // "timerExpired" as it stood when the screen last appeared.
     QString timerExpired;
     PageSound flipBackPlayer;
+    QPushButton* btnBack = nullptr;
+    WebView* descriptionView = nullptr;
 
 private:
     // The per-appearance work: the copies, the sound, viewWillAppear.

@@ -60,12 +60,10 @@ public:
     QWidget* window() const override { return mainWindow.get(); }
     TabBarController* tabBarController() const { return tabBar; }
     NavigationController* navigationControllerAt(int tab) const;
-
-    QLabel* lblCountdown = nullptr;
-    int countdownY = 0;     // the label's y: 374 on the 480 layout, 463 on 568, height - 105 else
-    double secondsLeft = 0; // from now to the end moment, as the last tick found it
-    std::optional<MainQueue::TaskId> countdownTimer;
-    QPointer<TimePopUp> timePopUp;
+    // Whether the countdown ticks.
+    bool isCountingDown() const { return countdownTimer.has_value(); }
+    // From now to the end moment, as the last tick found it.
+    double secondsRemaining() const { return secondsLeft; }
 
     static inline const QString countdownPlaceholder = QStringLiteral("....");
 
@@ -82,6 +80,12 @@ protected:
 private:
     void startTick();
     void buildTabs();
+
+    QLabel* lblCountdown = nullptr;
+    int countdownY = 0;     // the label's y: 374 on the 480 layout, 463 on 568, height - 105 else
+    double secondsLeft = 0; // from now to the end moment, as the last tick found it
+    std::optional<MainQueue::TaskId> countdownTimer;
+    QPointer<TimePopUp> timePopUp;
 
     Platform& platform;
     std::unique_ptr<Storyboard> ownStoryboard;

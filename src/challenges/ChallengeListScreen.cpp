@@ -121,18 +121,22 @@ void ChallengeListScreen::buildViews()
     const QSize screen = platform.storyboard ? platform.storyboard->screenSize() : QSize(320, 568);
 
     lblHeader = new QLabel(QStringLiteral("CHALLENGES"), this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
     lblHeader->setGeometry(50, 24, screen.width() - 100, 40);
     lblHeader->setAlignment(Qt::AlignCenter);
     lblHeader->setStyleSheet(QStringLiteral("color: #4a2f1b;"));
 
     btnLogo = imageButton(this, QRect(12, 28, 32, 32));
+    btnLogo->setObjectName(QStringLiteral("btnLogo"));
     btnLogo->setIcon(QIcon(imageNamed(QStringLiteral("lw_logo.png"))));
     btnLogo->setToolTip(QStringLiteral("Larkway on the web"));
     btnLogo->setAccessibleName(tr("Larkway on the web"));
 
     const int buttonsY = 72;
     btnAll = imageButton(this, QRect(8, buttonsY, 100, 30));
+    btnAll->setObjectName(QStringLiteral("btnAll"));
     btnComplete = imageButton(this, QRect(110, buttonsY, 100, 30));
+    btnComplete->setObjectName(QStringLiteral("btnComplete"));
     btnIncomplete = imageButton(this, QRect(212, buttonsY, 100, 30));
     // The filters are one choice of three; the pictures show which, the checked state says it.
     btnAll->setAccessibleName(tr("All"));
@@ -142,11 +146,13 @@ void ChallengeListScreen::buildViews()
         filter->setCheckable(true);
         filter->setAutoExclusive(true);
     }
+    btnIncomplete->setObjectName(QStringLiteral("btnIncomplete"));
 
     // The countdown sits over the bottom of every tab; the list ends above it.
     const int listTop = 108;
     const int listBottom = screen.height() - 87;
     tableView = new QListView(this);
+    tableView->setObjectName(QStringLiteral("tableView"));
     tableView->setGeometry(0, listTop, screen.width(), listBottom - listTop);
     tableView->setAccessibleName(tr("Challenges"));
     tableView->setUniformItemSizes(false);

@@ -51,14 +51,6 @@ public:
 
     const QList<ChallengeRow>& challenges() const { return arrayChallenges; }
 
-    QPushButton* btnAll;
-    QPushButton* btnComplete;
-    QPushButton* btnIncomplete;
-    QPushButton* btnLogo;
-    QLabel* lblHeader;
-    QListView* tableView;
-    PageSound flipPlayer;
-
     static inline const QString noQuestData = QStringLiteral("No quest data available");
     static inline const QString noResults = QStringLiteral("No results found");
 
@@ -79,6 +71,14 @@ private:
     void setFilterImages(const char* all, const char* complete, const char* incomplete);
     void filterTapped(const QString& option);
     void writeHandOff(const ChallengeRow& row);
+
+    QPushButton* btnAll;
+    QPushButton* btnComplete;
+    QPushButton* btnIncomplete;
+    QPushButton* btnLogo;
+    QLabel* lblHeader;
+    QListView* tableView;
+    PageSound flipPlayer;
 
     Platform& platform;
     QuestStore store;

@@ -43,10 +43,6 @@ public:
     static bool checkInBusy();
     static bool withinLimit(double miles) { return miles <= limitMiles; }
 
-    WebView* chlgView = nullptr;
-    QPushButton* btnCheckIn = nullptr;
-    GeoFix currentLocation;
-
 protected:
     void viewWillAppear() override;
 
@@ -62,6 +58,9 @@ private:
     void hidePromptLater();
     void log(const QString& message);
 
+    WebView* chlgView = nullptr;
+    QPushButton* btnCheckIn = nullptr;
+    GeoFix currentLocation;
     QuestStore store;
     // The attempt's own receiver of the location service's answers; a new one per attempt, so
     // nothing of an earlier attempt reaches this one.

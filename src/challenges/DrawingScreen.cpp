@@ -99,10 +99,15 @@ void DrawingScreen::buildViews()
     }
 
     btnEraser = toolButton(this, QStringLiteral("Eraser"), QRect(20, toolY, 52, 30));
+    btnEraser->setObjectName(QStringLiteral("btnEraser"));
     btnReset = toolButton(this, QStringLiteral("Reset"), QRect(76, toolY, 52, 30));
+    btnReset->setObjectName(QStringLiteral("btnReset"));
     btnSave = toolButton(this, QStringLiteral("Save"), QRect(132, toolY, 56, 30));
+    btnSave->setObjectName(QStringLiteral("btnSave"));
     btnTwitter = toolButton(this, QStringLiteral("Tweet"), QRect(192, toolY, 52, 30));
+    btnTwitter->setObjectName(QStringLiteral("btnTwitter"));
     btnFacebook = toolButton(this, QStringLiteral("Post"), QRect(248, toolY, 52, 30));
+    btnFacebook->setObjectName(QStringLiteral("btnFacebook"));
     btnTwitter->setAccessibleName(QStringLiteral("Share to Twitter"));
     btnFacebook->setAccessibleName(QStringLiteral("Share to Facebook"));
     connect(btnEraser, &QPushButton::clicked, this, &DrawingScreen::eraserPressed);

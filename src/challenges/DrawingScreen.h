@@ -34,15 +34,6 @@ public:
     void fbButtonTapped();
     void backButtonTapped() override;
 
-    WebView* chlgView = nullptr;
-    DrawingCanvas* mainImage = nullptr;
-    QList<QPushButton*> pencils; // in tag order
-    QPushButton* btnEraser = nullptr;
-    QPushButton* btnReset = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnTwitter = nullptr;
-    QPushButton* btnFacebook = nullptr;
-
 protected:
     void viewWillAppear() override;
 
@@ -53,6 +44,14 @@ private:
     // The drawing as the screen shows it, at the screen's scale; null on an empty canvas.
     QImage picture() const;
 
+    WebView* chlgView = nullptr;
+    DrawingCanvas* mainImage = nullptr;
+    QList<QPushButton*> pencils; // in tag order
+    QPushButton* btnEraser = nullptr;
+    QPushButton* btnReset = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnTwitter = nullptr;
+    QPushButton* btnFacebook = nullptr;
     QuestStore store;
     bool imageLoaded = false;
 };

@@ -44,6 +44,7 @@ void MultipleChoiceScreen::buildViews()
 
     // A plain card: the ruled answer image would draw its lines across the rows' own.
     imgAnswerBackground = new QLabel(this);
+    imgAnswerBackground->setObjectName(QStringLiteral("imgAnswerBackground"));
     imgAnswerBackground->setStyleSheet(QStringLiteral(
         "QLabel { background: #fffdf6; border: 2px solid #d9c7a0; border-radius: 10px; }"));
     imgAnswerBackground->setGeometry(15, tableY - 6, 290, tableHeight + 12);
@@ -51,6 +52,7 @@ void MultipleChoiceScreen::buildViews()
     imgAnswerBackground->hide();
 
     tblAnswers = new QListView(this);
+    tblAnswers->setObjectName(QStringLiteral("tblAnswers"));
     tblAnswers->setGeometry(20, tableY, 280, tableHeight);
     tblAnswers->setAccessibleName(tr("Answers"));
     ChallengeControls::makeTable(tblAnswers);
@@ -60,6 +62,7 @@ void MultipleChoiceScreen::buildViews()
 
     btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
                                                 QRect(70, tableY + tableHeight + 14, 180, 40));
+    btnAnswer->setObjectName(QStringLiteral("btnAnswer"));
     btnAnswer->hide();
 
     connect(btnAnswer, &QPushButton::clicked, this, &MultipleChoiceScreen::saveAnswer);

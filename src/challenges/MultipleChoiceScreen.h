@@ -34,12 +34,8 @@ public:
     void saveAnswer();
     void backButtonTapped() override;
 
-    WebView* chlgWebView;
-    QListView* tblAnswers;
-    QPushButton* btnAnswer;
-    QLabel* imgAnswerBackground;
-    // None until the answers could be read.
-    std::optional<QStringList> arrayAnswers;
+    // The answers as read for this challenge; none until they could be read.
+    const std::optional<QStringList>& answers() const { return arrayAnswers; }
 
     static inline const QString noData = QStringLiteral("No data available");
 
@@ -50,6 +46,12 @@ private:
     void buildViews();
     void reloadData();
 
+    WebView* chlgWebView;
+    QListView* tblAnswers;
+    QPushButton* btnAnswer;
+    QLabel* imgAnswerBackground;
+    // None until the answers could be read.
+    std::optional<QStringList> arrayAnswers;
     QuestStore store;
     AnswerTableModel* model;
     QString strCodeId;

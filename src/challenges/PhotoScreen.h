@@ -42,13 +42,6 @@ public:
     // Whether this challenge's photo is still on its way (the players wait under the prompt).
     bool isComposing() const;
 
-    QPushButton* btnTakePhoto = nullptr;
-    QPushButton* btnReTakePhoto = nullptr;
-    QPushButton* btnFacebook = nullptr;
-    QPushButton* btnTwitter = nullptr;
-    QLabel* imgBorder = nullptr;
-    QLabel* imgPhoto = nullptr;
-
 protected:
     void viewWillAppear() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +54,12 @@ private:
     QString preference(const QString& key) const;
     void layOut();
 
+    QPushButton* btnTakePhoto = nullptr;
+    QPushButton* btnReTakePhoto = nullptr;
+    QPushButton* btnFacebook = nullptr;
+    QPushButton* btnTwitter = nullptr;
+    QLabel* imgBorder = nullptr;
+    QLabel* imgPhoto = nullptr;
     Hunt& hunt;
     QString chlgId;
     QString chlgTitle;

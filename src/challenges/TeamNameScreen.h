@@ -39,10 +39,6 @@ public:
     // Validates, stores the name, starts the countdown and removes the prompt 0.3 s later.
     void okayTapped();
 
-    QLineEdit* txtTeamName = nullptr;
-    QLabel* lblErrors = nullptr;
-    QPushButton* btnOkay = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +49,9 @@ private:
     void settle();
     QSize screenSize() const;
 
+    QLineEdit* txtTeamName = nullptr;
+    QLabel* lblErrors = nullptr;
+    QPushButton* btnOkay = nullptr;
     Platform& platform;
     StartCodeScanned startCodeScanned;
     QPropertyAnimation* anim = nullptr; // the move while editing

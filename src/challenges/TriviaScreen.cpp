@@ -40,6 +40,7 @@ void TriviaScreen::buildViews()
     chlgView->setGeometry(20, 84, 280, pageHeight);
 
     imgAnswerBackground = new QLabel(this);
+    imgAnswerBackground->setObjectName(QStringLiteral("imgAnswerBackground"));
     imgAnswerBackground->setPixmap(imageNamed(QStringLiteral("answer_bg.png")));
     imgAnswerBackground->setGeometry(20, answerY, 280, 120);
     AccessibleWidgets::markDecorative(imgAnswerBackground);
@@ -57,9 +58,11 @@ void TriviaScreen::buildViews()
 
     btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
                                                 QRect(70, answerY + 132, 180, 40));
+    btnAnswer->setObjectName(QStringLiteral("btnAnswer"));
     btnAnswer->hide();
     btnMarkComplete = ChallengeControls::actionButton(this, QStringLiteral("Mark Complete"),
                                                       QRect(70, answerY + 10, 180, 40));
+    btnMarkComplete->setObjectName(QStringLiteral("btnMarkComplete"));
     btnMarkComplete->hide();
 
     connect(btnAnswer, &QPushButton::clicked, this, &TriviaScreen::saveAnswer);

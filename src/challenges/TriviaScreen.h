@@ -23,6 +23,12 @@ public:
     void saveAnswer();
     void backButtonTapped() override;
 
+protected:
+    void viewWillAppear() override;
+
+private:
+    void buildViews();
+
     WebView* chlgView;
     AnswerTextView* txtAnswer;
     QPushButton* btnAnswer;
@@ -30,12 +36,5 @@ public:
     QPushButton* btnMarkComplete;
 
     QString strCategory;
-
-protected:
-    void viewWillAppear() override;
-
-private:
-    void buildViews();
-
     QuestStore store;
 };

@@ -147,3 +147,8 @@ void ScannerControl::dismissReader()
     if (barReader)
         barReader->dismiss(true);
 }
+
+ReaderScreen* ScannerControl::reader() const
+{
+    return barReader;
+}

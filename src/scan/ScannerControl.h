@@ -42,10 +42,14 @@ public:
 
     QSize screenSize() const;
 
-    QPointer<ReaderScreen> barReader; // the reader opened last
-    bool torchOn = false;
+    // The reader opened last; none before the first scan or once it is gone.
+    ReaderScreen* reader() const;
+    // Whether the torch switch is on.
+    bool isTorchOn() const { return torchOn; }
 
 private:
+    QPointer<ReaderScreen> barReader; // the reader opened last
+    bool torchOn = false;
     Platform& platform;
     SymbolsRead symbolsRead;
     QPointer<QAbstractButton> lightSwitch; // the switch of the current overlay

@@ -9,8 +9,9 @@ class AboutUsScreen : public InformationPage {
 public:
     explicit AboutUsScreen(Platform& platform, QWidget* parent = nullptr);
 
-    WebView* aboutWebView;
-
 protected:
     void viewWillAppear() override;
+
+private:
+    WebView* aboutWebView;
 };

@@ -77,7 +77,9 @@ ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
       store(platform.alerts, platform.documents)
 {
     btnReset = controlButton(this, QStringLiteral("Reset"));
+    btnReset->setObjectName(QStringLiteral("btnReset"));
     btnSave = controlButton(this, QStringLiteral("Save"));
+    btnSave->setObjectName(QStringLiteral("btnSave"));
     connect(btnReset, &QPushButton::clicked, this, &ApprovalScreen::resetApprovals);
     connect(btnSave, &QPushButton::clicked, this, &ApprovalScreen::saveApprovals);
 

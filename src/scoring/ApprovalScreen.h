@@ -42,10 +42,6 @@ public:
     void didSelectRow(int row);
     ApprovalCell* cellForRow(int row) const;
 
-    QScrollArea* tblApprovals;
-    QPushButton* btnSave;
-    QPushButton* btnReset;
-
     static inline const QString placeholderTitle = QStringLiteral("No data available");
     static inline const QString logoImageName = QStringLiteral("lw_logo.png");
 
@@ -69,6 +65,9 @@ private:
     // Whether the row shows a picture of its own (not the logo standing in for it).
     bool hasPicture(int row) const;
 
+    QScrollArea* tblApprovals;
+    QPushButton* btnSave;
+    QPushButton* btnReset;
     QuestStore store;
     QList<QStringList> arrayApprovals;
     QList<int> arrayApproved;

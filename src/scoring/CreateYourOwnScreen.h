@@ -9,8 +9,9 @@ class CreateYourOwnScreen : public InformationPage {
 public:
     explicit CreateYourOwnScreen(Platform& platform, QWidget* parent = nullptr);
 
-    WebView* createWebView;
-
 protected:
     void viewWillAppear() override;
+
+private:
+    WebView* createWebView;
 };

@@ -16,6 +16,9 @@ HostPinPrompt::HostPinPrompt(QWidget* over, Entered entered)
       btnCancel(new QPushButton(QStringLiteral("Cancel"), this)), asker(over),
       entered(std::move(entered))
 {
+    txtPin->setObjectName(QStringLiteral("txtPin"));
+    btnOkay->setObjectName(QStringLiteral("btnOkay"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     setWindowTitle(QStringLiteral("Host PIN"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -19,15 +19,15 @@ public:
 
     static HostPinPrompt* ask(QWidget* over, Entered entered);
 
-    QLineEdit* txtPin;
-    QPushButton* btnOkay;
-    QPushButton* btnCancel;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     HostPinPrompt(QWidget* over, Entered entered);
+
+    QLineEdit* txtPin;
+    QPushButton* btnOkay;
+    QPushButton* btnCancel;
 
     QPointer<QWidget> asker; // `entered` runs only while it is there
     Entered entered;

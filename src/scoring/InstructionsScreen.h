@@ -11,13 +11,13 @@ class InstructionsScreen : public InformationPage {
 public:
     explicit InstructionsScreen(Platform& platform, QWidget* parent = nullptr);
 
-    WebView* instructionsWebView;
-    QString databasePath;
-
 protected:
     void viewWillAppear() override;
 
 private:
+    WebView* instructionsWebView;
+    QString databasePath;
+
     // The first 'inst' row's text; none without a readable row or when it is "null".
     std::optional<QString> questRules();
 };

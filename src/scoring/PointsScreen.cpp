@@ -90,18 +90,27 @@ PointsScreen::PointsScreen(Platform& platform, QWidget* parent)
       pinGate(platform.preferences, platform.clock)
 {
     lblHeader = label(this, QStringLiteral("POINTS"), AppFonts::header, 24, Qt::AlignCenter);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
     lblTeamName = label(this, QString(), AppFonts::body, 13);
+    lblTeamName->setObjectName(QStringLiteral("lblTeamName"));
     lblPtsCollectedText = label(this, QStringLiteral("Points Collected"), AppFonts::header, 20);
+    lblPtsCollectedText->setObjectName(QStringLiteral("lblPtsCollectedText"));
     lblPtsCollectedNumber =
         label(this, QStringLiteral("0/0"), AppFonts::header, 20, Qt::AlignRight | Qt::AlignVCenter);
+    lblPtsCollectedNumber->setObjectName(QStringLiteral("lblPtsCollectedNumber"));
     lblPtsScannedText = label(this, QStringLiteral("Points Scanned"), AppFonts::header, 20);
+    lblPtsScannedText->setObjectName(QStringLiteral("lblPtsScannedText"));
     lblPtsScannedNumber =
         label(this, QStringLiteral("0"), AppFonts::header, 20, Qt::AlignRight | Qt::AlignVCenter);
+    lblPtsScannedNumber->setObjectName(QStringLiteral("lblPtsScannedNumber"));
     lblPrizes = label(this, QStringLiteral("Prizes Won"), AppFonts::header, 20);
+    lblPrizes->setObjectName(QStringLiteral("lblPrizes"));
     tblPtsScanned = table(this);
+    tblPtsScanned->setObjectName(QStringLiteral("tblPtsScanned"));
     tblPrizes = table(this);
     tblPtsScanned->setAccessibleName(tr("Points scanned"));
     tblPrizes->setAccessibleName(tr("Prizes won"));
+    tblPrizes->setObjectName(QStringLiteral("tblPrizes"));
 
     btnLogo = new QPushButton(this);
     btnLogo->setObjectName(QStringLiteral("btnLogo"));

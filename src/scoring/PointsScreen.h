@@ -39,17 +39,6 @@ public:
     void playPageFlip();
     void lwLogoTapped();
 
-    QLabel* lblHeader;
-    QLabel* lblPtsCollectedText;
-    QLabel* lblPtsCollectedNumber;
-    QLabel* lblPrizes;
-    QLabel* lblPtsScannedText;
-    QLabel* lblPtsScannedNumber;
-    QLabel* lblTeamName;
-    QListWidget* tblPrizes;
-    QListWidget* tblPtsScanned;
-    QPushButton* btnLogo;
-
     static inline const QString noPrizeData = QStringLiteral("No prize data available");
     static inline const QString noPointsData = QStringLiteral("No points data available");
 
@@ -70,6 +59,17 @@ private:
     static std::optional<QStringList>
     listLines(const QuestStore::Rows& result, PointsTally::ListChange change, qsizetype appended,
               const QString& filler, QString (*line)(const SqlRow&), QStringList& fromRows);
+
+    QLabel* lblHeader;
+    QLabel* lblPtsCollectedText;
+    QLabel* lblPtsCollectedNumber;
+    QLabel* lblPrizes;
+    QLabel* lblPtsScannedText;
+    QLabel* lblPtsScannedNumber;
+    QLabel* lblTeamName;
+    QListWidget* tblPrizes;
+    QListWidget* tblPtsScanned;
+    QPushButton* btnLogo;
 
     Platform& platform;
     QuestStore store;

@@ -101,34 +101,42 @@ void HomeScreen::buildViews()
     btnInstructions->setAccessibleName(tr("Instructions"));
     btnMenu = imageButton(this, plusImage, QRect(278, 28, 32, 32));
     btnMenu->setAccessibleName(tr("Show menu"));
+    btnInstructions->setObjectName(QStringLiteral("btnInstructions"));
+    btnMenu->setObjectName(QStringLiteral("btnMenu"));
     menuButtonImage = plusImage;
 
     imgDefault = new QLabel(this);
+    imgDefault->setObjectName(QStringLiteral("imgDefault"));
     imgDefault->setPixmap(imageNamed(QStringLiteral("lw_logo.png")));
     imgDefault->setGeometry(100, at.logo, 120, 120);
     imgDefault->setAlignment(Qt::AlignCenter);
     imgDefault->setAccessibleName(tr("Larkway logo"));
 
     lblHostedBy = new QLabel(QStringLiteral("Hosted by"), this);
+    lblHostedBy->setObjectName(QStringLiteral("lblHostedBy"));
     lblHostedBy->setGeometry(0, at.hostedByLabel, 320, 20);
     lblHostedBy->setAlignment(Qt::AlignCenter);
     lblHostedBy->hide();
     imgHostedBy = new QLabel(this);
+    imgHostedBy->setObjectName(QStringLiteral("imgHostedBy"));
     imgHostedBy->setGeometry(60, at.hostedBy, 200, 117);
     imgHostedBy->setAlignment(Qt::AlignCenter);
     imgHostedBy->setAccessibleName(tr("Host's logo"));
     imgHostedBy->hide();
 
     lblDemoBlurb = new QLabel(beginHint, this);
+    lblDemoBlurb->setObjectName(QStringLiteral("lblDemoBlurb"));
     lblDemoBlurb->setGeometry(30, at.blurb, 260, 54);
     lblDemoBlurb->setAlignment(Qt::AlignCenter);
     lblDemoBlurb->setWordWrap(true);
 
     btnScan = imageButton(this, ScanButton::start, QRect(60, at.scan, 200, 44));
     btnScan->setAccessibleName(tr("Start a Quest"));
+    btnScan->setObjectName(QStringLiteral("btnScan"));
     scanButtonImage = ScanButton::start;
 
     btnUpcoming = new QPushButton(QStringLiteral("Upcoming events"), this);
+    btnUpcoming->setObjectName(QStringLiteral("btnUpcoming"));
     btnUpcoming->setFlat(true);
     btnUpcoming->setCursor(Qt::PointingHandCursor);
     btnUpcoming->setGeometry(60, at.upcoming, 200, 24);
@@ -137,12 +145,16 @@ void HomeScreen::buildViews()
                        " text-decoration: underline; }"));
 
     lblVersion = new QLabel(this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setGeometry(0, at.version, 320, 18);
     lblVersion->setAlignment(Qt::AlignCenter);
 
     btnAbout = menuButton(this, QStringLiteral("About Larkway"), 66);
+    btnAbout->setObjectName(QStringLiteral("btnAbout"));
     btnHost = menuButton(this, QStringLiteral("Host a Hunt"), 100);
+    btnHost->setObjectName(QStringLiteral("btnHost"));
     btnSelf = menuButton(this, QStringLiteral("Self Guided"), 134);
+    btnSelf->setObjectName(QStringLiteral("btnSelf"));
 
     const QString ink = QStringLiteral("color: #4a2f1b;");
     for (QLabel* label : {lblDemoBlurb, lblHostedBy, lblVersion})

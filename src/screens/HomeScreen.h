@@ -46,6 +46,19 @@ public:
     QSizeF showHostedByLogo(const QImage& image) override;
     void hideHostedBy() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The scan button as the hunt's state says.
+    void showHuntState();
+    void buildViews();
+    void layOutHostedBy(const QImage& image);
+    void setHostedByImage(const QImage& image);
+    QSize screenSize() const;
+    bool teamNamePromptUp() const;
+
     QPushButton* btnScan;
     QPushButton* btnMenu;
     QPushButton* btnAbout;
@@ -64,19 +77,6 @@ public:
     QString menuButtonImage; // "plus.png" or "minus.png"
     QPointer<WaitPrompt> waitPrompt;
     QPointer<QWidget> teamDetails; // the team name prompt while it is up
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    // The scan button as the hunt's state says.
-    void showHuntState();
-    void buildViews();
-    void layOutHostedBy(const QImage& image);
-    void setHostedByImage(const QImage& image);
-    QSize screenSize() const;
-    bool teamNamePromptUp() const;
 
     Platform& platform;
     Hunt& hunt;

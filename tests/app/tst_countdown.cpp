@@ -6,6 +6,7 @@
 #include "app/PreferenceKeys.h"
 #include "app/TimePopUp.h"
 #include "app/TimerExpiredCheck.h"
+#include "common/ScreenDrivers.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
 
@@ -21,7 +22,7 @@ struct RunningApp {
         delegate.applicationDidFinishLaunchingWithOptions();
         delegate.applicationDidBecomeActive();
     }
-    QString label() const { return delegate.lblCountdown->text(); }
+    QString label() const { return drive(delegate).countdown(); }
     QString state() const
     {
         return device.preferences.string(Key::timerExpired).value_or("absent");
@@ -29,8 +30,8 @@ struct RunningApp {
     int popUps() const { return int(delegate.window()->findChildren<TimePopUp*>().size()); }
     void tapClose()
     {
-        QVERIFY(delegate.timePopUp);
-        QTest::mouseClick(delegate.timePopUp->closeButton(), Qt::LeftButton);
+        QVERIFY(drive(delegate).timePopUp());
+        QTest::mouseClick(drive(delegate).timePopUp()->closeButton(), Qt::LeftButton);
     }
 };
 
@@ -51,7 +52,7 @@ private slots:
 
         app.device.queue.advance(1.0);
         QCOMPARE(app.label(), QStringLiteral("01:29:59"));
-        QCOMPARE(app.delegate.secondsLeft, 5399.0);
+        QCOMPARE(app.delegate.secondsRemaining(), 5399.0);
         app.device.queue.advance(59.0);
         QCOMPARE(app.label(), QStringLiteral("01:29:00"));
     }
@@ -75,13 +76,13 @@ private slots:
     {
         RunningApp app;
         app.delegate.startCodeScanned(0, 0);
-        QVERIFY(!app.delegate.timePopUp);
+        QVERIFY(!drive(app.delegate).timePopUp());
         app.device.queue.advance(1.0);
         QCOMPARE(app.state(), QStringLiteral("Yes"));
         QCOMPARE(app.label(), QStringLiteral("Expired"));
-        QVERIFY(app.delegate.timePopUp);
+        QVERIFY(drive(app.delegate).timePopUp());
         QCOMPARE(app.device.preferences.string(Key::timePopUpStatus), QStringLiteral("Yes"));
-        QVERIFY(!app.delegate.countdownTimer);
+        QVERIFY(!app.delegate.isCountingDown());
         QCOMPARE(app.device.queue.pending(), 0);
     }
 
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(app.label(), QStringLiteral("00:59:55"));
 
         app.delegate.applicationDidEnterBackground();
-        QVERIFY(!app.delegate.countdownTimer);
+        QVERIFY(!app.delegate.isCountingDown());
         app.device.queue.advance(600.0); // ten minutes away: no tick runs
         QCOMPARE(app.label(), QStringLiteral("00:59:55"));
 
@@ -113,11 +114,11 @@ private slots:
         QCOMPARE(app.state(), QStringLiteral("No")); // nothing noticed while away
 
         app.delegate.applicationDidBecomeActive();
-        QVERIFY(!app.delegate.timePopUp);
+        QVERIFY(!drive(app.delegate).timePopUp());
         app.device.queue.advance(0.999);
-        QVERIFY(!app.delegate.timePopUp);
+        QVERIFY(!drive(app.delegate).timePopUp());
         app.device.queue.advance(0.001);
-        QVERIFY(app.delegate.timePopUp);
+        QVERIFY(drive(app.delegate).timePopUp());
         QCOMPARE(app.label(), QStringLiteral("Expired"));
         QCOMPARE(app.state(), QStringLiteral("Yes"));
     }
@@ -144,16 +145,16 @@ private slots:
         app.device.queue.advance(1.0);
         for (int round = 0; round < 2; ++round) {
             app.tapClose();
-            QVERIFY(!app.delegate.timePopUp);
+            QVERIFY(!drive(app.delegate).timePopUp());
             QCOMPARE(app.device.preferences.string(Key::timePopUpStatus), QStringLiteral("No"));
-            QVERIFY(!app.delegate.countdownTimer);
+            QVERIFY(!app.delegate.isCountingDown());
 
             app.delegate.applicationDidEnterBackground();
             app.delegate.applicationDidBecomeActive();
             QCOMPARE(app.state(), QStringLiteral("No"));
             app.device.queue.advance(1.0);
             QCOMPARE(app.state(), QStringLiteral("Yes"));
-            QVERIFY(app.delegate.timePopUp);
+            QVERIFY(drive(app.delegate).timePopUp());
             QCOMPARE(app.popUps(), 1);
         }
     }
@@ -250,7 +251,7 @@ private slots:
     {
         RunningApp app;
         app.delegate.showTimePopUp();
-        TimePopUp* popUp = app.delegate.timePopUp;
+        TimePopUp* popUp = drive(app.delegate).timePopUp();
         QVERIFY(popUp);
         QCOMPARE(popUp->parentWidget(), app.delegate.window());
         QCOMPARE(popUp->geometry(), QRect(60, 568 / 2 - 125, 200, 200));
@@ -271,8 +272,8 @@ private slots:
         RunningApp app;
         app.device.animations.scale = 1.0;
         app.delegate.showTimePopUp();
-        auto* fade =
-            qobject_cast<QGraphicsOpacityEffect*>(app.delegate.timePopUp->graphicsEffect());
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(
+            drive(app.delegate).timePopUp()->graphicsEffect());
         QVERIFY(fade);
         QCOMPARE(fade->opacity(), 0.0);
     }
@@ -282,11 +283,11 @@ private slots:
         RunningApp app;
         for (const char* state : {"None", "No", ""}) {
             QVERIFY(!TimerExpiredCheck::timeIsUp(app.device.platform, QString::fromLatin1(state)));
-            QVERIFY(!app.delegate.timePopUp);
+            QVERIFY(!drive(app.delegate).timePopUp());
         }
         QCOMPARE(TimerExpiredCheck::copy(app.device.preferences), QStringLiteral("None"));
         QVERIFY(TimerExpiredCheck::timeIsUp(app.device.platform, QStringLiteral("Yes")));
-        QVERIFY(app.delegate.timePopUp);
+        QVERIFY(drive(app.delegate).timePopUp());
     }
 
     void stopTimerEndsTheTick()

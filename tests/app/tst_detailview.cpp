@@ -6,6 +6,7 @@
 #include "app/DetailScreen.h"
 #include "app/PlaceholderScreen.h"
 #include "app/PreferenceKeys.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "platform/ApplicationDelegate.h"
@@ -84,10 +85,10 @@ private slots:
     {
         OpenDetail open;
         QCOMPARE(open.stack->viewControllers().size(), 2);
-        QVERIFY(open.screen->btnBack->isVisible());
+        QVERIFY(drive(open.screen).btnBack()->isVisible());
         QVERIFY(open.stack->viewControllerAt(0)->findChild<QPushButton*>("btnBack")->isHidden());
 
-        open.screen->btnBack->click();
+        drive(open.screen).tapBack();
         open.device.queue.advance(0);
         QCOMPARE(open.stack->viewControllers().size(), 1);
         QCOMPARE(open.device.sounds.played, QStringList{"pageflipback.mp3"});
@@ -142,20 +143,20 @@ private slots:
         QCOMPARE(root->appearances, 2);
         QTRY_COMPARE(stack->viewControllers().size(), 1);
         QCOMPARE(root->appearances, 2);
-        QVERIFY(root->btnBack->isHidden());
+        QVERIFY(drive(root).btnBack()->isHidden());
     }
 
     void descriptionPageShowsPlainQuotes()
     {
         OpenDetail open;
         open.screen->showDescription("Rock \\'n\\' Roll 100%");
-        const QString html = open.screen->descriptionView->loadedHTML();
+        const QString html = drive(open.screen).descriptionView()->loadedHTML();
         QVERIFY(html.contains("<body>Rock 'n' Roll 100%</body>"));
         QVERIFY(html.contains("font-family:Napoleon-Bold; font-size: 14;"));
-        QVERIFY(open.screen->descriptionView->loadedBaseUrl().isEmpty());
-        QVERIFY(open.screen->descriptionView->transparentBackground());
-        QVERIFY(!open.screen->descriptionView->isOpaque());
-        open.screen->descriptionView->setGeometry(20, 80, 280, 200);
+        QVERIFY(drive(open.screen).descriptionView()->loadedBaseUrl().isEmpty());
+        QVERIFY(drive(open.screen).descriptionView()->transparentBackground());
+        QVERIFY(!drive(open.screen).descriptionView()->isOpaque());
+        drive(open.screen).descriptionView()->setGeometry(20, 80, 280, 200);
         saveScreenshot(&open.window, "detail-base");
     }
 

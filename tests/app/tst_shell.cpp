@@ -10,6 +10,7 @@
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
 #include "app/TimePopUp.h"
+#include "common/ScreenDrivers.h"
 #include "common/TestDevice.h"
 #include "platform/qt/QtAlbum.h"
 #include "ui/AppFonts.h"
@@ -44,7 +45,7 @@ private slots:
 
         QCOMPARE(device.storyboard.layoutName(), layout);
         QCOMPARE(delegate.window()->size(), QSize(320, height));
-        QCOMPARE(delegate.lblCountdown->geometry(), QRect(110, labelY, 100, 70));
+        QCOMPARE(drive(delegate).lblCountdown()->geometry(), QRect(110, labelY, 100, 70));
         QCOMPARE(delegate.tabBarController()->geometry(), QRect(0, 0, 320, height));
         QCOMPARE(delegate.tabBarController()->tabBar()->geometry(), QRect(0, height - 49, 320, 49));
     }
@@ -69,7 +70,7 @@ private slots:
         TestDevice device;
         LWAppDelegate delegate(device.platform);
         delegate.applicationDidFinishLaunchingWithOptions();
-        QLabel* label = delegate.lblCountdown;
+        QLabel* label = drive(delegate).lblCountdown();
         TabBarController* tabs = delegate.tabBarController();
         QCOMPARE(label->parentWidget(), tabs);
         QCOMPARE(tabs->children().last(), label); // above the tab content and the bar
@@ -143,10 +144,10 @@ private slots:
         delegate.applicationDidFinishLaunchingWithOptions();
         delegate.applicationDidBecomeActive();
         QCOMPARE(device.reopenPreferences().string(Key::timerExpired), QStringLiteral("None"));
-        QVERIFY(!delegate.countdownTimer);
+        QVERIFY(!delegate.isCountingDown());
         QCOMPARE(device.queue.pending(), 0);
         device.queue.advance(5.0);
-        QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("...."));
+        QCOMPARE(drive(delegate).countdown(), QStringLiteral("...."));
     }
 
     void aStoredHuntResumesOneSecondAfterStart()
@@ -161,10 +162,11 @@ private slots:
         QCOMPARE(device.preferences.string(Key::timerExpired), QStringLiteral("None"));
         delegate.applicationStateChanged(Qt::ApplicationActive); // the platform makes it active
         QCOMPARE(device.preferences.string(Key::timerExpired), QStringLiteral("No"));
-        QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("...."));
-        QVERIFY(delegate.lblCountdown->isVisible()); // the resumed hunt shows its countdown
+        QCOMPARE(drive(delegate).countdown(), QStringLiteral("...."));
+        QVERIFY(
+            drive(delegate).lblCountdown()->isVisible()); // the resumed hunt shows its countdown
         device.queue.advance(1.0);
-        QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("00:59:59"));
+        QCOMPARE(drive(delegate).countdown(), QStringLiteral("00:59:59"));
     }
 
     void onlyHiddenOrSuspendedStopTheTick()
@@ -177,20 +179,20 @@ private slots:
         for (const auto away : {Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
             for (const auto back : {Qt::ApplicationActive, Qt::ApplicationInactive}) {
                 delegate.applicationStateChanged(away);
-                QVERIFY(!delegate.countdownTimer);
+                QVERIFY(!delegate.isCountingDown());
                 delegate.applicationStateChanged(back); // shown again, focused or not
-                QVERIFY(delegate.countdownTimer);
+                QVERIFY(delegate.isCountingDown());
             }
         }
         // Another window taking the focus is not the background: the hunt counts down to its end.
         delegate.applicationStateChanged(Qt::ApplicationInactive);
         device.queue.advance(60);
-        QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("00:01:00"));
+        QCOMPARE(drive(delegate).countdown(), QStringLiteral("00:01:00"));
         delegate.applicationStateChanged(Qt::ApplicationActive);
         delegate.applicationStateChanged(Qt::ApplicationInactive);
         QCOMPARE(device.queue.pending(), 1); // never more than one tick
         device.queue.advance(60);
-        QCOMPARE(delegate.lblCountdown->text(), QStringLiteral("Expired"));
+        QCOMPARE(drive(delegate).countdown(), QStringLiteral("Expired"));
         QCOMPARE(device.preferences.string(Key::timerExpired), QStringLiteral("Yes"));
     }
 
@@ -202,9 +204,9 @@ private slots:
         delegate.followApplicationState();
         delegate.applicationStateChanged(Qt::ApplicationActive);
         delegate.startCodeScanned(1, 0);
-        QVERIFY(delegate.countdownTimer);
+        QVERIFY(delegate.isCountingDown());
         delegate.window()->showMinimized();
-        QVERIFY(!delegate.countdownTimer);
+        QVERIFY(!delegate.isCountingDown());
     }
 
     void staleFlagsFromAnEarlierRunAreCleared_data()
@@ -235,7 +237,7 @@ private slots:
             QCOMPARE(stored.string(key).value_or(QString()), after);
 
         delegate.showTimePopUp(); // no longer blocked
-        QVERIFY(delegate.timePopUp);
+        QVERIFY(drive(delegate).timePopUp());
     }
 
     void theTabsHoldThreeStacksWithTheirLook()

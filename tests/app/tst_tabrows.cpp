@@ -9,6 +9,7 @@
 #include "app/LWAppDelegate.h"
 #include "app/PreferenceKeys.h"
 #include "challenges/ChallengeListScreen.h"
+#include "common/ScreenDrivers.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
 #include "scoring/PointsScreen.h"
@@ -27,18 +28,10 @@ struct PointsShown {
     bool operator==(const PointsShown&) const = default;
 };
 
-QStringList lines(const QListWidget* table)
+PointsShown shown(PointsScreen* screen)
 {
-    QStringList texts;
-    for (int row = 0; row < table->count(); ++row)
-        texts << table->item(row)->text();
-    return texts;
-}
-
-PointsShown shown(const PointsScreen* screen)
-{
-    return {screen->lblPtsCollectedNumber->text(), screen->lblPtsScannedNumber->text(),
-            lines(screen->tblPtsScanned), lines(screen->tblPrizes)};
+    return {drive(screen).collected(), drive(screen).scanned(),
+            drive(screen).pointsLines(), drive(screen).prizeLines()};
 }
 
 // What the challenge list shows: its rows, and each row's text and height in the view.
@@ -49,10 +42,10 @@ struct ListShown {
     bool operator==(const ListShown&) const = default;
 };
 
-ListShown shown(const ChallengeListScreen* screen)
+ListShown shown(ChallengeListScreen* screen)
 {
     ListShown list{screen->challenges(), {}, {}};
-    const QAbstractItemModel* model = screen->tableView->model();
+    const QAbstractItemModel* model = drive(screen).tableView()->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
         list.texts << index.data(Qt::DisplayRole).toString();
@@ -291,7 +284,7 @@ private slots:
         answer(6, QStringLiteral("Blue"));
         app.expectWhatAFullReadShows();
         int resets = 0;
-        connect(app.list()->tableView->model(), &QAbstractItemModel::modelReset, this,
+        connect(drive(app.list()).tableView()->model(), &QAbstractItemModel::modelReset, this,
                 [&] { ++resets; });
         answer(3, QStringLiteral("3"));
         answer(1, QStringLiteral("1887"));
@@ -337,16 +330,16 @@ private slots:
         app.scan(QStringLiteral("points"), 5);
         QVERIFY(app.exec("UPDATE LARKWAY SET POINTS = 9223372036854775805"));
         app.showTabs();
-        QCOMPARE(app.points()->lblPtsCollectedNumber->text(),
+        QCOMPARE(drive(app.points()).collected(),
                  QStringLiteral("9223372036854775805/9223372036854775805"));
         const int alerts = app.device.alerts.count();
         app.scan(QStringLiteral("points"), 5);
         app.showTabs();
         // Both totals fail; the player is told once.
         QCOMPARE(app.device.alertTitles().mid(alerts), QStringList{"Unable to retrieve points."});
-        QCOMPARE(app.points()->lblPtsCollectedNumber->text(),
+        QCOMPARE(drive(app.points()).collected(),
                  QStringLiteral("9223372036854775805/9223372036854775805"));
-        QCOMPARE(lines(app.points()->tblPtsScanned),
+        QCOMPARE(drive(app.points()).pointsLines(),
                  (QStringList{"9223372036854775805 points", "5 points"}));
     }
 };

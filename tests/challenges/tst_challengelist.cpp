@@ -79,7 +79,7 @@ private slots:
         for (int row = 0; row < texts.size(); ++row)
             shownMarks << shell.list()->cellForRow(row).mark;
         QCOMPARE(shownMarks, marks);
-        QCOMPARE(shell.list()->tableView->model()->rowCount(), texts.size());
+        QCOMPARE(drive(shell.list()).rowCount(), texts.size());
     }
 
     void filterButtonsStoreTheirOption()
@@ -89,23 +89,23 @@ private slots:
         shell.showList();
         ChallengeListScreen* list = shell.list();
 
-        QTest::mouseClick(list->btnIncomplete, Qt::LeftButton);
+        drive(list).tapIncomplete();
         QCOMPARE(shell.device.reopenPreferences().string(Key::viewOption), "incomplete");
         QCOMPARE(shell.shownTexts().size(), 3);
-        QTest::mouseClick(list->btnComplete, Qt::LeftButton);
+        drive(list).tapComplete();
         QCOMPARE(shell.device.reopenPreferences().string(Key::viewOption), "complete");
         QCOMPARE(shell.shownTexts(), (QStringList{"Photo taken", "Empty answer", "Done action"}));
-        QCOMPARE(list->tableView->model()->rowCount(), 3);
+        QCOMPARE(drive(list).rowCount(), 3);
 
         // Nothing qualifies under this filter.
         shell.setAnswer(1, "done");
         for (qint64 id : {2, 3, 4, 9})
             shell.setAnswer(id, "null");
-        QTest::mouseClick(list->btnAll, Qt::LeftButton);
-        QTest::mouseClick(list->btnComplete, Qt::LeftButton);
+        drive(list).tapAll();
+        drive(list).tapComplete();
         QCOMPARE(shell.shownTexts(), QStringList{"Unanswered riddle"});
         shell.setAnswer(1, "null");
-        QTest::mouseClick(list->btnComplete, Qt::LeftButton);
+        drive(list).tapComplete();
         QCOMPARE(shell.shownTexts(), QStringList{ChallengeListScreen::noResults});
     }
 
@@ -146,9 +146,8 @@ private slots:
         longer.addRule("Stay together. " + QString("Never leave a team mate behind. ").repeated(6));
         longer.showList();
         QVERIFY(longer.list()->rowHeight(0) > shell.list()->rowHeight(0) + 40);
-        QCOMPARE(longer.list()
-                     ->tableView->visualRect(longer.list()->tableView->model()->index(0, 0))
-                     .height(),
+        QListView* longerView = drive(longer.list()).tableView();
+        QCOMPARE(longerView->visualRect(longerView->model()->index(0, 0)).height(),
                  longer.list()->rowHeight(0));
     }
 
@@ -278,12 +277,12 @@ private slots:
     {
         ChallengeShell shell;
         shell.showList();
-        const auto widgetsBefore = shell.list()->tableView->findChildren<QWidget*>().size();
+        const auto widgetsBefore = drive(shell.list()).tableView()->findChildren<QWidget*>().size();
         for (int i = 0; i < 500; ++i)
             shell.addChallenge("trivia", QStringLiteral("Challenge %1").arg(i));
         shell.showList();
-        QCOMPARE(shell.list()->tableView->model()->rowCount(), 500);
-        QListView* view = shell.list()->tableView;
+        QCOMPARE(drive(shell.list()).rowCount(), 500);
+        QListView* view = drive(shell.list()).tableView();
         view->scrollToBottom();
         view->viewport()->grab();
         QCOMPARE(view->findChildren<QWidget*>().size(), widgetsBefore);
@@ -294,10 +293,11 @@ private slots:
     {
         ChallengeShell shell;
         shell.showList();
-        QTest::mouseClick(shell.list()->btnLogo, Qt::LeftButton);
+        drive(shell.list()).tapLogo();
         QCOMPARE(shell.opened, QList<QUrl>{shell.device.settings.productSite});
     }
 };
 
 QTEST_MAIN(ChallengeListTest)
+#include "common/ScreenDrivers.h"
 #include "tst_challengelist.moc"

@@ -13,6 +13,7 @@
 #include "challenges/TriviaScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/GoldenFile.h"
+#include "common/ScreenDrivers.h"
 #include "ui/ScrollIndicators.h"
 #include "ui/WebView.h"
 
@@ -25,21 +26,6 @@ QString storedAnswer(const ChallengeShell& shell, qint64 id)
     Statement select(db, "SELECT ANSWER FROM LARKWAY WHERE ID = ?");
     select.bindInt64(1, id);
     return select.step() == Step::Row ? select.columnText(0) : QStringLiteral("(no row)");
-}
-
-// Types `text` into the box: keys for plain ASCII, the input method's commit for the rest.
-void type(QWidget* box, const QString& text)
-{
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
-    if (ascii) {
-        QTest::keyClicks(box, text);
-        return;
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(box, &commit);
 }
 
 // Opens the only challenge of the list, as the player would.
@@ -77,13 +63,12 @@ private slots:
         const qint64 id = shell.addChallenge("trivia", "Riddle");
         auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen);
-        QVERIFY(screen->txtAnswer->isVisibleTo(screen));
-        QVERIFY(screen->btnAnswer->isVisibleTo(screen));
-        QVERIFY(!screen->btnMarkComplete->isVisibleTo(screen));
+        QVERIFY(drive(screen).shows("txtAnswer"));
+        QVERIFY(drive(screen).shows("btnAnswer"));
+        QVERIFY(!drive(screen).shows("btnMarkComplete"));
 
-        screen->txtAnswer->setFocus();
-        type(screen->txtAnswer, answer);
-        QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
+        drive(screen).typeAnswer(answer);
+        drive(screen).tapSubmit();
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), answer);
         QCOMPARE(shell.top(), shell.list());
@@ -91,7 +76,7 @@ private slots:
 
         // Opened again, the stored answer is in the box.
         screen = openOnly<TriviaScreen>(shell);
-        QCOMPARE(screen->txtAnswer->toPlainText(), answer);
+        QCOMPARE(drive(screen).text("txtAnswer"), answer);
     }
 
     void anEmptyAnswerCountsAsAnswered()
@@ -99,11 +84,11 @@ private slots:
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("trivia", "Riddle");
         auto* screen = openOnly<TriviaScreen>(shell);
-        QVERIFY(screen->txtAnswer->toPlainText().isEmpty()); // "null" is never shown
-        QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
+        QVERIFY(drive(screen).text("txtAnswer").isEmpty()); // "null" is never shown
+        drive(screen).tapSubmit();
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), QString(""));
-        QTest::mouseClick(shell.list()->btnComplete, Qt::LeftButton);
+        drive(shell.list()).tapComplete();
         QCOMPARE(shell.shownTexts(), QStringList{"Riddle"});
         QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
     }
@@ -119,7 +104,7 @@ private slots:
         QCOMPARE(storedAnswer(shell, id), "null");
 
         screen = openOnly<TriviaScreen>(shell);
-        screen->txtAnswer->setPlainText("A piano");
+        drive(screen).txtAnswer()->setPlainText("A piano");
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
@@ -131,7 +116,7 @@ private slots:
         ChallengeShell shell;
         shell.addChallenge("trivia", "Riddle");
         auto* screen = openOnly<TriviaScreen>(shell);
-        AnswerTextView* box = screen->txtAnswer;
+        AnswerTextView* box = drive(screen).txtAnswer();
         box->setFocus();
         QTest::keyClicks(box, "A pi");
         QTest::keyClick(box, Qt::Key_Return);
@@ -142,7 +127,7 @@ private slots:
         QCOMPARE(box->toPlainText(), "A piano");
 
         // Nor does a line break committed by an input method.
-        type(box, "\n");
+        drive(screen).typeAnswer("\n");
         QCOMPARE(box->toPlainText(), "A piano");
 
         // A pasted text with a line break is refused whole; one without goes in.
@@ -168,12 +153,12 @@ private slots:
                            "climb %@ it!");
         auto* screen = openOnly<TriviaScreen>(shell);
         const QString diff = goldenDiff(QStringLiteral("challenge_description_page.html"),
-                                        screen->chlgView->loadedHTML().toUtf8());
+                                        drive(screen).descriptionView()->loadedHTML().toUtf8());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
-        QVERIFY(screen->chlgView->loadedBaseUrl().isEmpty());
-        QVERIFY(screen->chlgView->transparentBackground());
-        QVERIFY(!screen->chlgView->isOpaque());
-        QVERIFY(screen->chlgView->clipsToBounds());
+        QVERIFY(drive(screen).descriptionView()->loadedBaseUrl().isEmpty());
+        QVERIFY(drive(screen).descriptionView()->transparentBackground());
+        QVERIFY(!drive(screen).descriptionView()->isOpaque());
+        QVERIFY(drive(screen).descriptionView()->clipsToBounds());
     }
 
     void aHostileDescriptionOpensNothingOfTheDevice()
@@ -187,11 +172,12 @@ private slots:
                            "web</a>");
         auto* screen = openOnly<TriviaScreen>(shell);
         screen->grab(); // drawn, pictures and all
-        const QString page = screen->chlgView->loadedHTML();
-        screen->chlgView->linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
-        QCOMPARE(screen->chlgView->loadedHTML(), page);
-        QVERIFY(!screen->chlgView->toPlainText().contains(QStringLiteral("root:")));
-        screen->chlgView->linkClicked(QUrl(QStringLiteral("https://larkway.example/")));
+        const QString page = drive(screen).descriptionView()->loadedHTML();
+        drive(screen).descriptionView()->linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        QCOMPARE(drive(screen).descriptionView()->loadedHTML(), page);
+        QVERIFY(!drive(screen).descriptionView()->toPlainText().contains(QStringLiteral("root:")));
+        drive(screen).descriptionView()->linkClicked(
+            QUrl(QStringLiteral("https://larkway.example/")));
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://larkway.example/"))});
     }
 
@@ -203,11 +189,13 @@ private slots:
         shell.addChallenge("trivia", "Oak", "<b>Find</b> the oak.");
         auto* screen = openOnly<TriviaScreen>(shell);
         QVERIFY(screen->isVisible());
-        QSignalSpy loads(screen->chlgView->document(), &QTextDocument::contentsChanged);
+        QSignalSpy loads(drive(screen).descriptionView()->document(),
+                         &QTextDocument::contentsChanged);
         screen->hide();
         screen->show(); // appears again, as when a screen above it closes
         QCOMPARE(loads.count(), 0);
-        QVERIFY(screen->chlgView->toPlainText().contains(QStringLiteral("Find the oak.")));
+        QVERIFY(drive(screen).descriptionView()->toPlainText().contains(
+            QStringLiteral("Find the oak.")));
     }
 
     // Mark Complete toggles what the row held when it was selected; back never toggles.
@@ -216,9 +204,9 @@ private slots:
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("action", "Sing");
         auto* screen = openOnly<TriviaScreen>(shell);
-        QVERIFY(screen->btnMarkComplete->isVisibleTo(screen));
-        QVERIFY(!screen->txtAnswer->isVisibleTo(screen));
-        QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
+        QVERIFY(drive(screen).shows("btnMarkComplete"));
+        QVERIFY(!drive(screen).shows("txtAnswer"));
+        drive(screen).tapMarkComplete();
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "done");
 
@@ -229,7 +217,7 @@ private slots:
         QCOMPARE(storedAnswer(shell, id), "done");
 
         screen = openOnly<TriviaScreen>(shell);
-        QTest::mouseClick(screen->btnMarkComplete, Qt::LeftButton);
+        drive(screen).tapMarkComplete();
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "null");
         QCOMPARE(shell.list()->cellForRow(0).mark, "uncheck.png");
@@ -255,15 +243,15 @@ private slots:
         QVERIFY(screen != shell.list());
 
         if (auto* text = qobject_cast<TriviaScreen*>(screen)) {
-            text->txtAnswer->setPlainText("Late answer");
+            drive(text).txtAnswer()->setPlainText("Late answer");
             text->saveAnswer();
         } else {
             auto* multi = qobject_cast<MultipleChoiceScreen*>(screen);
             multi->rowTapped(0);
-            QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
+            drive(multi).tapSubmit();
         }
         shell.settle();
-        QVERIFY(shell.delegate->timePopUp);
+        QVERIFY(drive(shell.delegate).timePopUp());
         QCOMPARE(shell.top(), screen);
         QCOMPARE(storedAnswer(shell, id), "null");
 
@@ -301,12 +289,12 @@ private slots:
             shell.store.dropQuestTable();
         }
         if (auto* text = qobject_cast<TriviaScreen*>(screen)) {
-            text->txtAnswer->setPlainText("A piano");
-            QTest::mouseClick(text->btnAnswer, Qt::LeftButton);
+            drive(text).txtAnswer()->setPlainText("A piano");
+            drive(text).tapSubmit();
         } else {
             auto* multi = qobject_cast<MultipleChoiceScreen*>(screen);
             multi->rowTapped(0);
-            QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
+            drive(multi).tapSubmit();
         }
         shell.settle();
         QCOMPARE(shell.device.alertTitles(), QStringList{"Uh Oh!"});
@@ -324,9 +312,9 @@ private slots:
         shell.store.saveAnswerData(4, 12, "<b>1912</b> isn\\'t it");
         auto* screen = openOnly<MultipleChoiceScreen>(shell);
         QVERIFY(screen);
-        QCOMPARE(*screen->arrayAnswers, (QStringList{"1954", "1887", "<b>1912</b> isn\\'t it"}));
-        QCOMPARE(screen->tblAnswers->model()->rowCount(), 3);
-        QVERIFY(screen->btnAnswer->isVisibleTo(screen));
+        QCOMPARE(*screen->answers(), (QStringList{"1954", "1887", "<b>1912</b> isn\\'t it"}));
+        QCOMPARE(drive(screen).tblAnswers()->model()->rowCount(), 3);
+        QVERIFY(drive(screen).shows("btnAnswer"));
         for (int row = 0; row < 3; ++row)
             QVERIFY(!screen->cellForRow(row).checked);
         // Shown with a plain apostrophe and as markup; stored and compared as the feed holds it.
@@ -335,18 +323,18 @@ private slots:
         QCOMPARE(screen->cellForRow(0).separator, false);
 
         // Nothing picked: the button asks for a pick and the screen stays.
-        QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
+        drive(screen).tapSubmit();
         shell.settle();
         QCOMPARE(shell.device.alertTitles(), QStringList{"No answer"});
         QCOMPARE(shell.device.alerts.last()->message, "Please choose an answer first");
         QCOMPARE(shell.top(), screen);
 
-        QListView* table = screen->tblAnswers;
+        QListView* table = drive(screen).tblAnswers();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           table->visualRect(table->model()->index(2, 0)).center());
         QVERIFY(screen->cellForRow(2).checked);
         QCOMPARE(table->visualRect(table->model()->index(1, 0)).height(), 42);
-        QTest::mouseClick(screen->btnAnswer, Qt::LeftButton);
+        drive(screen).tapSubmit();
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "<b>1912</b> isn\\'t it");
 
@@ -370,9 +358,9 @@ private slots:
         auto* screen = openOnly<MultipleChoiceScreen>(shell);
         QVERIFY(screen);
         shell.settle();
-        QVERIFY(ScrollIndicators::isFlashing(screen->tblAnswers));
+        QVERIFY(ScrollIndicators::isFlashing(drive(screen).tblAnswers()));
         shell.device.queue.advance(ScrollIndicators::flashSeconds);
-        QVERIFY(!ScrollIndicators::isFlashing(screen->tblAnswers));
+        QVERIFY(!ScrollIndicators::isFlashing(drive(screen).tblAnswers()));
     }
 
     void aChallengeWithoutChoicesOffersNoData()
@@ -380,7 +368,7 @@ private slots:
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("multi", "Bare", "No choices.", 5);
         auto* screen = openOnly<MultipleChoiceScreen>(shell);
-        QCOMPARE(*screen->arrayAnswers, QStringList{"No data available"});
+        QCOMPARE(*screen->answers(), QStringList{"No data available"});
         QTest::mouseClick(screen->findChild<QPushButton*>("btnBack"), Qt::LeftButton);
         shell.settle();
         QCOMPARE(storedAnswer(shell, id), "null"); // nothing picked: back only closes
@@ -399,19 +387,19 @@ private slots:
         shell.addChallenge("trivia", "Riddle");
         auto* screen = openOnly<TriviaScreen>(shell);
         const QPoint place = screen->pos();
-        screen->txtAnswer->setFocus();
-        QTest::keyClicks(screen->txtAnswer, "x");
+        drive(screen).txtAnswer()->setFocus();
+        QTest::keyClicks(drive(screen).txtAnswer(), "x");
         QCOMPARE(screen->pos(), place);
         QCOMPARE(screen->animatedDistance(), 0);
-        screen->txtAnswer->clearFocus();
+        drive(screen).txtAnswer()->clearFocus();
 
         shell.device.keyboard.setShown(true);
-        screen->txtAnswer->setFocus();
+        drive(screen).txtAnswer()->setFocus();
         QVERIFY(screen->animatedDistance() > 0);
         QTRY_COMPARE(screen->pos(), place - QPoint(0, screen->animatedDistance()));
-        QTest::keyClick(screen->txtAnswer, Qt::Key_Return); // ends editing
+        QTest::keyClick(drive(screen).txtAnswer(), Qt::Key_Return); // ends editing
         QTRY_COMPARE(screen->pos(), place);
-        QCOMPARE(screen->txtAnswer->toPlainText(), "x");
+        QCOMPARE(drive(screen).text("txtAnswer"), "x");
     }
 };
 

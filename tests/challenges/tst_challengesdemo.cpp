@@ -11,6 +11,7 @@
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
@@ -47,20 +48,19 @@ private slots:
         shell.tapRow(riddle);
         auto* trivia = shell.topAs<TriviaScreen>();
         QVERIFY(trivia);
-        trivia->txtAnswer->setFocus();
-        QTest::keyClicks(trivia->txtAnswer, "A piano");
+        drive(trivia).typeAnswer("A piano");
         saveScreenshot(shell.delegate->window(), "challenge-trivia-568");
-        QTest::mouseClick(trivia->btnAnswer, Qt::LeftButton);
+        drive(trivia).tapSubmit();
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
         QCOMPARE(shell.list()->cellForRow(riddle).mark, "check.png");
 
-        QTest::mouseClick(shell.list()->btnComplete, Qt::LeftButton);
+        drive(shell.list()).tapComplete();
         QCOMPARE(shell.shownTexts(), QStringList{"Bridge Riddle"});
         QCOMPARE(shell.list()->cellForRow(0).mark, "check.png");
         saveScreenshot(shell.delegate->window(), "challenges-complete-568");
 
-        QTest::mouseClick(shell.list()->btnIncomplete, Qt::LeftButton);
+        drive(shell.list()).tapIncomplete();
         QCOMPARE(shell.shownTexts().size(), 8);
         QVERIFY(!shell.shownTexts().contains("Bridge Riddle"));
         saveScreenshot(shell.delegate->window(), "challenges-incomplete-568");
@@ -69,12 +69,12 @@ private slots:
         shell.tapRow(int(shell.shownTexts().indexOf("Park History")));
         auto* multi = shell.topAs<MultipleChoiceScreen>();
         QVERIFY(multi);
-        QCOMPARE(*multi->arrayAnswers, (QStringList{"1887", "1912", "1954"}));
-        QListView* choices = multi->tblAnswers;
+        QCOMPARE(*multi->answers(), (QStringList{"1887", "1912", "1954"}));
+        QListView* choices = drive(multi).tblAnswers();
         QTest::mouseClick(choices->viewport(), Qt::LeftButton, {},
                           choices->visualRect(choices->model()->index(0, 0)).center());
         saveScreenshot(shell.delegate->window(), "challenge-multi-568");
-        QTest::mouseClick(multi->btnAnswer, Qt::LeftButton);
+        drive(multi).tapSubmit();
         shell.settle();
         QCOMPARE(shell.top(), shell.list());
         QVERIFY(!shell.shownTexts().contains("Park History"));

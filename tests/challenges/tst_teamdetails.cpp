@@ -7,6 +7,7 @@
 
 #include "app/PreferenceKeys.h"
 #include "challenges/TeamNameScreen.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 
@@ -79,11 +80,11 @@ private slots:
         PromptOnHome screen;
         screen.device.preferences.setInteger(Key::questHours, 1);
         screen.device.preferences.setInteger(Key::questMins, 30);
-        screen.prompt->txtTeamName->setText(name);
-        screen.prompt->btnOkay->click();
+        drive(screen.prompt).enterName(name);
+        drive(screen.prompt).tapOkay();
 
         if (!error.isEmpty()) {
-            QCOMPARE(screen.prompt->lblErrors->text(), error);
+            QCOMPARE(drive(screen.prompt).errors(), error);
             QCOMPARE(screen.device.preferences.string(Key::teamName), std::nullopt);
             QVERIFY(screen.started.isEmpty());
             screen.device.queue.advance(1);
@@ -102,13 +103,15 @@ private slots:
     void errorTextStaysUntilTheNextTap()
     {
         PromptOnHome screen;
-        screen.prompt->btnOkay->click();
-        QCOMPARE(screen.prompt->lblErrors->text(), QStringLiteral("Please enter a team name!"));
+        drive(screen.prompt).tapOkay();
+        QCOMPARE(drive(screen.prompt).errors(),
+                 QStringLiteral("Please enter a team name!"));
         saveScreenshot(&screen.home, QStringLiteral("team-name-error"));
-        screen.prompt->txtTeamName->setText("Owls");
-        QCOMPARE(screen.prompt->lblErrors->text(), QStringLiteral("Please enter a team name!"));
-        screen.prompt->btnOkay->click();
-        QCOMPARE(screen.prompt->lblErrors->text(),
+        drive(screen.prompt).enterName("Owls");
+        QCOMPARE(drive(screen.prompt).errors(),
+                 QStringLiteral("Please enter a team name!"));
+        drive(screen.prompt).tapOkay();
+        QCOMPARE(drive(screen.prompt).errors(),
                  QStringLiteral("Team name should be at least 6 characters!"));
     }
 
@@ -116,7 +119,7 @@ private slots:
     {
         PromptOnHome screen;
         screen.device.animations.scale = 1.0; // real lengths; time is stepped by hand below
-        screen.prompt->btnOkay->click();
+        drive(screen.prompt).tapOkay();
         auto* shake = screen.prompt->findChild<QSequentialAnimationGroup*>("shake");
         QCOMPARE(shake->state(), QAbstractAnimation::Running);
         QCOMPARE(shake->totalDuration(), 4 * 70); // two passes there and back, 0.07 s each
@@ -133,9 +136,9 @@ private slots:
         QCOMPARE(screen.prompt->pos(), screen.restingPlace());
 
         // A second tap mid-shake starts over from the resting place, not from the swing.
-        screen.prompt->btnOkay->click();
+        drive(screen.prompt).tapOkay();
         shake->setCurrentTime(70);
-        screen.prompt->btnOkay->click();
+        drive(screen.prompt).tapOkay();
         shake->setCurrentTime(shake->totalDuration());
         QCOMPARE(screen.prompt->pos(), screen.restingPlace());
     }
@@ -168,11 +171,11 @@ private slots:
         PromptOnHome screen;
         QVERIFY(QTest::qWaitForWindowActive(&screen.home));
         const QPoint rest = screen.restingPlace();
-        const QPoint okay = screen.prompt->btnOkay->mapTo(&screen.home, QPoint());
-        screen.prompt->txtTeamName->setFocus();
-        QTRY_VERIFY(screen.prompt->txtTeamName->hasFocus());
+        const QPoint okay = drive(screen.prompt).btnOkay()->mapTo(&screen.home, QPoint());
+        drive(screen.prompt).txtTeamName()->setFocus();
+        QTRY_VERIFY(drive(screen.prompt).txtTeamName()->hasFocus());
         QCOMPARE(screen.prompt->pos(), rest);
-        QCOMPARE(screen.prompt->btnOkay->mapTo(&screen.home, QPoint()), okay);
+        QCOMPARE(drive(screen.prompt).btnOkay()->mapTo(&screen.home, QPoint()), okay);
 
         screen.prompt->editingStarted();
         QCOMPARE(screen.prompt->pos(), rest);
@@ -192,7 +195,7 @@ private slots:
         PromptOnHome screen;
         screen.device.keyboard.setShown(true);
         QVERIFY(QTest::qWaitForWindowActive(&screen.home));
-        QLineEdit* field = screen.prompt->txtTeamName;
+        QLineEdit* field = drive(screen.prompt).txtTeamName();
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
         QCOMPARE(screen.prompt->pos(), screen.restingPlace() - QPoint(0, 80));
@@ -222,8 +225,8 @@ private slots:
     void missingHuntLengthStartsAZeroCountdown()
     {
         PromptOnHome screen;
-        screen.prompt->txtTeamName->setText("Night Owls");
-        screen.prompt->btnOkay->click();
+        drive(screen.prompt).enterName("Night Owls");
+        drive(screen.prompt).tapOkay();
         QCOMPARE(screen.started, (QList<Countdown>{{0, 0}}));
     }
 
@@ -233,9 +236,9 @@ private slots:
         saveScreenshot(&screen.home, QStringLiteral("team-name-prompt"));
         screen.device.preferences.setInteger(Key::questHours, 2);
         screen.device.preferences.setInteger(Key::questMins, 5);
-        screen.prompt->txtTeamName->setText("Night Owls");
-        screen.prompt->btnOkay->click();
-        screen.prompt->btnOkay->click(); // a second tap is not a second countdown
+        drive(screen.prompt).enterName("Night Owls");
+        drive(screen.prompt).tapOkay();
+        drive(screen.prompt).tapOkay(); // a second tap is not a second countdown
         QCOMPARE(screen.started, (QList<Countdown>{{2, 5}}));
         QCOMPARE(screen.prompt->geometry(),
                  QRect(60, screen.device.settings.screenHeight - 20, 200, 250));
@@ -257,8 +260,8 @@ private slots:
     void removalOutlivesThePrompt()
     {
         PromptOnHome screen;
-        screen.prompt->txtTeamName->setText("Night Owls");
-        screen.prompt->btnOkay->click();
+        drive(screen.prompt).enterName("Night Owls");
+        drive(screen.prompt).tapOkay();
         delete screen.prompt.data();
         screen.device.queue.advance(0.3);
         QCOMPARE(screen.device.preferences.string(Key::teamPromptPresent), no);

@@ -11,6 +11,7 @@
 #include "challenges/TeamNameScreen.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
+#include "common/ScreenDrivers.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
 #include "scan/ReaderScreen.h"
@@ -109,7 +110,7 @@ struct ChallengeShell {
     // Taps a row where it is on screen, as a finger would; the page flip then runs to its end.
     void tapRow(int row)
     {
-        QListView* view = list()->tableView;
+        QListView* view = drive(list()).tableView();
         const QModelIndex index = view->model()->index(row, 0);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
@@ -121,7 +122,7 @@ struct ChallengeShell {
         auto* home =
             qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
         home->scanButtonTapped();
-        ReaderScreen* reader = hunt.scanner.barReader;
+        ReaderScreen* reader = hunt.scanner.reader();
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code.png"));
@@ -146,10 +147,10 @@ struct ChallengeShell {
         device.queue.advance(0.75);
         auto* home =
             qobject_cast<HomeScreen*>(delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<TeamNameScreen*>(home->teamDetails.data());
+        TeamNameScreen* prompt = drive(home).teamNamePrompt();
         if (!prompt)
             return false;
-        prompt->txtTeamName->setText(team);
+        drive(prompt).enterName(team);
         prompt->okayTapped();
         device.queue.advance(1.5);
         return true;

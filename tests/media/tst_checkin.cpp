@@ -15,6 +15,7 @@
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "platform/qt/QtLocation.h"
 #include "scan/ReaderScreen.h"
@@ -106,7 +107,7 @@ struct CheckInRig {
     void tapCheckIn(CheckInScreen* screen, int taps = 1)
     {
         for (int i = 0; i < taps; ++i)
-            QTest::mouseClick(screen->btnCheckIn, Qt::LeftButton);
+            drive(screen).tapCheckIn();
         shell.device.queue.advance(CheckInScreen::promptDelay);
     }
     QStringList alertTitles() const { return shell.device.alertTitles(); }
@@ -202,7 +203,7 @@ private slots:
             auto* points = qobject_cast<PointsScreen*>(
                 shell.delegate->navigationControllerAt(2)->viewControllerAt(0));
             // "approved/total"
-            return points ? points->lblPtsCollectedNumber->text().section('/', 0, 0)
+            return points ? drive(points).collected().section('/', 0, 0)
                           : QString("(no points tab)");
         };
         const QString before = approvedPoints();
@@ -216,7 +217,7 @@ private slots:
                 return;
             saveScreenshot(shell.delegate->window(), "checkin-568");
             const int alerts = shell.device.alerts.count();
-            QTest::mouseClick(screen->btnCheckIn, Qt::LeftButton);
+            drive(screen).tapCheckIn();
             saveScreenshot(shell.delegate->window(), "checkin-wait-568");
             shell.device.queue.advance(CheckInScreen::promptDelay);
             QTRY_VERIFY_WITH_TIMEOUT(shell.device.alerts.count() > alerts, 10000);
@@ -228,7 +229,7 @@ private slots:
         checkInFrom(far, "checkin-too-far-568");
         QCOMPARE(shell.device.alertTitles(), QStringList{"Too far away!"});
         QVERIFY(shell.topAs<CheckInScreen>());
-        QTest::mouseClick(shell.topAs<CheckInScreen>()->btnBack, Qt::LeftButton);
+        drive(shell.topAs<CheckInScreen>()).tapBack();
         shell.settle();
         QCOMPARE(approvedPoints(), before);
 
@@ -491,11 +492,11 @@ private slots:
         QFETCH(bool, locating);
         CheckInRig rig;
         auto* screen = rig.open();
-        QTest::mouseClick(screen->btnCheckIn, Qt::LeftButton);
+        drive(screen).tapCheckIn();
         if (locating)
             rig.shell.device.queue.advance(CheckInScreen::promptDelay);
         QVERIFY(CheckInScreen::checkInBusy());
-        QTest::mouseClick(screen->btnBack, Qt::LeftButton);
+        drive(screen).tapBack();
         rig.shell.settle();
         rig.shell.device.queue.advance(CheckInScreen::promptDelay);
         QVERIFY(rig.shell.top() == rig.shell.list());

@@ -12,6 +12,7 @@
 #include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
 #include "common/FileSizeLimit.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
 
@@ -74,7 +75,7 @@ bool closesToList(ChallengeShell& shell)
 
 void back(ChallengeShell& shell, DrawingScreen* screen)
 {
-    QTest::mouseClick(screen->btnBack, Qt::LeftButton);
+    drive(screen).tapBack();
     shell.settle();
 }
 
@@ -109,24 +110,24 @@ private slots:
         QVERIFY(screen);
         for (int tag : tags) {
             if (tag == -100)
-                QTest::mouseClick(screen->btnEraser, Qt::LeftButton);
-            else if (tag >= 0 && tag < screen->pencils.size())
-                QTest::mouseClick(screen->pencils[tag], Qt::LeftButton);
+                drive(screen).tapEraser();
+            else if (tag >= 0 && tag < drive(screen).pencils().size())
+                drive(screen).tapPencil(tag);
             else
                 screen->pencilPressed(tag);
         }
-        tap(screen->mainImage, {100, 80});
+        tap(drive(screen).canvas(), {100, 80});
 
-        QCOMPARE(shown(screen->mainImage, {100.5, 80.5}), colour); // opaque: opacity stays 1
+        QCOMPARE(shown(drive(screen).canvas(), {100.5, 80.5}), colour); // opaque: opacity stays 1
         // Diameter 5: solid two points out, nothing four points out, round (not square).
         // Diameter 5 around the tapped point: the pixels within 2.2 are solid, those 3 out are
         // bare, and so are the corners a square dot would fill.
         for (QPointF pixel :
              {QPointF(101.5, 80.5), QPointF(98.5, 79.5), QPointF(100.5, 81.5), QPointF(99.5, 78.5)})
-            QCOMPARE(shown(screen->mainImage, pixel).alpha(), 255);
+            QCOMPARE(shown(drive(screen).canvas(), pixel).alpha(), 255);
         for (QPointF pixel : {QPointF(103.5, 80.5), QPointF(96.5, 79.5), QPointF(100.5, 83.5),
                               QPointF(102.5, 82.5), QPointF(97.5, 77.5)})
-            QCOMPARE(shown(screen->mainImage, pixel).alpha(), 0);
+            QCOMPARE(shown(drive(screen).canvas(), pixel).alpha(), 0);
     }
 
     void everyControlFitsAboveTheCountdown_data()
@@ -142,11 +143,15 @@ private slots:
         shell.addChallenge("draw", "Sketch", "Draw the bandstand.");
         DrawingScreen* screen = openDrawing(shell);
         QWidget* window = shell.delegate->window();
-        const QLabel* countdown = shell.delegate->lblCountdown;
+        const QLabel* countdown = drive(shell.delegate).lblCountdown();
         const int countdownTop = countdown->mapTo(window, QPoint()).y() + 20; // its text's top
-        QList<QWidget*> controls{screen->mainImage, screen->btnEraser,  screen->btnReset,
-                                 screen->btnSave,   screen->btnTwitter, screen->btnFacebook};
-        for (QPushButton* pencil : screen->pencils)
+        QList<QWidget*> controls{drive(screen).canvas(),
+                                 drive(screen).button("btnEraser"),
+                                 drive(screen).button("btnReset"),
+                                 drive(screen).button("btnSave"),
+                                 drive(screen).button("btnTwitter"),
+                                 drive(screen).button("btnFacebook")};
+        for (QPushButton* pencil : drive(screen).pencils())
             controls << pencil;
         for (QWidget* control : controls) {
             const QRect frame(control->mapTo(window, QPoint()), control->size());
@@ -169,7 +174,7 @@ private slots:
         ChallengeShell shell;
         shell.addChallenge("draw", "Sketch");
         DrawingScreen* screen = openDrawing(shell);
-        DrawingCanvas* canvas = screen->mainImage;
+        DrawingCanvas* canvas = drive(screen).canvas();
         const QList<QPoint> points{{20, 50}, {120, 50}, {120, 150}};
         if (input == "mouse") {
             stroke(canvas, points);
@@ -206,9 +211,9 @@ private slots:
         ChallengeShell shell;
         shell.addChallenge("draw", "Sketch");
         DrawingScreen* screen = openDrawing(shell);
-        DrawingCanvas* canvas = screen->mainImage;
+        DrawingCanvas* canvas = drive(screen).canvas();
         stroke(canvas, {{20, 60}, {200, 60}});
-        QTest::mouseClick(screen->btnEraser, Qt::LeftButton);
+        drive(screen).tapEraser();
         stroke(canvas, {{100, 20}, {100, 120}});
         // Over the stroke and on the bare canvas alike, white paint, never a hole.
         QCOMPARE(shown(canvas, {100.5, 60.5}), QColor(Qt::white));
@@ -229,8 +234,8 @@ private slots:
 
         // A stored drawing cleared with Reset stays stored: leaving does not touch it.
         screen = openDrawing(shell);
-        tap(screen->mainImage, {40, 40});
-        QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+        tap(drive(screen).canvas(), {40, 40});
+        drive(screen).tapSave();
         shell.settle();
         QVERIFY(closesToList(shell));
         const QByteArray before = [&] {
@@ -238,9 +243,9 @@ private slots:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
         screen = openDrawing(shell);
-        QVERIFY(!screen->mainImage->isEmpty());
-        QTest::mouseClick(screen->btnReset, Qt::LeftButton);
-        QVERIFY(screen->mainImage->isEmpty());
+        QVERIFY(!drive(screen).canvas()->isEmpty());
+        drive(screen).tapReset();
+        QVERIFY(drive(screen).canvas()->isEmpty());
         back(shell, screen);
         QCOMPARE(shell.top(), shell.list());
         QCOMPARE(shell.device.album.saved.size(), 1);
@@ -256,7 +261,7 @@ private slots:
         const qint64 id = shell.addChallenge("draw", "Sketch");
         shell.device.album.holdCompletions = true;
         DrawingScreen* screen = openDrawing(shell);
-        stroke(screen->mainImage, {{30, 30}, {200, 150}});
+        stroke(drive(screen).canvas(), {{30, 30}, {200, 150}});
         back(shell, screen);
 
         // Stored and recorded at once; the screen waits for the album.
@@ -276,15 +281,15 @@ private slots:
 
         // Opened again, the canvas shows the stored drawing, and new strokes go on top of it.
         screen = openDrawing(shell);
-        QCOMPARE(shown(screen->mainImage, {30.5, 30.5}), QColor(Qt::black));
-        QTest::mouseClick(screen->pencils[2], Qt::LeftButton);
-        tap(screen->mainImage, {250, 20});
-        QCOMPARE(shown(screen->mainImage, {250.5, 20.5}), QColor(Qt::red));
+        QCOMPARE(shown(drive(screen).canvas(), {30.5, 30.5}), QColor(Qt::black));
+        drive(screen).tapPencil(2);
+        tap(drive(screen).canvas(), {250, 20});
+        QCOMPARE(shown(drive(screen).canvas(), {250.5, 20.5}), QColor(Qt::red));
         // Looking at another tab and back keeps what was drawn since.
         shell.delegate->tabBarController()->setSelectedIndex(2);
         shell.delegate->tabBarController()->setSelectedIndex(1);
         QCOMPARE(shell.top(), screen);
-        QCOMPARE(shown(screen->mainImage, {250.5, 20.5}), QColor(Qt::red));
+        QCOMPARE(shown(drive(screen).canvas(), {250.5, 20.5}), QColor(Qt::red));
     }
 
     void aRefusedAlbumKeepsTheScreenOpen()
@@ -293,7 +298,7 @@ private slots:
         const qint64 id = shell.addChallenge("draw", "Sketch");
         shell.device.album.failWith = "The disk is full";
         DrawingScreen* screen = openDrawing(shell);
-        tap(screen->mainImage, {60, 60});
+        tap(drive(screen).canvas(), {60, 60});
         back(shell, screen);
         QVERIFY(!closesToList(shell));
         QCOMPARE(shell.device.alerts.count(), 1);
@@ -307,7 +312,7 @@ private slots:
         QCOMPARE(storedAnswer(shell, id), QString::number(id));
 
         shell.device.alerts.answer(0, 0);
-        QTest::mouseClick(screen->btnReset, Qt::LeftButton);
+        drive(screen).tapReset();
         back(shell, screen);
         QCOMPARE(shell.top(), shell.list());
     }
@@ -319,10 +324,10 @@ private slots:
         const qint64 id = shell.addChallenge("draw", "Sketch");
         const QString unanswered = storedAnswer(shell, id);
         DrawingScreen* screen = openDrawing(shell);
-        tap(screen->mainImage, {60, 60});
+        tap(drive(screen).canvas(), {60, 60});
         const auto saveWhileFull = [&] {
             const FileSizeLimit full(64);
-            QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+            drive(screen).tapSave();
         };
         saveWhileFull();
         QCOMPARE(shell.device.alertTitles(), QStringList{"Error"});
@@ -334,14 +339,14 @@ private slots:
         shell.device.alerts.answer(0, 0);
 
         // Saved once room is made; a later failed save leaves that drawing as it was.
-        QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+        drive(screen).tapSave();
         QVERIFY(closesToList(shell));
         QFile stored(imageFile(shell, id));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         const QByteArray first = stored.readAll();
         stored.close();
         screen = openDrawing(shell);
-        stroke(screen->mainImage, {{10, 10}, {250, 200}, {20, 220}});
+        stroke(drive(screen).canvas(), {{10, 10}, {250, 200}, {20, 220}});
         saveWhileFull();
         QVERIFY(!closesToList(shell));
         QVERIFY(stored.open(QIODevice::ReadOnly));
@@ -354,7 +359,7 @@ private slots:
         ChallengeShell shell;
         const qint64 id = shell.addChallenge("draw", "Sketch");
         DrawingScreen* screen = openDrawing(shell);
-        QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+        drive(screen).tapSave();
         QVERIFY(closesToList(shell));
         QCOMPARE(storedAnswer(shell, id), QString::number(id));
 
@@ -377,11 +382,11 @@ private slots:
         shell.device.preferences.setString(Key::timerExpired, HuntState::expired);
         shell.device.preferences.synchronize();
         DrawingScreen* screen = openDrawing(shell);
-        tap(screen->mainImage, {60, 60}); // drawing itself is never blocked
-        QVERIFY(!screen->mainImage->isEmpty());
-        QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+        tap(drive(screen).canvas(), {60, 60}); // drawing itself is never blocked
+        QVERIFY(!drive(screen).canvas()->isEmpty());
+        drive(screen).tapSave();
         shell.settle();
-        QVERIFY(shell.delegate->timePopUp);
+        QVERIFY(drive(shell.delegate).timePopUp());
         QCOMPARE(shell.top(), screen);
         back(shell, screen);
         QCOMPARE(shell.top(), shell.list());

@@ -11,6 +11,7 @@
 #include "common/ChallengeShell.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "media/DrawingCanvas.h"
 #include "platform/qt/QtAlbum.h"
@@ -31,18 +32,18 @@ void drag(QWidget* canvas, const QList<QPointF>& points)
 // A treasure map: a winding path, a pond, trees and the X.
 void drawMap(DrawingScreen* screen)
 {
-    DrawingCanvas* canvas = screen->mainImage;
-    QTest::mouseClick(screen->pencils[7], Qt::LeftButton);
+    DrawingCanvas* canvas = drive(screen).canvas();
+    drive(screen).tapPencil(7);
     QList<QPointF> path;
     for (int i = 0; i <= 60; ++i)
         path << QPointF(20 + i * 4, 200 - i * 2.5 + 18 * std::sin(i / 6.0));
     drag(canvas, path);
-    QTest::mouseClick(screen->pencils[6], Qt::LeftButton);
+    drive(screen).tapPencil(6);
     QList<QPointF> pond;
     for (int i = 0; i <= 40; ++i)
         pond << QPointF(80 + 40 * std::cos(i * M_PI / 20), 70 + 22 * std::sin(i * M_PI / 20));
     drag(canvas, pond);
-    QTest::mouseClick(screen->pencils[4], Qt::LeftButton);
+    drive(screen).tapPencil(4);
     for (QPoint tree : {QPoint(190, 60), QPoint(215, 80), QPoint(240, 55), QPoint(40, 140)}) {
         QList<QPointF> crown;
         for (int i = 0; i <= 20; ++i)
@@ -51,7 +52,7 @@ void drawMap(DrawingScreen* screen)
         drag(canvas, crown);
         QTest::mouseClick(canvas, Qt::LeftButton, {}, tree);
     }
-    QTest::mouseClick(screen->pencils[2], Qt::LeftButton);
+    drive(screen).tapPencil(2);
     drag(canvas, {QPointF(250, 30), QPointF(270, 50)});
     drag(canvas, {QPointF(270, 30), QPointF(250, 50)});
 }
@@ -90,7 +91,7 @@ private slots:
         drawMap(screen);
         saveScreenshot(shell.delegate->window(), "challenge-draw-568");
 
-        QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+        drive(screen).tapSave();
         for (int i = 0; i < 200 && shell.top() != shell.list(); ++i) {
             QTest::qWait(5);
             shell.settle();
@@ -102,8 +103,8 @@ private slots:
         // Opened again, the drawing is back and goes to Twitter.
         shell.tapRow(map);
         screen = shell.topAs<DrawingScreen>();
-        QVERIFY(!screen->mainImage->isEmpty());
-        QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
+        QVERIFY(!drive(screen).canvas()->isEmpty());
+        drive(screen).tapTwitter();
         // Once the probe has answered.
         QTRY_VERIFY(shell.delegate->window()->findChild<ComposeSheet*>());
         auto* sheet = shell.delegate->window()->findChild<ComposeSheet*>();

@@ -4,6 +4,7 @@
 
 #include "challenges/DrawingScreen.h"
 #include "common/ChallengeShell.h"
+#include "common/ScreenDrivers.h"
 #include "media/DrawingCanvas.h"
 
 // The whole program at twice the pixel density, as on a high-DPI screen.
@@ -20,13 +21,13 @@ private slots:
         auto* screen = shell.topAs<DrawingScreen>();
         QVERIFY(screen);
         QCOMPARE(screen->devicePixelRatioF(), 2.0);
-        QTest::mousePress(screen->mainImage, Qt::LeftButton, {}, {100, 80});
-        QTest::mouseRelease(screen->mainImage, Qt::LeftButton, {}, {100, 80});
-        QTest::mouseClick(screen->btnSave, Qt::LeftButton);
+        QTest::mousePress(drive(screen).canvas(), Qt::LeftButton, {}, {100, 80});
+        QTest::mouseRelease(drive(screen).canvas(), Qt::LeftButton, {}, {100, 80});
+        drive(screen).tapSave();
 
         const QImage stored(
             QDir(shell.device.documentsPath()).filePath(QString::number(id) + ".png"));
-        QCOMPARE(stored.size(), screen->mainImage->size() * 2);
+        QCOMPARE(stored.size(), drive(screen).canvas()->size() * 2);
         // The dot is drawn at the screen's density, so its edge is sharp at that density too:
         // solid four pixels from its middle, bare six out.
         QCOMPARE(stored.pixelColor(200 + 3, 160).alpha(), 255);

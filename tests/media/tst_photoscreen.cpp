@@ -10,6 +10,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "hunt/PhotoJob.h"
 #include "media/PhotoComposite.h"
@@ -90,9 +91,9 @@ struct PhotoHunt {
     QString answer() { return questRows(shell.store.databasePath()).at(int(id) - 1).at(5); }
     bool photoShown(PhotoScreen* screen) const
     {
-        return screen->imgPhoto->isVisible() && screen->imgBorder->isVisible() &&
-               screen->btnReTakePhoto->isVisible() && screen->btnTwitter->isVisible() &&
-               screen->btnFacebook->isVisible() && !screen->btnTakePhoto->isVisible();
+        return drive(screen).isVisible("imgPhoto") && drive(screen).isVisible("imgBorder") &&
+               drive(screen).isVisible("btnReTakePhoto") && drive(screen).isVisible("btnTwitter") &&
+               drive(screen).isVisible("btnFacebook") && !drive(screen).isVisible("btnTakePhoto");
     }
 
     ChallengeShell shell;
@@ -134,8 +135,8 @@ private slots:
         PhotoHunt hunt("actpic");
         PhotoScreen* screen = hunt.open();
         QVERIFY(screen);
-        QVERIFY(screen->btnTakePhoto->isVisible());
-        QVERIFY(!screen->imgPhoto->isVisible());
+        QVERIFY(drive(screen).isVisible("btnTakePhoto"));
+        QVERIFY(!drive(screen).isVisible("imgPhoto"));
 
         const QImage taken = photo({1280, 960});
         // The file is read off the main thread, under the picker's wait prompt: nothing is
@@ -246,7 +247,7 @@ private slots:
         QSignalSpy indicator(&hunt.shell.device.networkActivity, &NetworkActivity::visibleChanged);
         hunt.pick(screen, photo({900, 600}));
         hunt.shell.device.queue.advance(PhotoScreen::delay);
-        screen->btnBack->click();
+        drive(screen).tapBack();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
         QTRY_VERIFY_WITH_TIMEOUT(indicator.count() == 2, 30000); // shown, then hidden
@@ -381,7 +382,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(hunt.imagePath()));
         QCOMPARE(hunt.answer(), QStringLiteral("null"));
         QVERIFY(hunt.shell.device.album.saved.isEmpty());
-        QVERIFY(screen->btnTakePhoto->isVisible());
+        QVERIFY(drive(screen).isVisible("btnTakePhoto"));
         QVERIFY(!screen->findChild<WaitPrompt*>());
     }
 
@@ -416,7 +417,7 @@ private slots:
         } else {
             hunt.shell.device.queue.advance(0.5);
         }
-        screen->btnBack->click();
+        drive(screen).tapBack();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
         hunt.shell.device.queue.advance(PhotoScreen::delay);
@@ -469,7 +470,7 @@ private slots:
         QWidget* onTop = screen->childAt(prompt->geometry().center());
         QVERIFY(onTop == prompt || prompt->isAncestorOf(onTop));
         // A retake tapped meanwhile is held until the wait is over, then opens the camera.
-        screen->btnReTakePhoto->click();
+        drive(screen).tapRetake();
         QVERIFY(!screen->picker()->isPresented());
         hunt.shell.device.queue.advance(9.9);
         QTest::qWait(20);
@@ -538,7 +539,7 @@ private slots:
         hunt.pick(screen, photo({800, 600}));
         hunt.shell.device.queue.advance(PhotoScreen::delay);
         QVERIFY(composition.entered.tryAcquire(1, 5000));
-        screen->btnBack->click();
+        drive(screen).tapBack();
         hunt.shell.settle();
         QTRY_VERIFY(!screen);
 
@@ -572,7 +573,7 @@ private slots:
         screen->tweetButtonTapped();
         QCOMPARE(hunt.shell.device.share.sheets.size(), 1);
         QCOMPARE(asRgb(hunt.shell.device.share.sheets.last().image), taken);
-        screen->btnBack->click();
+        drive(screen).tapBack();
         hunt.shell.settle();
 
         // A stored composite with a watermark now, as if taken earlier with the default logo.
@@ -597,7 +598,7 @@ private slots:
         PhotoScreen* screen = hunt.open();
         QVERIFY(hunt.photoShown(screen));
 
-        screen->btnReTakePhoto->click();
+        drive(screen).tapRetake();
         screen->takePicture();
         QVERIFY(!screen->picker());
         QCOMPARE(hunt.shell.delegate->getTimePopUpStatus(), std::optional<QString>("Yes"));
@@ -626,8 +627,8 @@ private slots:
         QVERIFY(countdown);
         const int countdownText =
             countdown->mapTo(window, QPoint(0, countdown->height() / 2)).y() - 12;
-        for (QWidget* control :
-             {static_cast<QWidget*>(screen->imgBorder), static_cast<QWidget*>(screen->btnFacebook)})
+        for (QWidget* control : {static_cast<QWidget*>(drive(screen).label("imgBorder")),
+                                 static_cast<QWidget*>(drive(screen).button("btnFacebook"))})
             QVERIFY2(control->mapTo(window, QPoint(0, control->height())).y() <= countdownText,
                      control->objectName().toUtf8());
         saveScreenshot(window, QStringLiteral("photo-taken-%1").arg(height));

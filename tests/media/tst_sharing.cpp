@@ -14,6 +14,7 @@
 #include "common/ChallengeShell.h"
 #include "common/QuestServerProcess.h"
 #include "common/RecordingAlbum.h"
+#include "common/ScreenDrivers.h"
 #include "media/DrawingCanvas.h"
 #include "media/Sharing.h"
 #include "ui/DesktopShare.h"
@@ -75,13 +76,13 @@ private slots:
         ChallengeShell shell;
         shell.device.settings.productSite = QUrl(site);
         DrawingScreen* screen = openDrawing(shell, description);
-        scribble(screen->mainImage);
-        QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
+        scribble(drive(screen).canvas());
+        drive(screen).tapTwitter();
         QCOMPARE(shell.device.share.sheets.size(), 1);
         const RecordingShare::Sheet& sheet = shell.device.share.sheets.first();
         QCOMPARE(sheet.service, Share::Service::Twitter);
         QCOMPARE(sheet.text, text);
-        QCOMPARE(sheet.image.size(), screen->mainImage->size() * screen->devicePixelRatioF());
+        QCOMPARE(sheet.image.size(), drive(screen).canvas()->size() * screen->devicePixelRatioF());
         QCOMPARE(sheet.image.pixelColor(60, 50), QColor(Qt::black));
         QCOMPARE(shell.device.alerts.count(), 0);
     }
@@ -115,8 +116,10 @@ private slots:
             shell.device.share.available.clear();
         DrawingScreen* screen = openDrawing(shell);
         if (drawn)
-            scribble(screen->mainImage);
-        QTest::mouseClick(twitter ? screen->btnTwitter : screen->btnFacebook, Qt::LeftButton);
+            scribble(drive(screen).canvas());
+        QTest::mouseClick(twitter ? drive(screen).button("btnTwitter")
+                                  : drive(screen).button("btnFacebook"),
+                          Qt::LeftButton);
         QCOMPARE(shell.device.alerts.count(), 1);
         QCOMPARE(shell.device.alerts.last()->title, title);
         QCOMPARE(shell.device.alerts.last()->message, message);
@@ -130,11 +133,11 @@ private slots:
         shell.device.preferences.setString(Key::timerExpired, HuntState::expired);
         shell.device.preferences.synchronize();
         DrawingScreen* screen = openDrawing(shell);
-        scribble(screen->mainImage);
-        QTest::mouseClick(screen->btnFacebook, Qt::LeftButton);
+        scribble(drive(screen).canvas());
+        drive(screen).tapFacebook();
         QCOMPARE(shell.device.share.sheets.size(), 1);
         QCOMPARE(shell.device.share.sheets.first().service, Share::Service::Facebook);
-        QVERIFY(!shell.delegate->timePopUp);
+        QVERIFY(!drive(shell.delegate).timePopUp());
     }
 
     void theWebShareAddressCarriesTheTextPercentEncoded()
@@ -223,15 +226,15 @@ private slots:
         DesktopShare share(shell.device.settings, &shell.device.http, &shell.device.album, {});
         shell.device.platform.share = &share;
         DrawingScreen* screen = openDrawing(shell);
-        scribble(screen->mainImage);
+        scribble(drive(screen).canvas());
 
         QElapsedTimer tap;
         tap.start();
-        QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
+        drive(screen).tapTwitter();
         QVERIFY(tap.elapsed() < 2000); // returned at once, not after a time-out
         auto prompt = [screen] { return screen->findChild<WaitPrompt*>(); };
         QVERIFY(prompt() && prompt()->isVisible());
-        QTest::mouseClick(screen->btnTwitter, Qt::LeftButton);
+        drive(screen).tapTwitter();
         QCOMPARE(screen->findChildren<WaitPrompt*>().size(), 1);
         QTRY_VERIFY(silent.hasPendingConnections());
 
@@ -256,8 +259,8 @@ private slots:
         DesktopShare share(shell.device.settings, &shell.device.http, &shell.device.album, {});
         shell.device.platform.share = &share;
         QPointer<DrawingScreen> screen = openDrawing(shell);
-        scribble(screen->mainImage);
-        QTest::mouseClick(screen->btnFacebook, Qt::LeftButton);
+        scribble(drive(screen).canvas());
+        drive(screen).tapFacebook();
         screen->backButtonTapped();
         for (int i = 0; i < 20 && screen; ++i) {
             shell.device.queue.advance(0.5);

@@ -6,6 +6,7 @@
 
 #include "challenges/PhotoScreen.h"
 #include "common/ChallengeShell.h"
+#include "common/ScreenDrivers.h"
 #include "common/ServerProcess.h"
 #include "media/PhotoPicker.h"
 
@@ -19,7 +20,7 @@ bool scanImage(ChallengeShell& shell, const QString& path)
     auto* home =
         qobject_cast<HomeScreen*>(shell.delegate->navigationControllerAt(0)->topViewController());
     home->scanButtonTapped();
-    ReaderScreen* reader = shell.hunt.scanner.barReader;
+    ReaderScreen* reader = shell.hunt.scanner.reader();
     if (!reader || !reader->isPresented())
         return false;
     QSignalSpy read(reader, &ReaderScreen::codesRead);
@@ -72,9 +73,9 @@ private slots:
         shell.device.queue.advance(0.75);
         auto* home = qobject_cast<HomeScreen*>(
             shell.delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<TeamNameScreen*>(home->teamDetails.data());
+        auto* prompt = drive(home).teamNamePrompt();
         QVERIFY(prompt);
-        prompt->txtTeamName->setText("Night & Owls");
+        drive(prompt).enterName("Night & Owls");
         prompt->okayTapped();
         shell.device.queue.advance(1.5);
 

@@ -12,6 +12,7 @@
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/QuestServerProcess.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "common/ServerProcess.h"
 #include "common/TestDevice.h"
@@ -61,7 +62,7 @@ struct App {
     bool scan(const QImage& picture)
     {
         home->scanButtonTapped();
-        ReaderScreen* reader = hunt.scanner.barReader;
+        ReaderScreen* reader = hunt.scanner.reader();
         if (!reader || !reader->isPresented())
             return false;
         const QString path = device.root.filePath(QStringLiteral("code%1.png").arg(++pictures));
@@ -76,14 +77,11 @@ struct App {
     }
     bool scanRecord(const QString& record) { return scan(CodeImages::qrCode(hexOf(record))); }
 
-    TeamNameScreen* prompt() const
-    {
-        return qobject_cast<TeamNameScreen*>(home->teamDetails.data());
-    }
+    TeamNameScreen* prompt() const { return drive(home).teamNamePrompt(); }
 
     void confirmTeam(const QString& name)
     {
-        prompt()->txtTeamName->setText(name);
+        drive(prompt()).enterName(name);
         prompt()->okayTapped();
         device.queue.advance(0.3);
     }
@@ -134,12 +132,12 @@ private slots:
     {
         App app;
         QVERIFY(app.home);
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_start.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_start.png"));
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
 
         QCOMPARE(app.device.preferences.integer(Key::questHours), qint64(1));
         QCOMPARE(app.device.preferences.integer(Key::questMins), qint64(30));
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_code.png"));
         QCOMPARE(app.device.preferences.string(Key::teamPromptPresent), yes);
         QVERIFY(app.prompt());
         QTRY_COMPARE(app.prompt()->geometry(), QRect(60, 568 / 2 - 150, 200, 200));
@@ -147,7 +145,7 @@ private slots:
         QCOMPARE(app.device.alerts.count(), 0);
 
         app.device.queue.advance(0.75); // the reader's second close request
-        QVERIFY(!app.hunt.scanner.barReader->isPresented());
+        QVERIFY(!app.hunt.scanner.reader()->isPresented());
     }
 
     void theTeamNameStartsTheCountdown()
@@ -155,9 +153,9 @@ private slots:
         App app;
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
         app.confirmTeam(QStringLiteral("Owls5"));
-        QCOMPARE(app.prompt()->lblErrors->text(),
+        QCOMPARE(drive(app.prompt()).errors(),
                  QStringLiteral("Team name should be at least 6 characters!"));
-        QVERIFY(!app.delegate->countdownTimer);
+        QVERIFY(!app.delegate->isCountingDown());
 
         app.confirmTeam(QStringLiteral("Badger"));
         QCOMPARE(app.device.preferences.string(Key::teamName), QStringLiteral("Badger"));
@@ -165,17 +163,17 @@ private slots:
         QTRY_VERIFY(!app.prompt());
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
         app.device.queue.advance(0.7); // first tick one second after the name
-        QCOMPARE(app.delegate->lblCountdown->text(), QStringLiteral("01:29:59"));
+        QCOMPARE(drive(app.delegate).countdown(), QStringLiteral("01:29:59"));
     }
 
     void theScanButtonWaitsForTheTeamName()
     {
         App app;
         QVERIFY(app.scan(CodeImages::qrCode(startCode)));
-        QPointer<ReaderScreen> reader = app.hunt.scanner.barReader;
+        QPointer<ReaderScreen> reader = app.hunt.scanner.reader();
         app.device.queue.advance(0.75);
         app.home->scanButtonTapped();
-        QCOMPARE(app.hunt.scanner.barReader, reader); // no new reader
+        QCOMPARE(app.hunt.scanner.reader(), reader); // no new reader
         QVERIFY(!reader->isPresented());
     }
 
@@ -189,11 +187,11 @@ private slots:
         app.useServer(server);
         QVERIFY(
             app.scanRecord(QStringLiteral("quest|1|30|demo|sp|demo_logo.png|demo_watermark.png")));
-        QVERIFY(app.home->waitPrompt);
+        QVERIFY(drive(app.home).waitPrompt());
         QVERIFY(!app.prompt());
 
         app.device.queue.advance(0.75);
-        QVERIFY(!app.home->waitPrompt);
+        QVERIFY(!drive(app.home).waitPrompt());
         QVERIFY(app.prompt());
         QCOMPARE(app.device.preferences.string(Key::questName), QStringLiteral("demo"));
         QCOMPARE(app.device.preferences.string(Key::logoName), QStringLiteral("demo_logo.png"));
@@ -201,9 +199,9 @@ private slots:
                  QStringLiteral("demo_watermark.png"));
         QVERIFY(QFile::exists(app.device.documents.filePath("demo_logo.png")));
         QVERIFY(QFile::exists(app.device.documents.filePath("demo_watermark.png")));
-        QVERIFY(app.home->imgHostedBy->isVisibleTo(app.home));
-        QVERIFY(!app.home->imgDefault->isVisibleTo(app.home));
-        QCOMPARE(app.home->imgHostedBy->height(), 117);
+        QVERIFY(drive(app.home).shows("imgHostedBy"));
+        QVERIFY(!drive(app.home).shows("imgDefault"));
+        QCOMPARE(drive(app.home).label("imgHostedBy")->height(), 117);
 
         const auto rows = questRows(app.hunt.store.databasePath());
         QCOMPARE(rows.size(), 11);
@@ -217,7 +215,7 @@ private slots:
         app.delegate->tabBarController()->setSelectedIndex(0);
         app.confirmTeam(QStringLiteral("Night Owls"));
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_code.png"));
     }
 
     // The probe, logos and feed of one quest code share one time-out, so a server that answers
@@ -251,7 +249,7 @@ private slots:
         app.device.settings.reachabilityHost = QUrl("http://127.0.0.1:1/");
         QVERIFY(app.scanRecord(QStringLiteral("quest|1|0|demo")));
         QCOMPARE(app.device.alertTitles(), QStringList{"No Internet Connection"});
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_code.png"));
         QVERIFY(!app.prompt());
         QCOMPARE(app.device.queue.pending(), 1); // only the reader's second close request
     }
@@ -266,7 +264,7 @@ private slots:
         app.device.alerts.answer(app.device.alerts.count() - 1, 0);
 
         QCOMPARE(questRows(app.hunt.store.databasePath()).size(), 1);
-        QVERIFY(app.delegate->countdownTimer);
+        QVERIFY(app.delegate->isCountingDown());
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
         QCOMPARE(app.device.preferences.integer(Key::questHours), qint64(1));
         QCOMPARE(app.hunt.pending.hours, qint64(2));
@@ -285,7 +283,7 @@ private slots:
         QVERIFY(app.scanRecord(QStringLiteral("start|2|15")));
         app.device.alerts.answer(app.device.alerts.count() - 1, 1);
 
-        QVERIFY(!app.delegate->countdownTimer);
+        QVERIFY(!app.delegate->isCountingDown());
         QCOMPARE(
             QDir(app.device.documentsPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList{"sh.db"});
@@ -294,12 +292,12 @@ private slots:
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::none);
         QCOMPARE(app.device.preferences.integer(Key::questHours), qint64(2));
         QCOMPARE(app.device.preferences.integer(Key::questMins), qint64(15));
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_code.png"));
         QVERIFY(app.prompt());
 
         app.confirmTeam(QStringLiteral("Night Owls"));
         app.device.queue.advance(0.7);
-        QCOMPARE(app.delegate->lblCountdown->text(), QStringLiteral("02:14:59"));
+        QCOMPARE(drive(app.delegate).countdown(), QStringLiteral("02:14:59"));
     }
 
     void answeringYesAfterAQuestCodeDownloadsAgain()
@@ -314,7 +312,7 @@ private slots:
         QCOMPARE(app.device.preferences.string(Key::picLogoName), QStringLiteral("None"));
         app.device.alerts.answer(app.device.alerts.count() - 1, 1);
         QCOMPARE(app.device.preferences.string(Key::picLogoName), QStringLiteral("None"));
-        QVERIFY(app.home->waitPrompt);
+        QVERIFY(drive(app.home).waitPrompt());
 
         app.device.queue.advance(0.75);
         QVERIFY(server.waitForRequest("/QuestLogos/logo.png"));
@@ -343,7 +341,7 @@ private slots:
             device.preferences.setString(Key::timerExpired, HuntState::running);
         });
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_code.png"));
     }
 
     // Hunt data that cannot be read is said at start; a start code begins afresh in a new file.
@@ -379,7 +377,7 @@ private slots:
         App app;
         app.device.preferences.setString(Key::timerExpired, state);
         app.home->viewWillAppear();
-        QCOMPARE(app.home->scanButtonImage, image);
+        QCOMPARE(drive(app.home).scanButtonImage(), image);
     }
 
     void aStoredLogoShowsAtAppearance()
@@ -390,16 +388,16 @@ private slots:
         QVERIFY(logo.save(app.device.documents.filePath("host.png")));
         app.device.preferences.setString(Key::logoName, QStringLiteral("host.png"));
         app.home->viewWillAppear();
-        QVERIFY(app.home->lblHostedBy->isVisibleTo(app.home));
-        QVERIFY(app.home->imgHostedBy->isVisibleTo(app.home));
-        QCOMPARE(app.home->imgHostedBy->size(), QSize(234, 117)); // proportions kept
+        QVERIFY(drive(app.home).shows("lblHostedBy"));
+        QVERIFY(drive(app.home).shows("imgHostedBy"));
+        QCOMPARE(drive(app.home).label("imgHostedBy")->size(), QSize(234, 117)); // proportions kept
 
         App missing;
         missing.device.preferences.setString(Key::logoName, QStringLiteral("gone.png"));
         missing.home->viewWillAppear();
-        QVERIFY(missing.home->lblHostedBy->isVisibleTo(missing.home));
-        QVERIFY(!missing.home->imgHostedBy->isVisibleTo(missing.home));
-        QVERIFY(missing.home->imgDefault->isVisibleTo(missing.home));
+        QVERIFY(drive(missing.home).shows("lblHostedBy"));
+        QVERIFY(!drive(missing.home).shows("imgHostedBy"));
+        QVERIFY(drive(missing.home).shows("imgDefault"));
 
         // A refused name is never opened: one that leaves the documents folder, and one that
         // names a challenge's picture there.
@@ -409,9 +407,9 @@ private slots:
             QVERIFY(logo.save(refused.device.documents.filePath("12.png")));
             refused.device.preferences.setString(Key::logoName, name);
             refused.home->viewWillAppear();
-            QVERIFY(refused.home->lblHostedBy->isVisibleTo(refused.home));
-            QVERIFY(!refused.home->imgHostedBy->isVisibleTo(refused.home));
-            QVERIFY(refused.home->imgDefault->isVisibleTo(refused.home));
+            QVERIFY(drive(refused.home).shows("lblHostedBy"));
+            QVERIFY(!drive(refused.home).shows("imgHostedBy"));
+            QVERIFY(drive(refused.home).shows("imgDefault"));
         }
     }
 
@@ -427,14 +425,14 @@ private slots:
         tabs->setSelectedIndex(1);
         tabs->setSelectedIndex(0);
         QVERIFY(app.home->isVisible());
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_code.png"));
 
         app.confirmTeam(QStringLiteral("Night Owls"));
         QCOMPARE(app.device.preferences.string(Key::timerExpired), HuntState::running);
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_code.png"));
         tabs->setSelectedIndex(1);
         tabs->setSelectedIndex(0);
-        QCOMPARE(app.home->scanButtonImage, QStringLiteral("scan_code.png"));
+        QCOMPARE(drive(app.home).scanButtonImage(), QStringLiteral("scan_code.png"));
     }
 
     void aSecondTeamNamePromptDoesNothing()
@@ -444,13 +442,13 @@ private slots:
         QPointer<TeamNameScreen> first = app.prompt();
         QVERIFY(first);
         QTRY_COMPARE(first->geometry(), QRect(60, 568 / 2 - 150, 200, 200));
-        first->txtTeamName->setText(QStringLiteral("Night"));
+        drive(first).enterName(QStringLiteral("Night"));
 
         app.hunt.teamNamePrompt();
         QCOMPARE(app.prompt(), first.data());
         QCOMPARE(app.home->findChildren<TeamNameScreen*>().size(), 1);
         QCOMPARE(first->geometry(), QRect(60, 568 / 2 - 150, 200, 200)); // not slid in again
-        QCOMPARE(first->txtTeamName->text(), QStringLiteral("Night"));
+        QCOMPARE(drive(first).text("txtTeamName"), QStringLiteral("Night"));
 
         // Once the name is confirmed and the prompt gone, the next hunt may ask again.
         app.confirmTeam(QStringLiteral("Night Owls"));
@@ -471,38 +469,39 @@ private slots:
         QFETCH(int, height);
         App app(height);
         app.delegate->window()->show();
-        const QString before = app.home->lblDemoBlurb->text();
+        const QString before = drive(app.home).text("lblDemoBlurb");
         QVERIFY(before.contains(QStringLiteral("to begin")));
         saveScreenshot(app.delegate->window(), QStringLiteral("home-hint-before-%1").arg(height));
 
         app.startHunt();
-        const QString during = app.home->lblDemoBlurb->text();
+        const QString during = drive(app.home).text("lblDemoBlurb");
         QVERIFY(during != before);
         QVERIFY(during.contains(QStringLiteral("Scan every Quest Code")));
         saveScreenshot(app.delegate->window(), QStringLiteral("home-hint-during-%1").arg(height));
 
         // The whole text fits its label.
-        QLabel* hint = app.home->lblDemoBlurb;
+        QLabel* hint = drive(app.home).label("lblDemoBlurb");
         QCOMPARE(hint->heightForWidth(hint->width()) <= hint->height(), true);
 
         // A hunt whose time is up asks for a new start again.
         app.device.preferences.setString(Key::timerExpired, HuntState::expired);
         app.home->viewWillAppear();
-        QCOMPARE(app.home->lblDemoBlurb->text(), before);
+        QCOMPARE(drive(app.home).text("lblDemoBlurb"), before);
     }
 
     void theMenuAndItsPages()
     {
         App app;
-        QCOMPARE(app.home->lblVersion->text(), QStringLiteral("Version " LARKWAY_VERSION));
+        QCOMPARE(drive(app.home).text("lblVersion"), QStringLiteral("Version " LARKWAY_VERSION));
         app.home->menuButtonTapped();
-        QCOMPARE(app.home->menuButtonImage, QStringLiteral("minus.png"));
-        QVERIFY(app.home->btnAbout->isVisible() && app.home->btnHost->isVisible() &&
-                app.home->btnSelf->isVisible());
+        QCOMPARE(drive(app.home).menuButtonImage(), QStringLiteral("minus.png"));
+        QVERIFY(drive(app.home).isVisible("btnAbout") && drive(app.home).isVisible("btnHost") &&
+                drive(app.home).isVisible("btnSelf"));
         app.home->menuButtonTapped();
-        QCOMPARE(app.home->menuButtonImage, QStringLiteral("plus.png"));
-        QVERIFY(app.home->btnAbout->isHidden() && app.home->btnHost->isHidden() &&
-                app.home->btnSelf->isHidden());
+        QCOMPARE(drive(app.home).menuButtonImage(), QStringLiteral("plus.png"));
+        QVERIFY(drive(app.home).button("btnAbout")->isHidden() &&
+                drive(app.home).button("btnHost")->isHidden() &&
+                drive(app.home).button("btnSelf")->isHidden());
 
         app.home->upcomingEventsButtonTapped();
         app.home->selfGuidedButtonTapped();

@@ -6,6 +6,7 @@
 #include "app/LWAppDelegate.h"
 #include "challenges/TeamNameScreen.h"
 #include "common/CodeImages.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
@@ -38,8 +39,8 @@ struct App {
 
     ReaderScreen* openReader()
     {
-        QTest::mouseClick(home->btnScan, Qt::LeftButton);
-        ReaderScreen* reader = hunt.scanner.barReader;
+        drive(home).tap("btnScan");
+        ReaderScreen* reader = hunt.scanner.reader();
         return reader && reader->isPresented() ? reader : nullptr;
     }
 
@@ -101,8 +102,9 @@ private slots:
         QVERIFY(reader);
         QVERIFY(app.scan(reader, "start|1|30"));
         QCOMPARE(app.visiblePrompts(), 1);
-        app.home->findChild<TeamNameScreen*>()->txtTeamName->setText("Night Owls");
-        app.home->findChild<TeamNameScreen*>()->okayTapped();
+        TeamNameScreen* prompt = drive(app.home).teamNamePrompt();
+        drive(prompt).enterName("Night Owls");
+        prompt->okayTapped();
         app.device.queue.advance(0.3);
         QTRY_COMPARE(app.visiblePrompts(), 0);
 

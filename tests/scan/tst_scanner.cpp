@@ -33,11 +33,11 @@ struct Home {
 
     QAbstractButton* lightSwitch() const
     {
-        return control->barReader->findChild<QAbstractButton*>("lightSwitch");
+        return control->reader()->findChild<QAbstractButton*>("lightSwitch");
     }
     QToolButton* cancelButton() const
     {
-        return control->barReader->findChild<QToolButton*>("btnCancel");
+        return control->reader()->findChild<QToolButton*>("btnCancel");
     }
     QString picture(const QString& name, const QImage& image) const
     {
@@ -63,11 +63,11 @@ private slots:
         Home home;
         home.device.preferences.setString(Key::teamPromptPresent, yes);
         home.control->scanButtonTapped(&home.window);
-        QVERIFY(!home.control->barReader);
+        QVERIFY(!home.control->reader());
 
         home.device.preferences.setString(Key::teamPromptPresent, no);
         home.control->scanButtonTapped(&home.window);
-        ReaderScreen* reader = home.control->barReader;
+        ReaderScreen* reader = home.control->reader();
         QVERIFY(reader);
         QVERIFY(reader->isPresented());
         QVERIFY(reader->isVisible());
@@ -112,9 +112,9 @@ private slots:
     {
         Home home;
         home.control->scanButtonTapped(&home.window);
-        QPointer<ReaderScreen> first = home.control->barReader;
+        QPointer<ReaderScreen> first = home.control->reader();
         home.lightSwitch()->click();
-        QVERIFY(home.control->torchOn);
+        QVERIFY(home.control->isTorchOn());
         QCOMPARE(first->torchMode(), TorchMode::On);
         saveScreenshot(&home.window, QStringLiteral("scanner-torch-on"));
 
@@ -123,18 +123,18 @@ private slots:
         QVERIFY(first->isHidden());
 
         home.control->scanButtonTapped(&home.window);
-        ReaderScreen* second = home.control->barReader;
+        ReaderScreen* second = home.control->reader();
         QVERIFY(second != first.data());
         QVERIFY(!home.lightSwitch()->isChecked());
         QCOMPARE(second->torchMode(), TorchMode::Off);
-        QVERIFY(!home.control->torchOn);
+        QVERIFY(!home.control->isTorchOn());
 
         home.lightSwitch()->click();
         QCOMPARE(second->torchMode(), TorchMode::On);
-        QVERIFY(home.control->torchOn);
+        QVERIFY(home.control->isTorchOn());
         home.lightSwitch()->click();
         QCOMPARE(second->torchMode(), TorchMode::Off);
-        QVERIFY(!home.control->torchOn);
+        QVERIFY(!home.control->isTorchOn());
 
         // The replaced reader is gone once the event loop has run.
         QTRY_VERIFY(!first);
@@ -147,16 +147,16 @@ private slots:
         home.control->scanButtonTapped(&home.window);
         saveScreenshot(&home.window, QStringLiteral("scanner-no-camera"));
         home.cancelButton()->click();
-        QVERIFY(!home.control->barReader->isPresented());
-        QVERIFY(home.control->barReader->isHidden());
+        QVERIFY(!home.control->reader()->isPresented());
+        QVERIFY(home.control->reader()->isHidden());
         home.control->dismissReader(); // closed already
 
         // Escape is Cancel on a desktop.
         home.control->scanButtonTapped(&home.window);
         home.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&home.window));
-        QTest::keyClick(home.control->barReader, Qt::Key_Escape);
-        QVERIFY(!home.control->barReader->isPresented());
+        QTest::keyClick(home.control->reader(), Qt::Key_Escape);
+        QVERIFY(!home.control->reader()->isPresented());
 
         QCoreApplication::processEvents();
         QVERIFY(home.reads.isEmpty());
@@ -168,7 +168,7 @@ private slots:
         Home home;
         home.device.camera.available = true;
         home.control->scanButtonTapped(&home.window);
-        QPointer<ReaderScreen> reader = home.control->barReader;
+        QPointer<ReaderScreen> reader = home.control->reader();
         QVERIFY(reader->hasCamera());
         QVERIFY(reader->findChild<QWidget*>("noCameraView")->isHidden());
         QVERIFY(home.device.camera.isActive());
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(home.device.camera.isActive());
         QTest::ignoreMessage(QtWarningMsg, "Camera error: unplugged");
         home.device.camera.fail(QStringLiteral("unplugged"));
-        auto* note = home.control->barReader->findChild<QLabel*>("lblNoCamera");
+        auto* note = home.control->reader()->findChild<QLabel*>("lblNoCamera");
         QVERIFY(note->isVisible());
         QVERIFY(note->text().startsWith("The camera is not available."));
 
@@ -218,7 +218,7 @@ private slots:
         Home home;
         home.device.camera.available = true;
         home.control->scanButtonTapped(&home.window);
-        auto* preview = home.control->barReader->findChild<QLabel*>("cameraView");
+        auto* preview = home.control->reader()->findChild<QLabel*>("cameraView");
         QVERIFY(preview->pixmap().isNull());
 
         const QString code = QStringLiteral("points|a|5|5|1");
@@ -254,7 +254,7 @@ private slots:
         Home home;
         home.device.camera.available = true;
         home.control->scanButtonTapped(&home.window);
-        QPointer<ReaderScreen> reader = home.control->barReader;
+        QPointer<ReaderScreen> reader = home.control->reader();
         const QString code = QStringLiteral("points|a|5|5|1");
         const QByteArray jpeg = CodeImages::jpeg(CodeImages::qrCode(code));
         QVERIFY(home.device.camera.feedJpeg(jpeg));
@@ -276,7 +276,7 @@ private slots:
     {
         Home home;
         home.control->scanButtonTapped(&home.window);
-        ReaderScreen* reader = home.control->barReader;
+        ReaderScreen* reader = home.control->reader();
         QVERIFY(!reader->hasCamera());
         QVERIFY(reader->findChild<QWidget*>("noCameraView")->isVisible());
 
@@ -317,8 +317,8 @@ private slots:
         home.picture("start.png", CodeImages::qrCode(QStringLiteral("start|1|30")));
         QVERIFY(QTest::qWaitForWindowExposed(&home.window));
         home.control->scanButtonTapped(&home.window);
-        home.control->barReader->findChild<QPushButton*>("btnOpenImage")->click();
-        auto* dialog = home.control->barReader->findChild<QFileDialog*>("openImageDialog");
+        home.control->reader()->findChild<QPushButton*>("btnOpenImage")->click();
+        auto* dialog = home.control->reader()->findChild<QFileDialog*>("openImageDialog");
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QRect window(home.window.mapToGlobal(QPoint(0, 0)), home.window.size());
@@ -357,7 +357,7 @@ private slots:
         QFETCH(QString, hint);
         Home home;
         home.control->scanButtonTapped(&home.window);
-        ReaderScreen* reader = home.control->barReader;
+        ReaderScreen* reader = home.control->reader();
         QString path = home.device.root.filePath("picture.png");
         if (image.isNull()) {
             QFile file(path);
@@ -380,7 +380,7 @@ private slots:
     {
         Home home;
         home.control->scanButtonTapped(&home.window);
-        ReaderScreen* reader = home.control->barReader;
+        ReaderScreen* reader = home.control->reader();
         reader->openImageFile(home.picture("blank.png", CodeImages::noCode()));
         QTRY_VERIFY(!reader->hint().isEmpty());
 

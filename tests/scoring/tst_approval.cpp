@@ -7,6 +7,7 @@
 #include "app/LWAppDelegate.h"
 #include "common/CodeImages.h"
 #include "common/QuestServerProcess.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
@@ -68,7 +69,7 @@ struct Approvals {
         NavigationController* stack = delegate->navigationControllerAt(2);
         auto* points = qobject_cast<PointsScreen*>(stack->topViewController());
         for (int tap = 0; tap < 5; ++tap)
-            QTest::mouseClick(points->lblHeader, Qt::LeftButton);
+            drive(points).tapHeader();
         device.queue.advance(0);
         screen = qobject_cast<ApprovalScreen*>(stack->topViewController());
         return screen;
@@ -154,9 +155,9 @@ private slots:
                                 QStringLiteral("Cap"), 91, QStringLiteral("1"));
         ApprovalScreen* screen = app.open();
         QVERIFY(screen);
-        QVERIFY(screen->tblApprovals->findChild<WaitPrompt*>());
+        QVERIFY(drive(screen).tblApprovals()->findChild<WaitPrompt*>());
         app.device.queue.advance(0.75);
-        QVERIFY(!screen->tblApprovals->findChild<WaitPrompt*>());
+        QVERIFY(!drive(screen).tblApprovals()->findChild<WaitPrompt*>());
 
         QCOMPARE(app.pages(),
                  (QStringList{textPage("Don't guess", "null"), textPage("Pick one", "Oak"),
@@ -321,10 +322,11 @@ private slots:
         NavigationController* stack = app.delegate->navigationControllerAt(2);
         QTRY_VERIFY(qobject_cast<ApprovalScreen*>(stack->topViewController()));
         auto* screen = qobject_cast<ApprovalScreen*>(stack->topViewController());
-        auto* prompt = screen->tblApprovals->findChild<WaitPrompt*>();
+        auto* prompt = drive(screen).tblApprovals()->findChild<WaitPrompt*>();
         QVERIFY(prompt);
-        QCOMPARE(screen->tblApprovals->width(), 320);
-        QCOMPARE(prompt->geometry(), QRect(85, screen->tblApprovals->height() / 2 - 75, 150, 150));
+        QCOMPARE(drive(screen).tblApprovals()->width(), 320);
+        QCOMPARE(prompt->geometry(),
+                 QRect(85, drive(screen).tblApprovals()->height() / 2 - 75, 150, 150));
     }
 
     void saveWritesTheCheckedRowsInTheOrderTheyWereChecked()
@@ -528,7 +530,7 @@ private slots:
         const int last = screen->numberOfRows() - 1;
         QVERIFY(screen->cellForRow(0)->hasPicture());
         QVERIFY(!screen->cellForRow(last)->hasPicture());
-        QScrollBar* bar = screen->tblApprovals->verticalScrollBar();
+        QScrollBar* bar = drive(screen).tblApprovals()->verticalScrollBar();
         bar->setValue(bar->maximum());
         QVERIFY(screen->picturesReading() > 0 && screen->picturesReading() < 10);
         QTRY_VERIFY(screen->cellForRow(last)->hasPicture());

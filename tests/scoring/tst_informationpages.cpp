@@ -5,6 +5,7 @@
 #include "app/LWAppDelegate.h"
 #include "app/ScreenIdentifiers.h"
 #include "common/GoldenFile.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
@@ -36,12 +37,12 @@ struct Pages {
     }
 
     // The page as the screen loaded it at its appearance.
-    template <typename Screen> QString shownPage(WebView* Screen::*view)
+    template <typename Screen> QString shownPage(const QString& view)
     {
         Screen screen(device.platform);
         screen.resize(320, 519);
         screen.show();
-        return (screen.*view)->loadedHTML();
+        return drive(&screen).template find<WebView>(view)->loadedHTML();
     }
 
     TestDevice device;
@@ -67,28 +68,31 @@ private slots:
     void theInstructionsShowTheFirstRulesRow()
     {
         Pages pages;
-        const auto instructions = &InstructionsScreen::instructionsWebView;
-        QCOMPARE_GOLDEN("instructions_page.html", pages.shownPage(instructions));
+        const auto instructions = [&pages] {
+            return pages.shownPage<InstructionsScreen>(QStringLiteral("instructionsWebView"));
+        };
+        QCOMPARE_GOLDEN("instructions_page.html", instructions());
 
         pages.addRules(QStringLiteral("null"));
-        QCOMPARE_GOLDEN("instructions_page.html", pages.shownPage(instructions));
+        QCOMPARE_GOLDEN("instructions_page.html", instructions());
 
         pages.store.dropQuestTable();
         pages.store.createQuestTable();
         pages.addRules(QStringLiteral("Stay on the <b>paths</b>. Back by 5 o'clock!"));
         pages.addRules(QStringLiteral("Second rules, never shown"));
-        QCOMPARE_GOLDEN("instructions_page_rules.html", pages.shownPage(instructions));
+        QCOMPARE_GOLDEN("instructions_page_rules.html", instructions());
 
         pages.store.dropQuestTable();
-        QCOMPARE_GOLDEN("instructions_page.html", pages.shownPage(instructions));
+        QCOMPARE_GOLDEN("instructions_page.html", instructions());
     }
 
     void theAboutAndCreateYourOwnPages()
     {
         Pages pages;
-        QCOMPARE_GOLDEN("about_page.html", pages.shownPage(&AboutUsScreen::aboutWebView));
+        QCOMPARE_GOLDEN("about_page.html",
+                        pages.shownPage<AboutUsScreen>(QStringLiteral("aboutWebView")));
         QCOMPARE_GOLDEN("create_your_own_page.html",
-                        pages.shownPage(&CreateYourOwnScreen::createWebView));
+                        pages.shownPage<CreateYourOwnScreen>(QStringLiteral("createWebView")));
     }
 
     void pagesLoadAgainstTheAppsImagesWithTheirLook()
@@ -97,7 +101,7 @@ private slots:
         InstructionsScreen screen(pages.device.platform);
         screen.resize(320, 519);
         screen.show();
-        WebView* view = screen.instructionsWebView;
+        WebView* view = drive(&screen).find<WebView>("instructionsWebView");
         QCOMPARE(view->loadedBaseUrl(), WebView::resourceBaseUrl());
         QVERIFY(view->transparentBackground() && !view->isOpaque() && view->clipsToBounds());
         QCOMPARE(screen.pageTitle(), QStringLiteral("INSTRUCTIONS"));
@@ -116,14 +120,18 @@ private slots:
         Pages pages;
         AboutUsScreen about(pages.device.platform);
         about.show();
-        const QString page = about.aboutWebView->loadedHTML();
-        about.aboutWebView->linkClicked(QUrl(QStringLiteral("mailto:support@larkway.example")));
+        const QString page = drive(&about).find<WebView>("aboutWebView")->loadedHTML();
+        drive(&about)
+            .find<WebView>("aboutWebView")
+            ->linkClicked(QUrl(QStringLiteral("mailto:support@larkway.example")));
         QCOMPARE(pages.opened, QList<QUrl>{QUrl("mailto:support@larkway.example")});
-        QCOMPARE(about.aboutWebView->loadedHTML(), page);
+        QCOMPARE(drive(&about).find<WebView>("aboutWebView")->loadedHTML(), page);
 
         CreateYourOwnScreen create(pages.device.platform);
         create.show();
-        create.createWebView->linkClicked(QUrl(QStringLiteral("https://larkway.example/")));
+        drive(&create)
+            .find<WebView>("createWebView")
+            ->linkClicked(QUrl(QStringLiteral("https://larkway.example/")));
         QCOMPARE(pages.opened.last(), QUrl("https://larkway.example/"));
         QCOMPARE(pages.opened.size(), 2);
     }
@@ -140,15 +148,19 @@ private slots:
                 .arg(QUrl::fromLocalFile(secret).toString()));
         InstructionsScreen screen(pages.device.platform);
         screen.show();
-        const QString page = screen.instructionsWebView->loadedHTML();
+        const QString page = drive(&screen).find<WebView>("instructionsWebView")->loadedHTML();
 
-        screen.instructionsWebView->linkClicked(QUrl::fromLocalFile(secret));
-        QCOMPARE(screen.instructionsWebView->loadedHTML(), page);
+        drive(&screen)
+            .find<WebView>("instructionsWebView")
+            ->linkClicked(QUrl::fromLocalFile(secret));
+        QCOMPARE(drive(&screen).find<WebView>("instructionsWebView")->loadedHTML(), page);
         QVERIFY(pages.opened.isEmpty());
         // A web page this view cannot show goes to the browser.
-        screen.instructionsWebView->linkClicked(QUrl(QStringLiteral("https://map.example/")));
+        drive(&screen)
+            .find<WebView>("instructionsWebView")
+            ->linkClicked(QUrl(QStringLiteral("https://map.example/")));
         QCOMPARE(pages.opened, QList<QUrl>{QUrl("https://map.example/")});
-        QCOMPARE(screen.instructionsWebView->loadedHTML(), page);
+        QCOMPARE(drive(&screen).find<WebView>("instructionsWebView")->loadedHTML(), page);
     }
 
     void everyPageFlipsBack_data()
@@ -175,7 +187,7 @@ private slots:
         QCOMPARE(stack->topViewController(), page);
         QVERIFY(pages.device.sounds.created.contains(QStringLiteral("pageflipback.mp3")));
 
-        page->btnBack->click();
+        drive(page).tapBack();
         pages.device.queue.advance(0);
         QCOMPARE(stack->viewControllers().size(), 1);
         QCOMPARE(pages.device.sounds.played.last(), QStringLiteral("pageflipback.mp3"));

@@ -12,6 +12,7 @@
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
 #include "challenges/TeamNameScreen.h"
+#include "common/ScreenDrivers.h"
 #include "common/Screenshots.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
@@ -56,7 +57,7 @@ struct App {
     void tapTimes(int times)
     {
         for (int i = 0; i < times; ++i)
-            tap(points()->lblHeader);
+            tap(drive(points()).label("lblHeader"));
         device.queue.advance(0);
     }
     HostPinPrompt* pinPrompt() const { return delegate->window()->findChild<HostPinPrompt*>(); }
@@ -141,11 +142,11 @@ private slots:
         app.showPoints();
         PointsScreen* screen = app.points();
         QVERIFY(screen && screen->isVisible());
-        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("0/0"));
-        QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("0"));
-        QCOMPARE(app.lines(screen->tblPtsScanned), QStringList{"No points data available"});
-        QCOMPARE(app.lines(screen->tblPrizes), QStringList{"No prize data available"});
-        QCOMPARE(screen->lblTeamName->text(), QStringLiteral("Team Name: "));
+        QCOMPARE(drive(screen).collected(), QStringLiteral("0/0"));
+        QCOMPARE(drive(screen).scanned(), QStringLiteral("0"));
+        QCOMPARE(drive(screen).pointsLines(), QStringList{"No points data available"});
+        QCOMPARE(drive(screen).prizeLines(), QStringList{"No prize data available"});
+        QCOMPARE(drive(screen).teamName(), QStringLiteral("Team Name: "));
         QCOMPARE(app.device.alerts.count(), 0);
     }
 
@@ -164,12 +165,12 @@ private slots:
 
         PointsScreen* screen = app.points();
         // Approved: both points codes and the accepted trivia; total: every row.
-        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("55/155"));
-        QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("15"));
-        QCOMPARE(app.lines(screen->tblPtsScanned), (QStringList{"25 points", "-10 points"}));
-        QCOMPARE(app.lines(screen->tblPrizes), (QStringList{"1 Acorn", "2 Cap"}));
-        QCOMPARE(screen->lblTeamName->text(), QStringLiteral("Team Name: Otters"));
-        QCOMPARE(screen->tblPrizes->sizeHintForRow(0), 30);
+        QCOMPARE(drive(screen).collected(), QStringLiteral("55/155"));
+        QCOMPARE(drive(screen).scanned(), QStringLiteral("15"));
+        QCOMPARE(drive(screen).pointsLines(), (QStringList{"25 points", "-10 points"}));
+        QCOMPARE(drive(screen).prizeLines(), (QStringList{"1 Acorn", "2 Cap"}));
+        QCOMPARE(drive(screen).teamName(), QStringLiteral("Team Name: Otters"));
+        QCOMPARE(drive(screen).prizeList()->sizeHintForRow(0), 30);
         QTest::qWait(20); // the tables lay out their rows from the event loop
         saveScreenshot(app.delegate->window(), QStringLiteral("points-568"));
 
@@ -177,9 +178,9 @@ private slots:
         QCOMPARE(app.store.updateRows("UPDATE LARKWAY SET ACCEPTED = 'Yes' WHERE CATEGORY = ?",
                                       {"photo"}),
                  QuestStore::Write::Written);
-        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("55/155"));
+        QCOMPARE(drive(screen).collected(), QStringLiteral("55/155"));
         app.showPoints();
-        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("155/155"));
+        QCOMPARE(drive(screen).collected(), QStringLiteral("155/155"));
     }
 
     // Each appearance shows a moment of a list's scroll indicator when its lines do not all
@@ -194,18 +195,18 @@ private slots:
         PointsScreen* screen = app.points();
         QTest::qWait(20); // the tables lay out their rows from the event loop
         app.device.queue.advance(0);
-        QVERIFY(ScrollIndicators::isFlashing(screen->tblPtsScanned));
-        QVERIFY(!ScrollIndicators::isFlashing(screen->tblPrizes));
+        QVERIFY(ScrollIndicators::isFlashing(drive(screen).pointsList()));
+        QVERIFY(!ScrollIndicators::isFlashing(drive(screen).prizeList()));
         app.device.queue.advance(ScrollIndicators::flashSeconds);
-        QVERIFY(!ScrollIndicators::isFlashing(screen->tblPtsScanned));
+        QVERIFY(!ScrollIndicators::isFlashing(drive(screen).pointsList()));
 
         app.showPoints();
         QTest::qWait(20);
         app.device.queue.advance(0);
-        QVERIFY(ScrollIndicators::isFlashing(screen->tblPtsScanned));
+        QVERIFY(ScrollIndicators::isFlashing(drive(screen).pointsList()));
         // Scrolling ends it.
-        screen->tblPtsScanned->verticalScrollBar()->setValue(30);
-        QVERIFY(!ScrollIndicators::isFlashing(screen->tblPtsScanned));
+        drive(screen).pointsList()->verticalScrollBar()->setValue(30);
+        QVERIFY(!ScrollIndicators::isFlashing(drive(screen).pointsList()));
     }
 
     // The lists keep the items that did not change across appearances, and still show exactly
@@ -217,7 +218,7 @@ private slots:
         app.addPoints(5);
         app.addPoints(6);
         app.showPoints();
-        QListWidget* list = app.points()->tblPtsScanned;
+        QListWidget* list = drive(app.points()).pointsList();
         QListWidgetItem* first = list->item(0);
         app.addPoints(7);
         app.showPoints();
@@ -229,7 +230,7 @@ private slots:
                  QuestStore::Write::Written);
         app.showPoints();
         QCOMPARE(app.lines(list), (QStringList{"5 points", "9 points", "7 points"}));
-        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), QStringLiteral("21/21"));
+        QCOMPARE(drive(app.points()).collected(), QStringLiteral("21/21"));
 
         QCOMPARE(app.store.updateRows("DELETE FROM LARKWAY", {}), QuestStore::Write::Written);
         app.showPoints();
@@ -265,9 +266,9 @@ private slots:
         for (qint64 value : values)
             app.addPoints(value);
         app.showPoints();
-        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), collected);
-        QCOMPARE(app.points()->lblPtsScannedNumber->text(), scanned);
-        QCOMPARE(app.lines(app.points()->tblPtsScanned).first(),
+        QCOMPARE(drive(app.points()).collected(), collected);
+        QCOMPARE(drive(app.points()).scanned(), scanned);
+        QCOMPARE(drive(app.points()).pointsLines().first(),
                  QString::number(values.first()) + QStringLiteral(" points"));
     }
 
@@ -277,7 +278,7 @@ private slots:
         app.device.preferences.setString(Key::teamName,
                                          QStringLiteral("<img src='file:///dev/zero'><b>Owls</b>"));
         app.showPoints();
-        QLabel* name = app.points()->lblTeamName;
+        QLabel* name = drive(app.points()).label("lblTeamName");
         QCOMPARE(name->textFormat(), Qt::PlainText);
         name->grab(); // drawn as text: nothing is opened
         QCOMPARE(name->text(),
@@ -306,12 +307,13 @@ private slots:
         app.delegate->window()->show();
         app.showPoints();
         PointsScreen* screen = app.points();
-        QCOMPARE(screen->lblPtsCollectedNumber->text(), collected);
+        QCOMPARE(drive(screen).collected(), collected);
         saveScreenshot(
             app.delegate->window(),
             QStringLiteral("points-64bit-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         const QRect window = app.delegate->window()->rect();
-        for (QLabel* label : {screen->lblPtsCollectedNumber, screen->lblPtsScannedNumber}) {
+        for (QLabel* label : {drive(screen).label("lblPtsCollectedNumber"),
+                              drive(screen).label("lblPtsScannedNumber")}) {
             // The label's ink is as wide as the same text drawn with room to spare.
             const QImage drawn = label->grab().toImage();
             QImage free(QFontMetrics(label->font()).horizontalAdvance(label->text()) + 40,
@@ -327,8 +329,9 @@ private slots:
             const QRect onScreen(label->mapTo(app.delegate->window(), QPoint()), label->size());
             QVERIFY(window.contains(onScreen));
             // Clear of its caption.
-            QLabel* caption = label == screen->lblPtsCollectedNumber ? screen->lblPtsCollectedText
-                                                                     : screen->lblPtsScannedText;
+            QLabel* caption = label == drive(screen).label("lblPtsCollectedNumber")
+                                  ? drive(screen).label("lblPtsCollectedText")
+                                  : drive(screen).label("lblPtsScannedText");
             QVERIFY(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) <
                     label->x());
         }
@@ -340,14 +343,14 @@ private slots:
         app.addPoints(30);
         app.addPrize(QStringLiteral("Cap"));
         app.showPoints();
-        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), QStringLiteral("30/30"));
+        QCOMPARE(drive(app.points()).collected(), QStringLiteral("30/30"));
 
         app.store.dropQuestTable();
         app.showPoints();
-        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), QStringLiteral("30/30"));
-        QCOMPARE(app.points()->lblPtsScannedNumber->text(), QStringLiteral("30"));
-        QCOMPARE(app.lines(app.points()->tblPtsScanned), QStringList{"No points data available"});
-        QCOMPARE(app.lines(app.points()->tblPrizes), QStringList{"No prize data available"});
+        QCOMPARE(drive(app.points()).collected(), QStringLiteral("30/30"));
+        QCOMPARE(drive(app.points()).scanned(), QStringLiteral("30"));
+        QCOMPARE(drive(app.points()).pointsLines(), QStringList{"No points data available"});
+        QCOMPARE(drive(app.points()).prizeLines(), QStringList{"No prize data available"});
         QCOMPARE(app.device.alerts.count(), 0);
     }
 
@@ -364,8 +367,8 @@ private slots:
         app.store.savePointsData(QStringLiteral("points|big"), QStringLiteral("points"),
                                  qint64(1) << 62, 99, QStringLiteral("1"));
         app.showPoints();
-        QCOMPARE(app.points()->lblPtsCollectedNumber->text(), QStringLiteral("11/11"));
-        QCOMPARE(app.points()->lblPtsScannedNumber->text(), QStringLiteral("11"));
+        QCOMPARE(drive(app.points()).collected(), QStringLiteral("11/11"));
+        QCOMPARE(drive(app.points()).scanned(), QStringLiteral("11"));
         QVERIFY(app.device.alerts.count() >= 1);
         QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Unable to retrieve points."));
         QCOMPARE(app.device.alerts.last()->message, QStringLiteral("Please close/reopen the app."));
@@ -377,17 +380,17 @@ private slots:
         app.showPoints();
         PointsScreen* screen = app.points();
         // Four taps on different labels, with a visit to another tab in between.
-        app.tap(screen->lblHeader);
-        app.tap(screen->lblPtsCollectedText);
-        app.tap(screen->lblTeamName); // not one of the six
-        app.tap(screen->tblPrizes->viewport());
+        app.tap(drive(screen).label("lblHeader"));
+        app.tap(drive(screen).label("lblPtsCollectedText"));
+        app.tap(drive(screen).label("lblTeamName")); // not one of the six
+        app.tap(drive(screen).prizeList()->viewport());
         app.showPoints();
-        app.tap(screen->lblPtsScannedNumber);
-        app.tap(screen->lblPrizes);
+        app.tap(drive(screen).label("lblPtsScannedNumber"));
+        app.tap(drive(screen).label("lblPrizes"));
         app.device.queue.advance(0);
         QCOMPARE(app.stack()->viewControllers().size(), 1);
 
-        app.tap(screen->lblPtsCollectedNumber);
+        app.tap(drive(screen).label("lblPtsCollectedNumber"));
         app.device.queue.advance(0);
         QCOMPARE(app.stack()->viewControllers().size(), 2);
         QVERIFY(qobject_cast<ApprovalScreen*>(app.stack()->topViewController()));
@@ -412,12 +415,12 @@ private slots:
         app.tapTimes(5);
         HostPinPrompt* prompt = app.pinPrompt();
         QVERIFY(prompt && prompt->isVisible());
-        QCOMPARE(prompt->txtPin->echoMode(), QLineEdit::Password);
+        QCOMPARE(drive(prompt).txtPin()->echoMode(), QLineEdit::Password);
         QCOMPARE(app.stack()->viewControllers().size(), 1);
         saveScreenshot(prompt, QStringLiteral("host-pin"));
 
-        prompt->txtPin->setText(QStringLiteral("1357"));
-        QTest::keyClick(prompt->txtPin, Qt::Key_Return);
+        drive(prompt).txtPin()->setText(QStringLiteral("1357"));
+        QTest::keyClick(drive(prompt).txtPin(), Qt::Key_Return);
         QVERIFY(app.awaitPinVerdict(0));
         QCOMPARE(app.stack()->viewControllers().size(), 1);
         QCOMPARE(app.device.alerts.last()->title, QStringLiteral("Wrong PIN"));
@@ -425,14 +428,14 @@ private slots:
         // Escape gives up without a word.
         app.tapTimes(5);
         const int alerts = app.device.alerts.count();
-        QTest::keyClick(app.pinPrompt()->txtPin, Qt::Key_Escape);
+        QTest::keyClick(drive(app.pinPrompt()).txtPin(), Qt::Key_Escape);
         app.device.queue.advance(1);
         QCOMPARE(app.stack()->viewControllers().size(), 1);
         QCOMPARE(app.device.alerts.count(), alerts);
 
         app.tapTimes(5);
-        app.pinPrompt()->txtPin->setText(QStringLiteral("2468"));
-        app.pinPrompt()->btnOkay->click();
+        drive(app.pinPrompt()).txtPin()->setText(QStringLiteral("2468"));
+        drive(app.pinPrompt()).tapOkay();
         QVERIFY(app.awaitPinVerdict(app.device.alerts.count()));
         QCOMPARE(app.stack()->viewControllers().size(), 2);
     }
@@ -449,8 +452,8 @@ private slots:
                 prompt = open->isVisible() ? open : prompt;
             if (!prompt)
                 return false;
-            prompt->txtPin->setText(QString::fromLatin1(pin));
-            prompt->btnOkay->click();
+            drive(prompt).txtPin()->setText(QString::fromLatin1(pin));
+            drive(prompt).tapOkay();
             return app.awaitPinVerdict(app.device.alerts.count());
         };
         const auto lastMessage = [&app] { return app.device.alerts.last()->message; };
@@ -508,9 +511,9 @@ private slots:
         scan("start|1|30");
         auto* home =
             qobject_cast<HomeScreen*>(app.delegate->navigationControllerAt(0)->topViewController());
-        auto* prompt = qobject_cast<TeamNameScreen*>(home->teamDetails.data());
+        auto* prompt = drive(home).teamNamePrompt();
         QVERIFY(prompt);
-        prompt->txtTeamName->setText(QStringLiteral("Night Owls"));
+        drive(prompt).enterName(QStringLiteral("Night Owls"));
         prompt->okayTapped();
         app.device.queue.advance(0.3);
         scan("points|a|5|5|201");
@@ -535,11 +538,11 @@ private slots:
 
         app.showPoints();
         PointsScreen* screen = app.points();
-        QCOMPARE(screen->lblTeamName->text(), QStringLiteral("Team Name: Night Owls"));
-        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("2/22"));
-        QCOMPARE(screen->lblPtsScannedNumber->text(), QStringLiteral("2"));
-        QCOMPARE(app.lines(screen->tblPtsScanned), (QStringList{"5 points", "-3 points"}));
-        QCOMPARE(app.lines(screen->tblPrizes), QStringList{"1 Golden Acorn"});
+        QCOMPARE(drive(screen).teamName(), QStringLiteral("Team Name: Night Owls"));
+        QCOMPARE(drive(screen).collected(), QStringLiteral("2/22"));
+        QCOMPARE(drive(screen).scanned(), QStringLiteral("2"));
+        QCOMPARE(drive(screen).pointsLines(), (QStringList{"5 points", "-3 points"}));
+        QCOMPARE(drive(screen).prizeLines(), QStringList{"1 Golden Acorn"});
 
         app.tapTimes(5);
         auto* approval = qobject_cast<ApprovalScreen*>(app.stack()->topViewController());
@@ -548,19 +551,19 @@ private slots:
         QCOMPARE(approval->numberOfRows(), 2);
         approval->didSelectRow(0); // the photo, newest first
         approval->didSelectRow(1); // the trivia answer
-        approval->btnSave->click();
+        drive(approval).tapSave();
         QCOMPARE(app.device.alerts.last()->message,
                  QStringLiteral("2 records approved successfully!"));
         app.device.queue.advance(1);
         QCOMPARE(app.stack()->topViewController(), screen);
-        QCOMPARE(screen->lblPtsCollectedNumber->text(), QStringLiteral("22/22"));
+        QCOMPARE(drive(screen).collected(), QStringLiteral("22/22"));
     }
 
     void theLogoOpensTheProductSite()
     {
         App app;
         app.showPoints();
-        app.points()->btnLogo->click();
+        drive(app.points()).tapLogo();
         QCOMPARE(app.opened, QList<QUrl>{app.device.settings.productSite});
     }
 };
