@@ -266,6 +266,7 @@ void LWAppDelegate::applicationDidEnterBackground()
 void LWAppDelegate::applicationDidBecomeActive()
 {
     checkTimer();
+    emit becameActive();
 }
 
 void LWAppDelegate::startTick()
