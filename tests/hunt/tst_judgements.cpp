@@ -179,60 +179,59 @@ private slots:
         QCOMPARE(recorded.count(), 2);
     }
 
-    // The latest decision wins on both sides, whichever side made it: the host's reset after
-    // the board's accept stands, and is not undone when the older accept arrives; the board's
-    // refusal after the host's accept overrules it.
+    // The latest decision wins on both sides, whichever side made it. The phone polls only after
+    // both sides have decided twice: the host's accept of 3 after the board's refusal stands,
+    // the board's refusal of 9 after the host's accept overrules it; the phone's reports then
+    // bring the board to the same, and later decisions go on winning.
     void conflictingDecisionsEndWithTheLatest()
     {
         QSignalSpy recorded(&shell->hunt, &Hunt::approvalRecorded);
-        // The host accepts the multiple choice, then the board accepts the trivia; the phone
-        // polls only after the host has reset both.
         approveOnPhone(9);
-        QCOMPARE(recorded.count(), 1);
-        QCOMPARE(recorded[0], QVariantList({qint64(9), true}));
-        QCOMPARE(judge(3, true), 200);
+        QTest::qWait(20);
+        QCOMPARE(judge(3, false), 200);
+        QTest::qWait(20);
+        approveOnPhone(3);
+        QTest::qWait(20);
+        QCOMPARE(judge(9, false), 200);
+        QCOMPARE(recorded.count(), 2);
+
         QVERIFY(pollAnswered());
         QCOMPARE(accepted(3), "Yes");
-        QTest::qWait(20);
-        QCOMPARE(judge(9, false), 200); // refused on the board after the host's accept
+        QCOMPARE(accepted(9), "No");
+        QCOMPARE(recorded.count(), 3);
+        QCOMPARE(recorded[2], QVariantList({qint64(9), false}));
+        QCOMPARE(pointsCollected(), "12/27");
+
+        QCOMPARE(outbox.size(), 3);
+        report(outbox);
+        QCOMPARE(boardSays(3), QJsonValue(true));
+        QCOMPARE(boardSays(9), QJsonValue(false));
+        // The host's accept of 3 comes back as the board's latest: nothing to write again.
+        QVERIFY(pollAnswered());
+        QCOMPARE(recorded.count(), 3);
+
+        // The host resets: only the row that counted is a decision undone.
         QTest::qWait(20);
         shell->device.clock.set(QDateTime::currentDateTimeUtc());
         ApprovalScreen* approvals = openApprovals();
+        QVERIFY(approvals);
         approvals->resetApprovals();
-        QCOMPARE(approvals->cellForRow(approvalRow(9))->decidedText(),
+        QCOMPARE(recorded.count(), 4);
+        QCOMPARE(recorded[3], QVariantList({qint64(3), false}));
+        QCOMPARE(approvals->cellForRow(approvalRow(3))->decidedText(),
                  "Phone, " + shell->device.clock.now().toLocalTime().toString("HH:mm"));
+        QCOMPARE(approvals->cellForRow(approvalRow(9))->decidedText(), "Board, " + boardTimeOf(9));
         approvals->backButtonTapped();
         shell->device.queue.advance(1);
-        // Only the rows that counted are decisions undone.
-        QCOMPARE(recorded.count(), 4);
-        QCOMPARE(recorded[2], QVariantList({qint64(9), false}));
-        QCOMPARE(recorded[3], QVariantList({qint64(3), false}));
-        QCOMPARE(accepted(4), "No");
-
-        // The board's refusal of 9 came after the host's accept but before the reset: both say
-        // no. Its accept of 3 is older than the reset and changes nothing here.
-        const qsizetype before = recorded.count();
-        QVERIFY(pollAnswered());
-        QCOMPARE(accepted(3), "No");
-        QCOMPARE(accepted(9), "No");
-        QCOMPARE(recorded.count(), before);
-
-        // The phone's reports reach the board: the board ends where the phone is.
-        QCOMPARE(outbox.size(), 4); // with the board's accept of 3 told back
-        report(outbox);
+        report({outbox.last()});
         QCOMPARE(boardSays(3), QJsonValue(false));
-        QCOMPARE(boardSays(9), QJsonValue(false));
-        // The board's own change of the reset's value comes back as the phone's, and the
-        // phone, having decided it, writes nothing again.
-        QVERIFY(pollAnswered());
-        QCOMPARE(recorded.count(), before);
 
-        // Now the board decides last.
+        // And the board decides last.
         QTest::qWait(20);
         QCOMPARE(judge(3, true), 200);
         QVERIFY(pollAnswered());
         QCOMPARE(accepted(3), "Yes");
-        QCOMPARE(recorded.count(), before + 1);
+        QCOMPARE(recorded.count(), 5);
         QCOMPARE(boardSays(3), QJsonValue(true));
     }
 
