@@ -9,8 +9,8 @@
 #include "app/PreferenceKeys.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
-#include "platform/MainQueue.h"
 #include "platform/Http.h"
+#include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/ServerAddress.h"
@@ -60,7 +60,8 @@ void JudgementPoller::poll()
         return;
     }
     if (!tick)
-        tick = platform.queue.every(interval, [this] { poll(); }, this);
+        tick = platform.queue.every(
+            interval, [this] { poll(); }, this);
     if (asking)
         return;
     const JudgementLog& known = log();

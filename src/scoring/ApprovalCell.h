@@ -66,7 +66,7 @@ private:
     QLabel* image = nullptr;
     QLabel* checkMark = nullptr;
     QLabel* line = nullptr;     // the ruled line above every row but the first
-    QLabel* decided = nullptr;
+    QLabel* decided = nullptr;  // who decided on the row, and when
     qreal loadedPageHeight = 0; // the page's height before any picture arrived
     bool placeholder;
 };

@@ -455,12 +455,13 @@ void ApprovalScreen::resetApprovals()
         if (isPlaceholder(arrayApprovals[index]))
             continue;
         const bool wasAccepted = storedAccepted.value(index) == yes;
-        if (acceptAnswer(arrayApprovals[index].value(At::id), no) && index < storedAccepted.size()) {
+        if (acceptAnswer(arrayApprovals[index].value(At::id), no) &&
+            index < storedAccepted.size()) {
             storedAccepted[index] = no;
             // Only a row that counted is a decision undone; the others were never accepted.
             if (wasAccepted && hunt)
-                emit hunt->approvalRecorded(
-                    leadingInteger(arrayApprovals[index].value(At::codeId)), false);
+                emit hunt->approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
+                                            false);
         }
         if (index < arrayChecked.size())
             arrayChecked[index] = no;

@@ -129,12 +129,11 @@ private slots:
         outbox = {};
         QObject::connect(&shell->hunt, &Hunt::approvalRecorded, &shell->hunt,
                          [this](qint64 codeId, bool accepted) {
-                             outbox.append(QJsonObject{
-                                 {"seq", outbox.size() + 3},
-                                 {"kind", "approval"},
-                                 {"codeId", codeId},
-                                 {"accepted", accepted},
-                                 {"at", utc(shell->hunt.decidedAt(codeId))}});
+                             outbox.append(QJsonObject{{"seq", outbox.size() + 3},
+                                                       {"kind", "approval"},
+                                                       {"codeId", codeId},
+                                                       {"accepted", accepted},
+                                                       {"at", utc(shell->hunt.decidedAt(codeId))}});
                          });
     }
 
@@ -162,8 +161,7 @@ private slots:
         ApprovalScreen* approvals = openApprovals();
         QVERIFY(approvals);
         QVERIFY(approvals->cellForRow(approvalRow(3))->isChecked());
-        QCOMPARE(approvals->cellForRow(approvalRow(3))->decidedText(),
-                 "Board, " + boardTimeOf(3));
+        QCOMPARE(approvals->cellForRow(approvalRow(3))->decidedText(), "Board, " + boardTimeOf(3));
         QCOMPARE(approvals->cellForRow(approvalRow(9))->decidedText(), QString());
         approvals->backButtonTapped();
         shell->device.queue.advance(1);
@@ -240,8 +238,8 @@ private slots:
     void anOfflinePhoneCatchesUp()
     {
         QSignalSpy recorded(&shell->hunt, &Hunt::approvalRecorded);
-        shell->device.settings.questServerBase = QUrl(
-            QStringLiteral("http://127.0.0.1:%1/").arg(ServerProcess::unusedPort()));
+        shell->device.settings.questServerBase =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(ServerProcess::unusedPort()));
         QCOMPARE(judge(3, true), 200);
         QVERIFY(pollAnswered());
         QCOMPARE(judge(3, false), 200);
@@ -310,16 +308,14 @@ private slots:
             << QByteArray(R"({"judgements":{},"through":0})") << false;
         QTest::newRow("seq past through")
             << R"({"judgements":[)" + one + R"(],"through":3})" << false;
-        QTest::newRow("out of order") << R"({"judgements":[)" + one + "," + one +
-                                             R"(],"through":4})"
-                                      << false;
+        QTest::newRow("out of order")
+            << R"({"judgements":[)" + one + "," + one + R"(],"through":4})" << false;
         const auto with = [&](const char* from, const char* to) {
             return R"({"judgements":[)" + QByteArray(one).replace(from, to) + R"(],"through":9})";
         };
         QTest::newRow("seq 0") << with(R"("seq":4)", R"("seq":0)") << false;
         QTest::newRow("code id as text") << with(R"("codeId":3)", R"("codeId":"3")") << false;
-        QTest::newRow("code id huge")
-            << with(R"("codeId":3)", R"("codeId":1e300)") << false;
+        QTest::newRow("code id huge") << with(R"("codeId":3)", R"("codeId":1e300)") << false;
         QTest::newRow("accepted as text")
             << with(R"("accepted":true)", R"("accepted":"yes")") << false;
         QTest::newRow("no time") << with(R"("at":"2026-06-01T10:00:00.000Z")", R"("at":1)")
@@ -377,8 +373,8 @@ private:
     int judge(int codeId, bool accepted)
     {
         return send(served->url("/live/judgements").toString() + "?eventID=park&key=" + key,
-                    QJsonDocument(QJsonObject{
-                                      {"team", "Otters"}, {"codeId", codeId}, {"accepted", accepted}})
+                    QJsonDocument(
+                        QJsonObject{{"team", "Otters"}, {"codeId", codeId}, {"accepted", accepted}})
                         .toJson(QJsonDocument::Compact))
             .status;
     }
@@ -386,10 +382,10 @@ private:
     // What the board says of the team's challenge `codeId`: accepted, or null when undecided.
     QJsonValue boardSays(qint64 codeId)
     {
-        const QJsonObject state = QJsonDocument::fromJson(
-                                      send(served->url("/board/state").toString() + "?key=" + key)
-                                          .body)
-                                      .object();
+        const QJsonObject state =
+            QJsonDocument::fromJson(
+                send(served->url("/board/state").toString() + "?key=" + key).body)
+                .object();
         for (const QJsonValue& challenge : state["teams"][0]["challenges"].toArray())
             if (challenge["codeId"].toInteger() == codeId)
                 return challenge.toObject().value("accepted").isBool()
