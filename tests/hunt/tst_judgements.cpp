@@ -271,6 +271,23 @@ private slots:
         QCOMPARE(accepted(9), "No");
     }
 
+    // A judgement on its way when the hunt is reset is dropped: the new hunt's rows are not the
+    // old one's, and nothing of what the old hunt knew stays.
+    void theHuntResetDropsWhatWasOnItsWay()
+    {
+        QSignalSpy recorded(&shell->hunt, &Hunt::approvalRecorded);
+        QCOMPARE(judge(3, true), 200);
+        shell->device.queue.advance(JudgementPoller::interval);
+        QVERIFY(poller().isAsking());
+        shell->hunt.alertAnswered(1);
+        shell->device.queue.advance(1.5); // the feed again
+        QTRY_VERIFY(!poller().isAsking());
+        QCOMPARE(accepted(3), "No");
+        QCOMPARE(recorded.count(), 0);
+        QVERIFY(!poller().decidedAt(3).isValid());
+        QVERIFY(!QFile::exists(shell->device.documents.filePath(JudgementLog::fileName)));
+    }
+
     // A quest server without the live routes is asked once in a hunt and then left alone, and
     // play goes on.
     void aPlainServerStopsThePolling()
