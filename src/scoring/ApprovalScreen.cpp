@@ -440,7 +440,8 @@ void ApprovalScreen::saveApprovals()
         return;
     }
     for (int index : std::as_const(arrayApproved)) {
-        storedAccepted[index] = yes;
+        if (index < storedAccepted.size())
+            storedAccepted[index] = yes;
         if (hunt)
             emit hunt->approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
                                         true);
