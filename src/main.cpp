@@ -12,6 +12,7 @@
 #include "app/LWAppDelegate.h"
 #include "app/ScreenFit.h"
 #include "hunt/Hunt.h"
+#include "hunt/JudgementPoller.h"
 #include "platform/Alerts.h"
 #include "platform/Clock.h"
 #include "platform/Documents.h"
@@ -190,6 +191,8 @@ int main(int argc, char* argv[])
 
     LWAppDelegate delegate(platform);
     delegate.applicationDidFinishLaunchingWithOptions();
+    QObject::connect(&delegate, &LWAppDelegate::becameActive, hunt.judgements.get(),
+                     &JudgementPoller::poll);
     // Over the layout's own window: the main window, or the layout itself where it is drawn
     // shrunk, so that the alerts shrink with it.
     QWidget* layoutWindow = delegate.tabBarController()->window();

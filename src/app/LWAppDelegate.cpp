@@ -268,6 +268,7 @@ void LWAppDelegate::applicationDidEnterBackground()
 void LWAppDelegate::applicationDidBecomeActive()
 {
     checkTimer();
+    emit becameActive();
 }
 
 void LWAppDelegate::startTick()

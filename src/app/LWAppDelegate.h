@@ -70,6 +70,8 @@ public:
 signals:
     // checkTimer set the hunt running: after a restart that is after the home screen appeared.
     void huntResumed();
+    // The app came to the front, at start-up too: what it waits on from outside is asked anew.
+    void becameActive();
 
 public:
     static inline const QString expiredText = QStringLiteral("Expired");

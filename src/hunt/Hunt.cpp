@@ -4,6 +4,7 @@
 #include "hunt/CodeInterpreter.h"
 #include "hunt/HuntNotices.h"
 #include "hunt/HuntView.h"
+#include "hunt/JudgementPoller.h"
 #include "hunt/PhotoJob.h"
 #include "platform/Alerts.h"
 #include "platform/ApplicationDelegate.h"
@@ -19,11 +20,20 @@ Hunt::Hunt(Platform& platform, CodeReader* reader, PhotoJob::Composer composer)
       scanner(platform, [this](const QStringList& symbolTexts) { codesScanned(symbolTexts); }),
       interpreter(std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending,
                                                     *this, reader ? *reader : scanner)),
-      feed(std::make_unique<QuestFeed>(platform, pending, *this)), composer(std::move(composer))
+      feed(std::make_unique<QuestFeed>(platform, pending, *this)),
+      judgements(std::make_unique<JudgementPoller>(platform, store)), composer(std::move(composer))
 {
+    // The board's decisions are recorded as the host's are; the host's outrank older ones.
+    connect(judgements.get(), &JudgementPoller::judgementApplied, this, &Hunt::approvalRecorded);
+    connect(this, &Hunt::approvalRecorded, judgements.get(), &JudgementPoller::phoneDecided);
 }
 
 Hunt::~Hunt() = default;
+
+QDateTime Hunt::decidedAt(qint64 codeId) const
+{
+    return judgements->decidedAt(codeId);
+}
 
 void Hunt::attach(HuntView* newView)
 {
@@ -64,6 +74,7 @@ void Hunt::teamNameConfirmed(qint64 hours, qint64 minutes)
         platform.delegate->startCodeScanned(hours, minutes);
     // A screen appearing while the prompt was up showed the state from before the hunt.
     setScanButtonImage(ScanButton::inHunt);
+    judgements->poll();
 }
 
 bool Hunt::connectedToInternet()
@@ -155,6 +166,7 @@ void Hunt::alertAnswered(int buttonIndex)
     for (PhotoJob* job : std::as_const(photoJobs))
         job->huntWiped();
     store.delPictures();
+    judgements->huntWiped();
 
     Preferences& preferences = platform.preferences;
     preferences.setString(Key::timerExpired, HuntState::none);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -15,6 +16,7 @@
 class CodeInterpreter;
 class CodeReader;
 class HuntView;
+class JudgementPoller;
 class QuestFeed;
 struct Platform;
 
@@ -47,6 +49,10 @@ public:
     // The photo of `chlgId` that the players still wait on, if any.
     PhotoJob* runningPhoto(const QString& chlgId) const;
 
+    // When the decision on `codeId` last told by approvalRecorded was made: now for the host's,
+    // the board's own moment for one of the board's. Invalid when there was none.
+    QDateTime decidedAt(qint64 codeId) const;
+
     // The answer to "Reset Quest?": 0 keeps the hunt, 1 wipes it and starts again.
     void alertAnswered(int buttonIndex);
 
@@ -73,10 +79,15 @@ public:
     ScannerControl scanner;
     std::unique_ptr<CodeInterpreter> interpreter;
     std::unique_ptr<QuestFeed> feed;
+    // The organiser's decisions from the live event.
+    std::unique_ptr<JudgementPoller> judgements;
 
 signals:
     // An answer was written behind the screens (a photo stored after its screen closed).
     void answerWritten();
+    // A decision on the challenge `codeId` was written on this phone: by the host on the
+    // approval screen, or from the organiser's board.
+    void approvalRecorded(qint64 codeId, bool accepted);
 
 private:
     HuntView* view = nullptr;

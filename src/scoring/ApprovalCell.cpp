@@ -123,6 +123,14 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
         connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 [this] { fitPage(); });
     }
+    if (!placeholder && !content.decided.isEmpty()) {
+        // In the bottom corner, clear of the page's text and of the check mark.
+        decided = new QLabel(content.decided, this);
+        decided->setFont(AppFonts::font(AppFonts::body, 10));
+        decided->setStyleSheet(QStringLiteral("color: #4a2f1b;"));
+        decided->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        decided->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     checkMark = new QLabel(this);
     checkMark->setPixmap(imageNamed(QStringLiteral("check.png")));
     checkMark->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -158,6 +166,10 @@ void ApprovalCell::placeAccessories()
 {
     checkMark->setGeometry(width() - 34, (height() - 25) / 2, 25, 25);
     checkMark->raise();
+    if (decided) {
+        decided->setGeometry(width() - 150, height() - 20, 140, 16);
+        decided->raise();
+    }
     if (line) {
         line->setGeometry(0, 0, width(),
                           qMax(1, int(line->pixmap().deviceIndependentSize().height())));
@@ -202,6 +214,11 @@ bool ApprovalCell::isChecked() const
 QString ApprovalCell::pageHTML() const
 {
     return page ? page->loadedHTML() : QString();
+}
+
+QString ApprovalCell::decidedText() const
+{
+    return decided ? decided->text() : QString();
 }
 
 QRect ApprovalCell::imageFrame() const

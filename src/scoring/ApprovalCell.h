@@ -26,6 +26,7 @@ public:
         bool placeholder = false;
         int descriptionHeight = 0;        // measured height of a picture row's page body
         PagePictures* pictures = nullptr; // what the row's page may show
+        QString decided;                  // who decided on the row and when; empty: nobody yet
     };
 
     ApprovalCell(const Content& content, int width, int height, QWidget* parent = nullptr);
@@ -41,6 +42,8 @@ public:
     // The picture's frame in the cell; null for a text row.
     QRect imageFrame() const;
     QLabel* imageView() const { return image; }
+    // Who decided on the row and when, as shown under it; empty when nobody has.
+    QString decidedText() const;
     WebView* webView() const { return page; }
 
     std::function<void()> tapped;
@@ -63,6 +66,7 @@ private:
     QLabel* image = nullptr;
     QLabel* checkMark = nullptr;
     QLabel* line = nullptr;     // the ruled line above every row but the first
+    QLabel* decided = nullptr;  // who decided on the row, and when
     qreal loadedPageHeight = 0; // the page's height before any picture arrived
     bool placeholder;
 };

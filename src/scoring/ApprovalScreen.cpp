@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
@@ -102,6 +103,12 @@ ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
     viewDidLoad();
 }
 
+ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : ApprovalScreen(platform, parent)
+{
+    this->hunt = &hunt;
+}
+
 int ApprovalScreen::screenHeight() const
 {
     return platform.storyboard ? platform.storyboard->screenSize().height() : height();
@@ -141,6 +148,10 @@ void ApprovalScreen::showApprovals()
         arrayApprovals.clear();
         arrayApproved.clear();
         arrayChecked.clear();
+        storedAccepted.clear();
+        JudgementLog judgements(platform.documents);
+        judgements.load();
+        decisions = judgements.decisions;
         if (list.status == Status::NotPrepared) {
             arrayApprovals << placeholderRow();
         } else {
@@ -155,6 +166,7 @@ void ApprovalScreen::showApprovals()
                 ptsStr = row[At::points];
                 arrayApprovals << row;
                 arrayChecked << found.value(7).text();
+                storedAccepted << found.value(7).text();
                 Console::log(QStringLiteral("Title: ") + row[At::title]);
                 Console::log(QStringLiteral("Approval ID: ") + row[At::id]);
             }
@@ -353,6 +365,7 @@ ApprovalCell* ApprovalScreen::buildCell(int index)
     content.logoImage = arrayImageNames.value(index, logoImageName) == logoImageName;
     content.firstRow = index == 0;
     content.pictures = platform.pagePictures;
+    content.decided = decidedText(row);
     if (row.size() > At::description)
         content.descriptionHeight = measured(DescriptionPage::replaceEscapedQuotes(
             QStringLiteral("<p>") + row[At::description] + QStringLiteral("</p>")));
@@ -365,6 +378,18 @@ ApprovalCell* ApprovalScreen::buildCell(int index)
     cell->installEventFilter(this);
     cell->show();
     return cell;
+}
+
+QString ApprovalScreen::decidedText(const QStringList& row) const
+{
+    if (isPlaceholder(row) || row.size() <= At::codeId)
+        return {};
+    const auto decision = decisions.constFind(leadingInteger(row[At::codeId]));
+    if (decision == decisions.cend())
+        return {};
+    const QString when = decision->at.toLocalTime().toString(QStringLiteral("HH:mm"));
+    return decision->by == QLatin1String("board") ? tr("Board, %1").arg(when)
+                                                  : tr("Phone, %1").arg(when);
 }
 
 ApprovalCell* ApprovalScreen::cellForRow(int row) const
@@ -416,6 +441,13 @@ void ApprovalScreen::saveApprovals()
         platform.alerts.show(uhOh, notApproved);
         return;
     }
+    for (int index : std::as_const(arrayApproved)) {
+        if (index < storedAccepted.size())
+            storedAccepted[index] = yes;
+        if (hunt)
+            emit hunt->approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
+                                        true);
+    }
     platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
     closeScreen();
 }
@@ -425,12 +457,23 @@ void ApprovalScreen::resetApprovals()
     for (int index = 0; index < numberOfRows(); ++index) {
         if (isPlaceholder(arrayApprovals[index]))
             continue;
-        acceptAnswer(arrayApprovals[index].value(At::id), no);
+        const bool wasAccepted = storedAccepted.value(index) == yes;
+        if (acceptAnswer(arrayApprovals[index].value(At::id), no) &&
+            index < storedAccepted.size()) {
+            storedAccepted[index] = no;
+            // Only a row that counted is a decision undone; the others were never accepted.
+            if (wasAccepted && hunt)
+                emit hunt->approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
+                                            false);
+        }
         if (index < arrayChecked.size())
             arrayChecked[index] = no;
     }
     // What the host just reset must not be approved again by a later Save.
     arrayApproved.clear();
+    JudgementLog judgements(platform.documents);
+    judgements.load();
+    decisions = judgements.decisions;
     reloadData();
 }
 

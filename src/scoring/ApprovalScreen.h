@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DetailScreen.h"
+#include "store/JudgementLog.h"
 #include "store/QuestStore.h"
 #include <QHash>
 #include <QImage>
@@ -12,6 +13,7 @@
 
 class ApprovalCell;
 class ApprovalPictures;
+class Hunt;
 class QPushButton;
 class QScrollArea;
 class WaitPrompt;
@@ -19,12 +21,13 @@ struct Platform;
 
 // The host's review of the team's answers, newest first: a tap checks or unchecks a row, Save
 // accepts the rows checked here and closes, Reset marks every listed row as not accepted, Back
-// closes without writing.
+// closes without writing. Each decision written is told to the hunt, which reports it.
 class ApprovalScreen : public DetailScreen {
     Q_OBJECT
 
 public:
     explicit ApprovalScreen(Platform& platform, QWidget* parent = nullptr);
+    ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void showApprovals();
@@ -64,14 +67,19 @@ private:
     std::pair<int, int> nearBand() const;
     // Whether the row shows a picture of its own (not the logo standing in for it).
     bool hasPicture(int row) const;
+    // "Board, 14:02": who last decided on the row's code, and when.
+    QString decidedText(const QStringList& row) const;
 
     QScrollArea* tblApprovals;
     QPushButton* btnSave;
     QPushButton* btnReset;
+    Hunt* hunt = nullptr;
     QuestStore store;
     QList<QStringList> arrayApprovals;
     QList<int> arrayApproved;
     QStringList arrayChecked;
+    QStringList storedAccepted; // each row's ACCEPTED as the database holds it
+    QHash<qint64, JudgementLog::Decision> decisions;
     QList<QImage> arrayImages;
     QStringList arrayImageNames;
     QString databasePath;

@@ -45,8 +45,9 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     });
     storyboard.registerScreen(ScreenId::third,
                               [](Platform& platform) { return new PointsScreen(platform); });
-    storyboard.registerScreen(ScreenId::approvalDetails,
-                              [](Platform& platform) { return new ApprovalScreen(platform); });
+    storyboard.registerScreen(ScreenId::approvalDetails, [&hunt](Platform& platform) {
+        return new ApprovalScreen(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::instructions,
                               [](Platform& platform) { return new InstructionsScreen(platform); });
     storyboard.registerScreen(ScreenId::aboutUs,

@@ -3,6 +3,7 @@
 #include "app/FileLogger.h"
 #include "platform/AppLimits.h"
 #include "platform/FileNames.h"
+#include "store/JudgementLog.h"
 #include "store/QuestStore.h"
 
 namespace {
@@ -28,5 +29,5 @@ bool isLogoFileName(const QString& name)
     const QString& database = QuestStore::fileName;
     return isPlainFileName(name) && name.toUtf8().size() <= longestName && name != database &&
            !name.startsWith(database + u'-') && name != FileLogger::fileName &&
-           !isChallengeImageName(name);
+           name != JudgementLog::fileName && !isChallengeImageName(name);
 }

@@ -124,6 +124,12 @@ public:
     // The number of runs that changed a row, or -1 when nothing was written.
     int updateAll(QByteArrayView sql, const QList<SqlValues>& each);
 
+    // The host's decision on row `rowId`, written as the approval screen writes it: ACCEPTED
+    // becomes `value`, "Yes" or "No".
+    Write setAccepted(qint64 rowId, const QString& value);
+    // The rows the approval screen lists for the code `codeId`, oldest first: ID, ACCEPTED.
+    Rows approvalRowsOf(qint64 codeId) const;
+
 private:
     struct FeedConnection;
 

@@ -14,6 +14,7 @@
 #include "common/ScreenDrivers.h"
 #include "common/TestDevice.h"
 #include "hunt/Hunt.h"
+#include "hunt/JudgementPoller.h"
 #include "scan/ReaderScreen.h"
 #include "scan/ScannerControl.h"
 #include "screens/AppScreens.h"
@@ -39,6 +40,8 @@ struct ChallengeShell {
         device.settings.screenHeight = height;
         registerAppScreens(device.storyboard, hunt);
         delegate = std::make_unique<LWAppDelegate>(device.platform);
+        QObject::connect(delegate.get(), &LWAppDelegate::becameActive, hunt.judgements.get(),
+                         &JudgementPoller::poll);
         delegate->applicationDidFinishLaunchingWithOptions();
         delegate->applicationDidBecomeActive();
         store.checkDB();
