@@ -4,6 +4,7 @@
 #include "hunt/CodeInterpreter.h"
 #include "hunt/HuntNotices.h"
 #include "hunt/HuntView.h"
+#include "hunt/LiveReporter.h"
 #include "hunt/PhotoJob.h"
 #include "platform/Alerts.h"
 #include "platform/ApplicationDelegate.h"
@@ -19,8 +20,11 @@ Hunt::Hunt(Platform& platform, CodeReader* reader, PhotoJob::Composer composer)
       scanner(platform, [this](const QStringList& symbolTexts) { codesScanned(symbolTexts); }),
       interpreter(std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending,
                                                     *this, reader ? *reader : scanner)),
-      feed(std::make_unique<QuestFeed>(platform, pending, *this)), composer(std::move(composer))
+      feed(std::make_unique<QuestFeed>(platform, pending, *this)),
+      reporter(std::make_unique<LiveReporter>(platform, store)), composer(std::move(composer))
 {
+    connect(this, &Hunt::answerRecorded, reporter.get(), &LiveReporter::answerRecorded);
+    connect(this, &Hunt::approvalRecorded, reporter.get(), &LiveReporter::approvalRecorded);
 }
 
 Hunt::~Hunt() = default;
@@ -47,6 +51,8 @@ PhotoJob* Hunt::startPhoto(const PhotoJob::Challenge& challenge, const QImage& p
     photoJobs.append(job);
     connect(job, &QObject::destroyed, this, [this, job] { photoJobs.removeOne(job); });
     connect(job, &PhotoJob::answerWritten, this, &Hunt::answerWritten);
+    connect(job, &PhotoJob::answerWritten, this,
+            [this, rowId = challenge.chlgId.toLongLong()] { emit answerRecorded(rowId); });
     return job;
 }
 
@@ -64,6 +70,7 @@ void Hunt::teamNameConfirmed(qint64 hours, qint64 minutes)
         platform.delegate->startCodeScanned(hours, minutes);
     // A screen appearing while the prompt was up showed the state from before the hunt.
     setScanButtonImage(ScanButton::inHunt);
+    reporter->teamNamed();
 }
 
 bool Hunt::connectedToInternet()
@@ -96,6 +103,12 @@ void Hunt::setScanButtonImage(const QString& imageName)
 {
     if (view)
         view->setScanButtonImage(imageName);
+}
+
+void Hunt::codeStored(const QString& category, qint64 codeId, std::optional<qint64> points,
+                      const QString& prize)
+{
+    reporter->codeScanned(category, codeId, points, prize);
 }
 
 void Hunt::showWaitPrompt()
@@ -154,6 +167,7 @@ void Hunt::alertAnswered(int buttonIndex)
     // upload would land in the new hunt.
     for (PhotoJob* job : std::as_const(photoJobs))
         job->huntWiped();
+    reporter->huntWiped(); // its file goes with the folder
     store.delPictures();
 
     Preferences& preferences = platform.preferences;

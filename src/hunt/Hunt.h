@@ -15,6 +15,7 @@
 class CodeInterpreter;
 class CodeReader;
 class HuntView;
+class LiveReporter;
 class QuestFeed;
 struct Platform;
 
@@ -57,6 +58,8 @@ public:
     void teamNamePrompt() override;
     void resetHunt() override;
     void setScanButtonImage(const QString& imageName) override;
+    void codeStored(const QString& category, qint64 codeId, std::optional<qint64> points,
+                    const QString& prize) override;
 
     // FeedHost
     void showWaitPrompt() override;
@@ -73,10 +76,16 @@ public:
     ScannerControl scanner;
     std::unique_ptr<CodeInterpreter> interpreter;
     std::unique_ptr<QuestFeed> feed;
+    // Tells the organiser's server what the team does (the signals below, the team named).
+    std::unique_ptr<LiveReporter> reporter;
 
 signals:
     // An answer was written behind the screens (a photo stored after its screen closed).
     void answerWritten();
+    // A challenge row's answer was stored (by a screen or behind them).
+    void answerRecorded(qint64 rowId);
+    // The host's decision on a challenge was stored.
+    void approvalRecorded(qint64 codeId, bool accepted);
 
 private:
     HuntView* view = nullptr;

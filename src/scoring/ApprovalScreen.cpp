@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
@@ -72,8 +73,8 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 
 QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
-ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent),
+ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent), hunt(hunt),
       store(platform.alerts, platform.documents)
 {
     btnReset = controlButton(this, QStringLiteral("Reset"));
@@ -414,6 +415,8 @@ void ApprovalScreen::saveApprovals()
         platform.alerts.show(uhOh, notApproved);
         return;
     }
+    for (int index : std::as_const(arrayApproved))
+        emit hunt.approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)), true);
     platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
     closeScreen();
 }
@@ -423,7 +426,9 @@ void ApprovalScreen::resetApprovals()
     for (int index = 0; index < numberOfRows(); ++index) {
         if (isPlaceholder(arrayApprovals[index]))
             continue;
-        acceptAnswer(arrayApprovals[index].value(At::id), no);
+        if (acceptAnswer(arrayApprovals[index].value(At::id), no))
+            emit hunt.approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
+                                       false);
         if (index < arrayChecked.size())
             arrayChecked[index] = no;
     }

@@ -31,22 +31,26 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     storyboard.registerScreen(ScreenId::second, [&hunt](Platform& platform) {
         return new ChallengeListScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::challengeDetails,
-                              [](Platform& platform) { return new TriviaScreen(platform); });
-    storyboard.registerScreen(ScreenId::multiDetails, [](Platform& platform) {
-        return new MultipleChoiceScreen(platform);
+    storyboard.registerScreen(ScreenId::challengeDetails, [&hunt](Platform& platform) {
+        return new TriviaScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::drawDetails,
-                              [](Platform& platform) { return new DrawingScreen(platform); });
-    storyboard.registerScreen(ScreenId::checkInDetails,
-                              [](Platform& platform) { return new CheckInScreen(platform); });
+    storyboard.registerScreen(ScreenId::multiDetails, [&hunt](Platform& platform) {
+        return new MultipleChoiceScreen(platform, hunt);
+    });
+    storyboard.registerScreen(ScreenId::drawDetails, [&hunt](Platform& platform) {
+        return new DrawingScreen(platform, hunt);
+    });
+    storyboard.registerScreen(ScreenId::checkInDetails, [&hunt](Platform& platform) {
+        return new CheckInScreen(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
         return new PhotoScreen(platform, hunt);
     });
     storyboard.registerScreen(ScreenId::third,
                               [](Platform& platform) { return new PointsScreen(platform); });
-    storyboard.registerScreen(ScreenId::approvalDetails,
-                              [](Platform& platform) { return new ApprovalScreen(platform); });
+    storyboard.registerScreen(ScreenId::approvalDetails, [&hunt](Platform& platform) {
+        return new ApprovalScreen(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::instructions,
                               [](Platform& platform) { return new InstructionsScreen(platform); });
     storyboard.registerScreen(ScreenId::aboutUs,
