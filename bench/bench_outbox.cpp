@@ -3,6 +3,8 @@
 #include "BenchMain.h"
 
 #include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
 
 #include "app/PreferenceKeys.h"
 #include "common/InterpreterRig.h"
@@ -56,26 +58,33 @@ static void BM_scanEvent(benchmark::State& state)
 }
 BENCHMARK(BM_scanEvent)->Unit(benchmark::kMicrosecond);
 
-// The outbox's part of an answer: the row read back from sh.db and kept as an event.
+// The outbox's part of an answer on the main thread: the row is read back from sh.db on a worker
+// (its time is not the main thread's, and the CPU column counts the main thread only), then
+// kept as an event. Each answer is another row's, all written before the timing starts.
 static void BM_answerEvent(benchmark::State& state)
 {
+    constexpr int rows = 3000;
     Hunting rig;
     LiveReporter& reporter = *rig.hunt.reporter;
-    rig.store.saveChallengeData(QStringLiteral("trivia|x|5|5|Capital|Which city?|3"),
-                                QStringLiteral("trivia"), 5, QStringLiteral("Capital"),
-                                QStringLiteral("Which city?"), 3, QStringLiteral("Scan"));
+    rig.store.beginFeed();
+    for (int id = 1; id <= rows; ++id)
+        rig.store.saveChallengeData(QStringLiteral("trivia|x|5|5|Capital|Which city?|%1").arg(id),
+                                    QStringLiteral("trivia"), 5, QStringLiteral("Capital"),
+                                    QStringLiteral("Which city?"), id, QStringLiteral("Download"));
+    rig.store.endFeed();
+    rig.store.updateRows("UPDATE LARKWAY SET ANSWER = 'Paris ' || ID WHERE ID > ?", {0});
     qint64 answers = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        rig.store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE ID = 1",
-                             {QStringLiteral("Paris %1").arg(++answers)});
-        state.ResumeTiming();
-        reporter.answerRecorded(1);
+        reporter.answerRecorded(++answers);
+        // Asleep while the worker reads, then its result is taken in and the event kept.
+        while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+            QThread::usleep(20);
+        QCoreApplication::processEvents();
     }
     if (reporter.outbox().waiting() != answers + 1)
         state.SkipWithError("an answer was not kept");
 }
-BENCHMARK(BM_answerEvent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_answerEvent)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -23,6 +23,7 @@
 #include "platform/Preferences.h"
 #include "platform/ServerAddress.h"
 #include "store/AnswerRow.h"
+#include "store/QuestStore.h"
 
 namespace {
 
@@ -114,19 +115,36 @@ void LiveReporter::codeScanned(const QString& category, qint64 codeId, std::opti
 
 void LiveReporter::answerRecorded(qint64 rowId)
 {
-    const std::optional<AnswerRow> row = AnswerRow::read(store, rowId);
-    if (!row || row->answer.isEmpty() || row->answer == notAnswered)
+    // The row is read off the main thread (opening the quest database costs more than the
+    // event itself); the event keeps the moment of the answer.
+    const QDateTime at = platform.clock.now();
+    auto* watcher = new QFutureWatcher<std::optional<AnswerRow>>(huntWork.get());
+    connect(watcher, &QFutureWatcher<std::optional<AnswerRow>>::finished, this,
+            [this, watcher, rowId, at] {
+                watcher->deleteLater();
+                if (const std::optional<AnswerRow> row = watcher->result())
+                    answerRead(rowId, *row, at);
+            });
+    watcher->setFuture(QtConcurrent::run(
+        [path = store.databasePath(), rowId] { return AnswerRow::read(path, rowId); }));
+}
+
+void LiveReporter::answerRead(qint64 rowId, const AnswerRow& row, const QDateTime& at)
+{
+    if (row.answer.isEmpty() || row.answer == notAnswered)
         return;
     const auto told = toldAnswers.constFind(rowId);
-    if (told != toldAnswers.cend() && *told == row->answer)
+    if (told != toldAnswers.cend() && *told == row.answer)
         return;
-    toldAnswers.insert(rowId, row->answer);
-    record(QStringLiteral("answer"), member("codeId", QString::number(row->codeId)) +
-                                         member("category", jsonText(row->category)) +
-                                         member("points", QString::number(row->points)) +
-                                         member("answer", jsonText(cut(row->answer, answerChars))));
-    if (row->category == drawCategory)
-        uploadDrawing(rowId, row->title);
+    toldAnswers.insert(rowId, row.answer);
+    record(QStringLiteral("answer"),
+           member("codeId", QString::number(row.codeId)) +
+               member("category", jsonText(row.category)) +
+               member("points", QString::number(row.points)) +
+               member("answer", jsonText(cut(row.answer, answerChars))),
+           at);
+    if (row.category == drawCategory)
+        uploadDrawing(rowId, row.title);
 }
 
 void LiveReporter::approvalRecorded(qint64 codeId, bool accepted)
@@ -147,9 +165,9 @@ void LiveReporter::huntWiped()
     box.close();
 }
 
-void LiveReporter::record(const QString& kind, QString fields)
+void LiveReporter::record(const QString& kind, QString fields, std::optional<QDateTime> at)
 {
-    fields.prepend(QStringLiteral("\"at\":\"") + isoTime(platform.clock.now()) +
+    fields.prepend(QStringLiteral("\"at\":\"") + isoTime(at.value_or(platform.clock.now())) +
                    QStringLiteral("\",\"kind\":\"") + kind + QLatin1Char('"'));
     if (box.append(fields) == 0)
         return;

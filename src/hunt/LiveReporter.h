@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include "store/Outbox.h"
 
 class QuestStore;
+struct AnswerRow;
 struct Platform;
 
 // Tells the organiser's server what the team does, for the event's board: the team named, each
@@ -57,7 +59,8 @@ private:
     static inline const QString stoppedMark = QStringLiteral("stopped");
     static inline const QString endMark = QStringLiteral("end");
 
-    void record(const QString& kind, QString fields);
+    void answerRead(qint64 rowId, const AnswerRow& row, const QDateTime& at);
+    void record(const QString& kind, QString fields, std::optional<QDateTime> at = std::nullopt);
     void watchForEnd();
     void sendSoon(double seconds);
     void send();

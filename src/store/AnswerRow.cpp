@@ -1,6 +1,8 @@
 #include "store/AnswerRow.h"
 
-#include "store/QuestStore.h"
+#include <QFileInfo>
+
+#include "store/Sqlite.h"
 
 namespace {
 
@@ -9,12 +11,15 @@ constexpr const char* selectRow =
 
 } // namespace
 
-std::optional<AnswerRow> AnswerRow::read(const QuestStore& store, qint64 id)
+std::optional<AnswerRow> AnswerRow::read(const QString& path, qint64 id)
 {
-    const QuestStore::Rows found = store.readRows(selectRow, {id});
-    if (found.rows.isEmpty())
+    // Opening would make the file where there is none.
+    if (!QFileInfo::exists(path))
         return std::nullopt;
-    const SqlRow& row = found.rows.first();
-    return AnswerRow{row.value(0).integer(), row.value(1).text(), row.value(2).integer(),
-                     row.value(3).text(), row.value(4).text()};
+    Database db(path);
+    Statement select(db, selectRow);
+    if (!select.bindInt64(1, id) || select.step() != Step::Row)
+        return std::nullopt;
+    return AnswerRow{select.columnInt64(0), select.columnText(1), select.columnInt64(2),
+                     select.columnText(3), select.columnText(4)};
 }

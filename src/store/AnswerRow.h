@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class QuestStore;
-
 // One challenge row as the organiser's server hears of its answer.
 struct AnswerRow {
     qint64 codeId = 0;
@@ -14,6 +12,7 @@ struct AnswerRow {
     QString answer;
     QString title;
 
-    // The row with this ID; nothing when the file or the row is missing.
-    static std::optional<AnswerRow> read(const QuestStore& store, qint64 id);
+    // The row with this ID in the quest database at `path`; nothing when the file or the row is
+    // missing. Any thread may read: the connection is its own.
+    static std::optional<AnswerRow> read(const QString& path, qint64 id);
 };
