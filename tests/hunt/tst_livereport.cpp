@@ -13,6 +13,8 @@
 
 #include "app/PreferenceKeys.h"
 #include "challenges/AnswerTextView.h"
+#include "challenges/DrawingScreen.h"
+#include "media/DrawingCanvas.h"
 #include "challenges/MultipleChoiceScreen.h"
 #include "challenges/TriviaScreen.h"
 #include "common/ChallengeShell.h"
@@ -71,6 +73,12 @@ title = "Colour"
 description = "Which colour?"
 points = 6
 answers = ["Red", "Blue"]
+[[code]]
+id = 10
+category = "drawing"
+title = "Sketch"
+description = "Draw the lake."
+points = 3
 )";
     for (int id = 100; id < 160; ++id)
         toml += "[[code]]\nid = " + QByteArray::number(id) +
@@ -213,6 +221,17 @@ struct TeamPhone : ChallengeShell {
         screen->saveAnswer();
         settle();
     }
+    void draw(const QString& title)
+    {
+        auto* screen = qobject_cast<DrawingScreen*>(open(title));
+        QVERIFY(screen);
+        QTest::mousePress(screen->mainImage, Qt::LeftButton, {}, QPoint(30, 30));
+        QTest::mouseMove(screen->mainImage, QPoint(200, 150));
+        QTest::mouseRelease(screen->mainImage, Qt::LeftButton, {}, QPoint(200, 150));
+        screen->saveAnswer();
+        settle();
+        answerAlerts(device.alerts);
+    }
     // The host accepts the challenge with `codeId` on the approval screen.
     void approve(qint64 codeId)
     {
@@ -301,6 +320,7 @@ private slots:
         badgers.scan("points|a|10|10|1");
         badgers.markComplete("Sing");
         badgers.choose("Colour", 1);
+        badgers.draw("Sketch");
 
         crowPhone.scan("prize|a|Cap|6");
         crowPhone.scan("prize|a|Mug|7");
@@ -325,21 +345,32 @@ private slots:
         QCOMPARE(board[0]["team"].toString(), "Otters");
         QCOMPARE(board[0]["prizes"].toArray(), QJsonArray{"Cap"});
         QCOMPARE(board[1]["team"].toString(), "Badgers");
-        QCOMPARE(board[1]["pending"].toInt(), 2); // the action and the choice
+        QCOMPARE(board[1]["pending"].toInt(), 3); // the action, the choice, the drawing
         QCOMPARE(board[2]["team"].toString(), crows);
         QCOMPARE(board[2]["prizes"].toArray(), (QJsonArray{"Cap", "Mug"}));
         QCOMPARE(board[2]["pending"].toInt(), 1);
 
         // Each timeline holds every event its phone reported, once: named, three scans, the
-        // answer and its approval; named, a scan, two answers.
+        // answer and its approval; named, a scan, three answers.
         QCOMPARE(organiser.team("Otters")["timelineSize"].toInt(), 6);
-        QCOMPARE(organiser.team("Badgers")["timelineSize"].toInt(), 4);
+        QCOMPARE(organiser.team("Badgers")["timelineSize"].toInt(), 5);
         QCOMPARE(organiser.team(crows)["timelineSize"].toInt(), 4);
         QJsonArray timeline = organiser.team(crows)["timeline"].toArray();
         QStringList texts;
         for (const QJsonValue& item : timeline)
             texts << item["text"].toString();
         QVERIFY2(texts.contains("<script>Rome</script>"), qPrintable(texts.join('|')));
+
+        // The drawing went up as a photo does, and the board shows it with its challenge.
+        QTRY_COMPARE(organiser.team("Badgers")["photos"].toArray().size(), 1);
+        QString drawing;
+        for (const QJsonValue& challenge : organiser.team("Badgers")["challenges"].toArray())
+            if (challenge["codeId"].toInt() == 10)
+                drawing = challenge["photo"].toString();
+        QVERIFY2(drawing.startsWith("/uploads/park/Badgers/"), qPrintable(drawing));
+        const QByteArray jpeg = get(organiser.server->url(drawing.section(u'?', 0, 0)).toString() +
+                                    "?" + drawing.section(u'?', 1) + "&key=" + organiser.key);
+        QVERIFY(QImage::fromData(jpeg, "JPEG").width() > 200); // the drawing's own size
     }
 
     // The phone offline for a while, then the server killed while a batch is on its way:
@@ -445,6 +476,7 @@ private slots:
         makeTeamKey(phone.device.preferences);
         phone.hunt.teamNameConfirmed(0, 30);
         QTest::qWait(300);
+        QCOMPARE(outbox.waiting(), 1);
         QCOMPARE(outbox.oldest(10, 1000).first().seq, 1);
         QVERIFY(drain(phone.device, phone.reporter()));
         QCOMPARE(organiser.team("Otters Two")["timelineSize"].toInt(), 1);
