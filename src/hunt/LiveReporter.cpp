@@ -106,10 +106,8 @@ void LiveReporter::codeScanned(const QString& category, qint64 codeId, std::opti
 {
     QString fields =
         member("codeId", QString::number(codeId)) + member("category", jsonText(category));
-    if (points)
-        fields += member("points", QString::number(*points));
-    if (!points)
-        fields += member("prize", jsonText(prize));
+    fields +=
+        points ? member("points", QString::number(*points)) : member("prize", jsonText(prize));
     record(QStringLiteral("scan"), fields);
 }
 
@@ -194,11 +192,12 @@ void LiveReporter::watchForEnd()
             this);
         return;
     }
-    box.setMark(endMark);
-    QString fields =
+    const QString fields =
         QStringLiteral("\"at\":\"") + isoTime(*end) + QStringLiteral("\",\"kind\":\"end\"");
-    if (box.append(fields) != 0)
-        sendSoon(gatherDelay);
+    if (box.append(fields) == 0)
+        return;
+    box.setMark(endMark);
+    sendSoon(gatherDelay);
 }
 
 void LiveReporter::sendSoon(double seconds)
