@@ -426,9 +426,11 @@ void ApprovalScreen::resetApprovals()
     for (int index = 0; index < numberOfRows(); ++index) {
         if (isPlaceholder(arrayApprovals[index]))
             continue;
-        if (acceptAnswer(arrayApprovals[index].value(At::id), no))
-            emit hunt.approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
-                                       false);
+        const QStringList& row = arrayApprovals[index];
+        // Only an answer is a decision the organiser can follow.
+        const QString answer = row.value(At::answer);
+        if (acceptAnswer(row.value(At::id), no) && !answer.isEmpty() && answer != QStringLiteral("null"))
+            emit hunt.approvalRecorded(leadingInteger(row.value(At::codeId)), false);
         if (index < arrayChecked.size())
             arrayChecked[index] = no;
     }

@@ -232,8 +232,7 @@ struct TeamPhone : ChallengeShell {
         settle();
         answerAlerts(device.alerts);
     }
-    // The host accepts the challenge with `codeId` on the approval screen.
-    void approve(qint64 codeId)
+    ApprovalScreen* openApprovals()
     {
         delegate->tabBarController()->setSelectedIndex(2);
         NavigationController* stack = delegate->navigationControllerAt(2);
@@ -241,7 +240,12 @@ struct TeamPhone : ChallengeShell {
         for (int tap = 0; tap < 5; ++tap)
             QTest::mouseClick(points->lblHeader, Qt::LeftButton);
         device.queue.advance(0);
-        auto* screen = qobject_cast<ApprovalScreen*>(stack->topViewController());
+        return qobject_cast<ApprovalScreen*>(stack->topViewController());
+    }
+    // The host accepts the challenge with `codeId` on the approval screen.
+    void approve(qint64 codeId)
+    {
+        ApprovalScreen* screen = openApprovals();
         QVERIFY(screen);
         // The screen's rows, newest first, as it lists them.
         const QuestStore::Rows listed = store.readRows(
@@ -257,6 +261,15 @@ struct TeamPhone : ChallengeShell {
         screen->saveApprovals();
         settle();
         answerAlerts(device.alerts);
+    }
+    // The host resets every answer on the approval screen.
+    void resetApprovals()
+    {
+        ApprovalScreen* screen = openApprovals();
+        QVERIFY(screen);
+        screen->resetApprovals();
+        screen->backButtonTapped();
+        settle();
     }
     // What the Points tab shows as collected.
     int collected()
@@ -325,6 +338,8 @@ private slots:
         crowPhone.scan("prize|a|Cap|6");
         crowPhone.scan("prize|a|Mug|7");
         crowPhone.answerTrivia("Capital", "<script>Rome</script>");
+        // Refused: only the answered challenge is told, not the ones never answered.
+        crowPhone.resetApprovals();
 
         for (TeamPhone* phone : {&otters, &badgers, &crowPhone})
             QVERIFY(drain(phone->device, *phone->hunt.reporter));
@@ -348,13 +363,14 @@ private slots:
         QCOMPARE(board[1]["pending"].toInt(), 3); // the action, the choice, the drawing
         QCOMPARE(board[2]["team"].toString(), crows);
         QCOMPARE(board[2]["prizes"].toArray(), (QJsonArray{"Cap", "Mug"}));
-        QCOMPARE(board[2]["pending"].toInt(), 1);
+        QCOMPARE(board[2]["pending"].toInt(), 0);
 
         // Each timeline holds every event its phone reported, once: named, three scans, the
-        // answer and its approval; named, a scan, three answers.
+        // answer and its approval; named, a scan, three answers; named, two scans, the answer
+        // and its refusal.
         QCOMPARE(organiser.team("Otters")["timelineSize"].toInt(), 6);
         QCOMPARE(organiser.team("Badgers")["timelineSize"].toInt(), 5);
-        QCOMPARE(organiser.team(crows)["timelineSize"].toInt(), 4);
+        QCOMPARE(organiser.team(crows)["timelineSize"].toInt(), 5);
         QJsonArray timeline = organiser.team(crows)["timeline"].toArray();
         QStringList texts;
         for (const QJsonValue& item : timeline)
