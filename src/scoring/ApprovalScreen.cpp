@@ -429,7 +429,8 @@ void ApprovalScreen::resetApprovals()
         const QStringList& row = arrayApprovals[index];
         // Only an answer is a decision the organiser can follow.
         const QString answer = row.value(At::answer);
-        if (acceptAnswer(row.value(At::id), no) && !answer.isEmpty() && answer != QStringLiteral("null"))
+        if (acceptAnswer(row.value(At::id), no) && !answer.isEmpty() &&
+            answer != QStringLiteral("null"))
             emit hunt.approvalRecorded(leadingInteger(row.value(At::codeId)), false);
         if (index < arrayChecked.size())
             arrayChecked[index] = no;
