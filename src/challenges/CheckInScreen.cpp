@@ -7,6 +7,7 @@
 #include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
 #include "challenges/ChallengeControls.h"
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/LeadingInteger.h"
 #include "platform/MainQueue.h"
@@ -35,8 +36,8 @@ void setBusy(CheckInScreen* owner)
 
 } // namespace
 
-CheckInScreen::CheckInScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("CHECK-IN"), parent),
+CheckInScreen::CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("CHECK-IN"), parent), hunt(hunt),
       store(platform.alerts, platform.documents)
 {
     buildViews();
@@ -260,8 +261,10 @@ bool CheckInScreen::checkedIn()
     const QString chlgID = platform.preferences.string(Key::chlgID).value_or(QString());
     const QuestStore::Write written =
         store.updateRows(recordCheckIn, {yes, yes, leadingInteger(chlgID)});
-    if (written == QuestStore::Write::Written)
+    if (written == QuestStore::Write::Written) {
+        emit hunt.answerRecorded(leadingInteger(chlgID));
         return true;
+    }
     // Not opened, failed, or no such row: the points were not counted, so the players hear so
     // and may try again.
     log(QStringLiteral("Unable to save check-in for challenge ") + chlgID);

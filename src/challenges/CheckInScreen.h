@@ -6,6 +6,7 @@
 #include "platform/Location.h"
 #include "store/QuestStore.h"
 
+class Hunt;
 class QPushButton;
 class WaitPrompt;
 
@@ -25,7 +26,7 @@ public:
     static constexpr int timeoutSeconds = 15;
     static constexpr double promptDelay = 0.75;
 
-    explicit CheckInScreen(Platform& platform, QWidget* parent = nullptr);
+    CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
     ~CheckInScreen() override;
 
     void viewDidLoad();
@@ -61,6 +62,7 @@ private:
     WebView* chlgView = nullptr;
     QPushButton* btnCheckIn = nullptr;
     GeoFix currentLocation;
+    Hunt& hunt; // hears of each answer stored
     QuestStore store;
     // The attempt's own receiver of the location service's answers; a new one per attempt, so
     // nothing of an earlier attempt reaches this one.

@@ -7,12 +7,14 @@
 
 #include "app/PreferenceKeys.h"
 #include "challenges/ChallengeAnswer.h"
+#include "hunt/Hunt.h"
 #include "imaging/PngEncoding.h"
 #include "media/DrawingCanvas.h"
 #include "media/Sharing.h"
 #include "platform/Album.h"
 #include "platform/Alerts.h"
 #include "platform/Documents.h"
+#include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/WholeFile.h"
@@ -54,8 +56,8 @@ QPushButton* toolButton(QWidget* parent, const QString& caption, const QRect& fr
 
 } // namespace
 
-DrawingScreen::DrawingScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("DRAWING"), parent),
+DrawingScreen::DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("DRAWING"), parent), hunt(hunt),
       store(platform.alerts, platform.documents)
 {
     buildViews();
@@ -222,7 +224,8 @@ void DrawingScreen::imageDidFinishSavingWithError(const QString& error)
 void DrawingScreen::updateAnswer()
 {
     const QString id = chlgID();
-    ChallengeAnswer::write(store, platform.alerts, id, id);
+    if (ChallengeAnswer::write(store, platform.alerts, id, id) == QuestStore::Write::Written)
+        emit hunt.answerRecorded(leadingInteger(id));
 }
 
 void DrawingScreen::tweetButtonTapped()

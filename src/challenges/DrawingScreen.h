@@ -5,6 +5,7 @@
 #include "app/DetailScreen.h"
 #include "store/QuestStore.h"
 
+class Hunt;
 class DrawingCanvas;
 class QPushButton;
 class WebView;
@@ -18,7 +19,7 @@ class DrawingScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit DrawingScreen(Platform& platform, QWidget* parent = nullptr);
+    DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     // Tags 0 to 9 choose a colour; any other tag changes nothing.
@@ -52,6 +53,7 @@ private:
     QPushButton* btnSave = nullptr;
     QPushButton* btnTwitter = nullptr;
     QPushButton* btnFacebook = nullptr;
+    Hunt& hunt; // hears of each answer stored
     QuestStore store;
     bool imageLoaded = false;
 };

@@ -8,6 +8,7 @@
 #include "challenges/ChallengeAnswer.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/LeadingInteger.h"
@@ -24,8 +25,8 @@ constexpr const char* selectChoices = "SELECT ANSWER FROM LWANSWERS WHERE CODEID
 
 } // namespace
 
-MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
+MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent), hunt(hunt),
       store(platform.alerts, platform.documents)
 {
     buildViews();
@@ -149,9 +150,10 @@ void MultipleChoiceScreen::saveAnswer()
                              QStringLiteral("Please choose an answer first"));
         return;
     }
-    ChallengeAnswer::write(store, platform.alerts,
-                           platform.preferences.string(Key::chlgID).value_or(QString()),
-                           strChosenAnswer);
+    const QString chlgID = platform.preferences.string(Key::chlgID).value_or(QString());
+    if (ChallengeAnswer::write(store, platform.alerts, chlgID, strChosenAnswer) ==
+        QuestStore::Write::Written)
+        emit hunt.answerRecorded(leadingInteger(chlgID));
     closeScreen();
 }
 

@@ -8,6 +8,7 @@
 #include "challenges/AnswerTable.h"
 #include "store/QuestStore.h"
 
+class Hunt;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -20,7 +21,7 @@ class MultipleChoiceScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit MultipleChoiceScreen(Platform& platform, QWidget* parent = nullptr);
+    MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
 
@@ -52,6 +53,7 @@ private:
     QLabel* imgAnswerBackground;
     // None until the answers could be read.
     std::optional<QStringList> arrayAnswers;
+    Hunt& hunt; // hears of each answer stored
     QuestStore store;
     AnswerTableModel* model;
     QString strCodeId;

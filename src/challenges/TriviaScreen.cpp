@@ -8,6 +8,8 @@
 #include "challenges/ChallengeAnswer.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
+#include "hunt/Hunt.h"
+#include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "ui/AccessibleWidgets.h"
@@ -22,8 +24,8 @@ const QString done = QStringLiteral("done");
 
 } // namespace
 
-TriviaScreen::TriviaScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent),
+TriviaScreen::TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent), hunt(hunt),
       store(platform.alerts, platform.documents)
 {
     buildViews();
@@ -106,8 +108,10 @@ void TriviaScreen::saveAnswer()
     QString answer = txtAnswer->toPlainText();
     if (strCategory == Category::action)
         answer = preferences.string(Key::actionAnswer) == done ? notAnswered : done;
-    ChallengeAnswer::write(store, platform.alerts,
-                           preferences.string(Key::chlgID).value_or(QString()), answer);
+    const QString chlgID = preferences.string(Key::chlgID).value_or(QString());
+    if (ChallengeAnswer::write(store, platform.alerts, chlgID, answer) ==
+        QuestStore::Write::Written)
+        emit hunt.answerRecorded(leadingInteger(chlgID));
     closeScreen();
 }
 

@@ -237,6 +237,7 @@ void CodeInterpreter::scanChallenge(const QString& record, const QStringList& fi
         const qint64 points = calcPoints(number(fields[2]), number(fields[3]));
         if (!store.savePointsData(record, category, points, number(fields[4]), scanStyle))
             return;
+        flow.codeStored(category, number(fields[4]), points, QString());
         reader.dismissReader();
         const QString message = points < 1 ? QString::number(points) + QStringLiteral(" lost")
                                            : QStringLiteral("+%1 gained").arg(points);
@@ -246,6 +247,7 @@ void CodeInterpreter::scanChallenge(const QString& record, const QStringList& fi
     case ScanRow::Prize:
         if (!store.savePrizeData(record, category, fields[2], number(fields[3]), scanStyle))
             return;
+        flow.codeStored(category, number(fields[3]), std::nullopt, fields[2]);
         break;
     case ScanRow::Challenge:
     case ScanRow::CheckIn: {
@@ -254,6 +256,7 @@ void CodeInterpreter::scanChallenge(const QString& record, const QStringList& fi
         if (!store.saveChallengeData(record, category, points, fields[4], fields[5], codeId,
                                      scanStyle))
             return;
+        flow.codeStored(category, codeId, points, QString());
         break;
     }
     }

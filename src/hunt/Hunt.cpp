@@ -5,6 +5,7 @@
 #include "hunt/HuntNotices.h"
 #include "hunt/HuntView.h"
 #include "hunt/JudgementPoller.h"
+#include "hunt/LiveReporter.h"
 #include "hunt/PhotoJob.h"
 #include "platform/Alerts.h"
 #include "platform/ApplicationDelegate.h"
@@ -21,11 +22,18 @@ Hunt::Hunt(Platform& platform, CodeReader* reader, PhotoJob::Composer composer)
       interpreter(std::make_unique<CodeInterpreter>(platform, store, *platform.logger, pending,
                                                     *this, reader ? *reader : scanner)),
       feed(std::make_unique<QuestFeed>(platform, pending, *this)),
-      judgements(std::make_unique<JudgementPoller>(platform, store)), composer(std::move(composer))
+      judgements(std::make_unique<JudgementPoller>(platform, store)),
+      reporter(std::make_unique<LiveReporter>(platform, store)), composer(std::move(composer))
 {
     // The board's decisions are recorded as the host's are; the host's outrank older ones.
     connect(judgements.get(), &JudgementPoller::judgementApplied, this, &Hunt::approvalRecorded);
     connect(this, &Hunt::approvalRecorded, judgements.get(), &JudgementPoller::phoneDecided);
+    connect(this, &Hunt::answerRecorded, reporter.get(), &LiveReporter::answerRecorded);
+    // Told with the time it was decided, so the board's own decision told back never outranks a
+    // later one (the poller has stamped a host's decision by now: it hears first).
+    connect(this, &Hunt::approvalRecorded, reporter.get(), [this](qint64 codeId, bool accepted) {
+        reporter->approvalRecorded(codeId, accepted, decidedAt(codeId));
+    });
 }
 
 Hunt::~Hunt() = default;
@@ -57,6 +65,8 @@ PhotoJob* Hunt::startPhoto(const PhotoJob::Challenge& challenge, const QImage& p
     photoJobs.append(job);
     connect(job, &QObject::destroyed, this, [this, job] { photoJobs.removeOne(job); });
     connect(job, &PhotoJob::answerWritten, this, &Hunt::answerWritten);
+    connect(job, &PhotoJob::answerWritten, this,
+            [this, rowId = challenge.chlgId.toLongLong()] { emit answerRecorded(rowId); });
     return job;
 }
 
@@ -75,6 +85,7 @@ void Hunt::teamNameConfirmed(qint64 hours, qint64 minutes)
     // A screen appearing while the prompt was up showed the state from before the hunt.
     setScanButtonImage(ScanButton::inHunt);
     judgements->poll();
+    reporter->teamNamed();
 }
 
 bool Hunt::connectedToInternet()
@@ -107,6 +118,12 @@ void Hunt::setScanButtonImage(const QString& imageName)
 {
     if (view)
         view->setScanButtonImage(imageName);
+}
+
+void Hunt::codeStored(const QString& category, qint64 codeId, std::optional<qint64> points,
+                      const QString& prize)
+{
+    reporter->codeScanned(category, codeId, points, prize);
 }
 
 void Hunt::showWaitPrompt()
@@ -165,6 +182,7 @@ void Hunt::alertAnswered(int buttonIndex)
     // upload would land in the new hunt.
     for (PhotoJob* job : std::as_const(photoJobs))
         job->huntWiped();
+    reporter->huntWiped(); // its file goes with the folder
     store.delPictures();
     judgements->huntWiped();
 

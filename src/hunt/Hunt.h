@@ -17,6 +17,7 @@ class CodeInterpreter;
 class CodeReader;
 class HuntView;
 class JudgementPoller;
+class LiveReporter;
 class QuestFeed;
 struct Platform;
 
@@ -63,6 +64,8 @@ public:
     void teamNamePrompt() override;
     void resetHunt() override;
     void setScanButtonImage(const QString& imageName) override;
+    void codeStored(const QString& category, qint64 codeId, std::optional<qint64> points,
+                    const QString& prize) override;
 
     // FeedHost
     void showWaitPrompt() override;
@@ -81,10 +84,14 @@ public:
     std::unique_ptr<QuestFeed> feed;
     // The organiser's decisions from the live event.
     std::unique_ptr<JudgementPoller> judgements;
+    // Tells the organiser's server what the team does (the signals below, the team named).
+    std::unique_ptr<LiveReporter> reporter;
 
 signals:
     // An answer was written behind the screens (a photo stored after its screen closed).
     void answerWritten();
+    // A challenge row's answer was stored (by a screen or behind them).
+    void answerRecorded(qint64 rowId);
     // A decision on the challenge `codeId` was written on this phone: by the host on the
     // approval screen, or from the organiser's board.
     void approvalRecorded(qint64 codeId, bool accepted);

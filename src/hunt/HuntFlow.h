@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The scan button's two images: no hunt yet (or time is up), and a hunt under way.
 namespace ScanButton {
 inline const QString start = QStringLiteral("scan_start.png");
@@ -19,4 +21,7 @@ public:
     virtual void teamNamePrompt() = 0;
     virtual void resetHunt() = 0;
     virtual void setScanButtonImage(const QString& imageName) = 0;
+    // A scanned code's row was written: its points (none for a prize) or its prize's title.
+    virtual void codeStored(const QString& category, qint64 codeId, std::optional<qint64> points,
+                            const QString& prize) = 0;
 };

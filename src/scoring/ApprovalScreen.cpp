@@ -73,8 +73,8 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 
 QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
-ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent),
+ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent), hunt(hunt),
       store(platform.alerts, platform.documents)
 {
     btnReset = controlButton(this, QStringLiteral("Reset"));
@@ -101,12 +101,6 @@ ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
 
     layOut();
     viewDidLoad();
-}
-
-ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : ApprovalScreen(platform, parent)
-{
-    this->hunt = &hunt;
 }
 
 int ApprovalScreen::screenHeight() const
@@ -444,9 +438,7 @@ void ApprovalScreen::saveApprovals()
     for (int index : std::as_const(arrayApproved)) {
         if (index < storedAccepted.size())
             storedAccepted[index] = yes;
-        if (hunt)
-            emit hunt->approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
-                                        true);
+        emit hunt.approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)), true);
     }
     platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
     closeScreen();
@@ -462,9 +454,9 @@ void ApprovalScreen::resetApprovals()
             index < storedAccepted.size()) {
             storedAccepted[index] = no;
             // Only a row that counted is a decision undone; the others were never accepted.
-            if (wasAccepted && hunt)
-                emit hunt->approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
-                                            false);
+            if (wasAccepted)
+                emit hunt.approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)),
+                                           false);
         }
         if (index < arrayChecked.size())
             arrayChecked[index] = no;

@@ -26,7 +26,6 @@ class ApprovalScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit ApprovalScreen(Platform& platform, QWidget* parent = nullptr);
     ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
@@ -73,7 +72,7 @@ private:
     QScrollArea* tblApprovals;
     QPushButton* btnSave;
     QPushButton* btnReset;
-    Hunt* hunt = nullptr;
+    Hunt& hunt; // hears of each decision stored
     QuestStore store;
     QList<QStringList> arrayApprovals;
     QList<int> arrayApproved;

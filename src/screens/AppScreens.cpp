@@ -31,15 +31,18 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     storyboard.registerScreen(ScreenId::second, [&hunt](Platform& platform) {
         return new ChallengeListScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::challengeDetails,
-                              [](Platform& platform) { return new TriviaScreen(platform); });
-    storyboard.registerScreen(ScreenId::multiDetails, [](Platform& platform) {
-        return new MultipleChoiceScreen(platform);
+    storyboard.registerScreen(ScreenId::challengeDetails, [&hunt](Platform& platform) {
+        return new TriviaScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::drawDetails,
-                              [](Platform& platform) { return new DrawingScreen(platform); });
-    storyboard.registerScreen(ScreenId::checkInDetails,
-                              [](Platform& platform) { return new CheckInScreen(platform); });
+    storyboard.registerScreen(ScreenId::multiDetails, [&hunt](Platform& platform) {
+        return new MultipleChoiceScreen(platform, hunt);
+    });
+    storyboard.registerScreen(ScreenId::drawDetails, [&hunt](Platform& platform) {
+        return new DrawingScreen(platform, hunt);
+    });
+    storyboard.registerScreen(ScreenId::checkInDetails, [&hunt](Platform& platform) {
+        return new CheckInScreen(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
         return new PhotoScreen(platform, hunt);
     });

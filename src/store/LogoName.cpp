@@ -4,6 +4,7 @@
 #include "platform/AppLimits.h"
 #include "platform/FileNames.h"
 #include "store/JudgementLog.h"
+#include "store/Outbox.h"
 #include "store/QuestStore.h"
 
 namespace {
@@ -27,7 +28,9 @@ bool isChallengeImageName(const QString& name)
 bool isLogoFileName(const QString& name)
 {
     const QString& database = QuestStore::fileName;
+    const QString& outbox = Outbox::fileName;
     return isPlainFileName(name) && name.toUtf8().size() <= longestName && name != database &&
-           !name.startsWith(database + u'-') && name != FileLogger::fileName &&
-           name != JudgementLog::fileName && !isChallengeImageName(name);
+           !name.startsWith(database + u'-') && name != outbox && !name.startsWith(outbox + u'-') &&
+           name != FileLogger::fileName && name != JudgementLog::fileName &&
+           !isChallengeImageName(name);
 }

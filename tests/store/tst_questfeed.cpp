@@ -390,6 +390,8 @@ private slots:
         QTest::newRow("database") << "sh.db" << false;
         QTest::newRow("database journal") << "sh.db-journal" << false;
         QTest::newRow("log file") << "brindlewick.log" << false;
+        QTest::newRow("outbox") << "outbox.db" << false;
+        QTest::newRow("outbox log") << "outbox.db-wal" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("path") << "a/b.png" << false;
     }
