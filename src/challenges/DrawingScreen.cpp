@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/WholeFile.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
 
@@ -107,6 +108,7 @@ void DrawingScreen::buildViews()
     connect(btnEraser, &QPushButton::clicked, this, &DrawingScreen::eraserPressed);
     connect(btnReset, &QPushButton::clicked, this, &DrawingScreen::reset);
     connect(btnSave, &QPushButton::clicked, this, &DrawingScreen::saveAnswer);
+    KeyboardNavigation::setDefaultButton(this, {btnSave});
     connect(btnTwitter, &QPushButton::clicked, this, &DrawingScreen::tweetButtonTapped);
     connect(btnFacebook, &QPushButton::clicked, this, &DrawingScreen::fbButtonTapped);
 }

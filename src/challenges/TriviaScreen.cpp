@@ -12,6 +12,7 @@
 #include "platform/Preferences.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
 
@@ -61,6 +62,7 @@ void TriviaScreen::buildViews()
 
     connect(btnAnswer, &QPushButton::clicked, this, &TriviaScreen::saveAnswer);
     connect(btnMarkComplete, &QPushButton::clicked, this, &TriviaScreen::saveAnswer);
+    KeyboardNavigation::setDefaultButton(this, {btnAnswer, btnMarkComplete});
 }
 
 void TriviaScreen::viewDidLoad()

@@ -19,6 +19,7 @@
 #include "ui/AppFonts.h"
 #include "ui/DescriptionPage.h"
 #include "ui/ImageNamed.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/Storyboard.h"
 #include "ui/WaitPrompt.h"
 
@@ -80,6 +81,7 @@ ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
     btnSave = controlButton(this, QStringLiteral("Save"));
     connect(btnReset, &QPushButton::clicked, this, &ApprovalScreen::resetApprovals);
     connect(btnSave, &QPushButton::clicked, this, &ApprovalScreen::saveApprovals);
+    KeyboardNavigation::setDefaultButton(this, {btnSave});
 
     tblApprovals = new QScrollArea(this);
     tblApprovals->setObjectName(QStringLiteral("tblApprovals"));

@@ -23,6 +23,7 @@
 #include "ui/Animations.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/NavigationController.h"
 #include "ui/PageFlip.h"
 #include "ui/Storyboard.h"
@@ -150,6 +151,10 @@ void HomeScreen::buildViews()
     connect(btnHost, &QPushButton::clicked, this, &HomeScreen::createYourOwnButtonTapped);
     connect(btnSelf, &QPushButton::clicked, this, &HomeScreen::selfGuidedButtonTapped);
     connect(btnUpcoming, &QPushButton::clicked, this, &HomeScreen::upcomingEventsButtonTapped);
+    KeyboardNavigation::onEscape(this, [this] {
+        if (menuButtonImage == minusImage)
+            menuButtonTapped();
+    });
 }
 
 void HomeScreen::viewDidLoad()
