@@ -1,6 +1,7 @@
 #include "screens/HomeScreen.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -336,6 +337,11 @@ void HomeScreen::teamNamePrompt()
     auto* slide = new QPropertyAnimation(prompt, "geometry", prompt);
     slide->setDuration(platform.animations.milliseconds(0.3));
     slide->setEndValue(QRect(screen.width() / 2 - 100, screen.height() / 2 - 150, 200, 200));
+    // Once in place the prompt takes the keys, so the name can be typed straight away.
+    connect(slide, &QPropertyAnimation::finished, prompt, [prompt] {
+        if (auto* field = prompt->findChild<QLineEdit*>())
+            field->setFocus(Qt::OtherFocusReason);
+    });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int ringOutset = 3;
+constexpr int ringOutset = 4;
 
 bool isReturn(const QKeyEvent* key)
 {
@@ -62,11 +62,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
-        const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        painter.setPen(QPen(QColor(AppLook::buttonEdge), 3));
-        painter.drawRoundedRect(ring, 8, 8);
-        painter.setPen(QPen(QColor(AppLook::button), 2));
-        painter.drawRoundedRect(ring.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        // Green with a cream rim, so it reads on paper, on the dark camera screens and around
+        // the green buttons alike.
+        const QRectF ring = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
+        painter.setPen(QPen(QColor(AppLook::buttonEdge), 5));
+        painter.drawRoundedRect(ring, 9, 9);
+        painter.setPen(QPen(QColor(AppLook::button), 3));
+        painter.drawRoundedRect(ring, 9, 9);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -169,8 +171,10 @@ private:
             view && view->currentIndex().isValid()) {
             const QRect row = view->visualRect(view->currentIndex())
                                   .intersected(view->viewport()->rect());
+            // A row runs edge to edge: its ring goes inside it.
             if (!row.isEmpty())
-                area = QRect(view->viewport()->mapTo(window, row.topLeft()), row.size());
+                area = QRect(view->viewport()->mapTo(window, row.topLeft()), row.size())
+                           .adjusted(ringOutset, ringOutset, -ringOutset, -ringOutset);
         }
         const QRect ring = area.adjusted(-ringOutset, -ringOutset, ringOutset, ringOutset);
         if (geometry() != ring)
