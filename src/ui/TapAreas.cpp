@@ -94,6 +94,10 @@ bool TapAreas::eventFilter(QObject* watched, QEvent* event)
     // Only what reaches the window itself: taps that no control on the way took.
     if (watched != window)
         return false;
+    if (forwarding && event->isPointerEvent()) {
+        event->accept();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -133,6 +137,8 @@ void TapAreas::forward(QMouseEvent* event, QEvent::Type type)
     const QPoint local = button->mapFrom(window, at);
     QMouseEvent moved(type, local, at, button->mapToGlobal(local), event->button(),
                       event->buttons(), event->modifiers(), event->pointingDevice());
+    forwarding = true;
     QCoreApplication::sendEvent(button, &moved);
+    forwarding = false;
     event->accept();
 }

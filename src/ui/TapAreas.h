@@ -39,4 +39,6 @@ private:
     QWidget* window;
     // The button that took the press, until the release.
     QPointer<QAbstractButton> held;
+    // A handed-on tap that the button did not take comes back up to the window: it ends here.
+    bool forwarding = false;
 };
