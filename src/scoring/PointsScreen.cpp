@@ -60,7 +60,7 @@ QListWidget* table(QWidget* parent)
     auto* made = new QListWidget(parent);
     made->setFrameShape(QFrame::NoFrame);
     made->setSelectionMode(QAbstractItemView::NoSelection);
-    made->setFocusPolicy(Qt::NoFocus);
+    made->setFocusPolicy(Qt::TabFocus); // the arrows scroll a long list; a tap takes no focus
     made->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     made->setUniformItemSizes(true);

@@ -115,9 +115,11 @@ private:
             keyboardUse = true;
             QTimer::singleShot(0, this, &FocusRing::place); // after the key has moved focus
         }
-        if (!isReturn(key))
-            return false;
         QWidget* focused = QApplication::focusWidget();
+        const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+                           qobject_cast<QAbstractItemView*>(focused);
+        if (!isReturn(key) && !space)
+            return false;
         // A dialog's own default buttons answer Return themselves.
         if (auto* push = qobject_cast<QPushButton*>(focused);
             push && (push->autoDefault() || push->isDefault()))
