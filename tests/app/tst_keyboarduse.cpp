@@ -175,6 +175,26 @@ private slots:
         QCOMPARE(shell.top(), shell.list());
         QCOMPARE(answerOf(shell.store.databasePath(), above), "null");
 
+        // A multiple-choice answer: the arrows to a choice, Space to pick it, Return to submit.
+        QVERIFY(tabTo(window, [](QWidget* w) { return qobject_cast<QAbstractItemView*>(w); }));
+        const int history = int(shell.shownTexts().indexOf("Park History"));
+        while (rows->currentIndex().row() < history)
+            press(window, Qt::Key_Down);
+        while (rows->currentIndex().row() > history)
+            press(window, Qt::Key_Up);
+        press(window, Qt::Key_Return);
+        shell.settle();
+        QVERIFY(shell.top() != shell.list());
+        QVERIFY(tabTo(window, [&](QWidget* w) {
+            return qobject_cast<QAbstractItemView*>(w) && shell.top()->isAncestorOf(w);
+        }));
+        press(window, Qt::Key_Down);
+        press(window, Qt::Key_Space);
+        press(window, Qt::Key_Return);
+        shell.settle();
+        QCOMPARE(shell.top(), shell.list());
+        QCOMPARE(answerOf(shell.store.databasePath(), "Park History"), "1912");
+
         // Alt+Right: the points, with the team's name on them.
         press(window, Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(tabs->selectedIndex(), 2);
