@@ -152,6 +152,10 @@ void HomeScreen::buildViews()
     connect(btnHost, &QPushButton::clicked, this, &HomeScreen::createYourOwnButtonTapped);
     connect(btnSelf, &QPushButton::clicked, this, &HomeScreen::selfGuidedButtonTapped);
     connect(btnUpcoming, &QPushButton::clicked, this, &HomeScreen::upcomingEventsButtonTapped);
+    // Tab goes from + into its menu while the menu is open.
+    setTabOrder(btnMenu, btnAbout);
+    setTabOrder(btnAbout, btnHost);
+    setTabOrder(btnHost, btnSelf);
     KeyboardNavigation::onEscape(this, [this] {
         if (menuButtonImage == minusImage)
             menuButtonTapped();

@@ -223,7 +223,8 @@ private slots:
         QWidget* plus = window->childAt(294, 44);
         QVERIFY(tabToWidget(window, plus));
         press(window, Qt::Key_Space);
-        QVERIFY(tabToText(window, "About Larkway"));
+        press(window, Qt::Key_Tab); // into the menu it opened
+        QCOMPARE(static_cast<QAbstractButton*>(focused())->text(), "About Larkway");
         QPushButton* about = nullptr;
         for (QPushButton* button : window->findChildren<QPushButton*>())
             if (button->text() == "About Larkway")
