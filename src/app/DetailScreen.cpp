@@ -195,7 +195,8 @@ void DetailScreen::lift()
     const int keyboardTop =
         screen.bottom() + 1 - int(portrait ? portraitKeyboard : landscapeKeyboard);
     const QPoint rest = mapTo(window(), QPoint()) + settledPos() - pos();
-    const int fieldBottom = rest.y() + editedField->mapTo(this, QPoint()).y() + editedField->height();
+    const int fieldBottom =
+        rest.y() + editedField->mapTo(this, QPoint()).y() + editedField->height();
     int needed = fieldBottom + keyboardGap - keyboardTop;
     if (descriptionView->isVisibleTo(this))
         needed = std::min(needed, rest.y() + descriptionView->y() - screen.top());

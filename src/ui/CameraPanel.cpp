@@ -33,10 +33,11 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
         AppLook::buttonStyle());
     const QFont face = AppFonts::font(AppFonts::body, 14);
     // Named in the sheet, which would otherwise hand the note the application's face.
-    noCameraView->setStyleSheet(noCameraView->styleSheet() +
-                                QStringLiteral("#lblNoCamera { font-family: \"%1\"; font-size: %2px; }")
-                                    .arg(face.family())
-                                    .arg(face.pixelSize()));
+    noCameraView->setStyleSheet(
+        noCameraView->styleSheet() +
+        QStringLiteral("#lblNoCamera { font-family: \"%1\"; font-size: %2px; }")
+            .arg(face.family())
+            .arg(face.pixelSize()));
     auto* layout = new QVBoxLayout(noCameraView);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);

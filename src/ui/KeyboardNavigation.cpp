@@ -158,7 +158,8 @@ private:
 
     bool ringed(const QWidget* widget) const
     {
-        return keyboardUse && widget && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) &&
+        return keyboardUse && widget && widget->isVisible() &&
+               (widget->focusPolicy() & Qt::TabFocus) &&
                !widget->property(KeyboardNavigation::drawsOwnFocus).toBool();
     }
 
@@ -171,8 +172,8 @@ private:
         QRect area(target->mapTo(window, QPoint()), target->size());
         if (auto* view = qobject_cast<QAbstractItemView*>(target.data());
             view && view->currentIndex().isValid()) {
-            const QRect row = view->visualRect(view->currentIndex())
-                                  .intersected(view->viewport()->rect());
+            const QRect row =
+                view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
             // A row runs edge to edge: its ring goes inside it.
             if (!row.isEmpty())
                 area = QRect(view->viewport()->mapTo(window, row.topLeft()), row.size())

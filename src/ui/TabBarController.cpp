@@ -61,8 +61,8 @@ protected:
     {
         QWidget::focusInEvent(event);
         // Ringed when the keys brought focus here, not when the window merely came up.
-        keyFocus = event->reason() == Qt::TabFocusReason ||
-                   event->reason() == Qt::BacktabFocusReason;
+        keyFocus =
+            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
         update();
     }
 

@@ -131,9 +131,8 @@ void TapAreas::forward(QMouseEvent* event, QEvent::Type type)
     const QPoint point = event->position().toPoint();
     // Still within the button's area: the point of the button nearest the finger, so the
     // button counts it as on itself. Dragged out of it: where the finger is, so it lets go.
-    const QPoint at = tapRect(button).contains(point)
-                          ? nearestInside(drawnRect(button, window), point)
-                          : point;
+    const QPoint at =
+        tapRect(button).contains(point) ? nearestInside(drawnRect(button, window), point) : point;
     const QPoint local = button->mapFrom(window, at);
     QMouseEvent moved(type, local, at, button->mapToGlobal(local), event->button(),
                       event->buttons(), event->modifiers(), event->pointingDevice());

@@ -87,9 +87,8 @@ private slots:
         shell.device.settings.questServerBase = server.baseUrl();
         shell.device.settings.reachabilityHost = server.baseUrl();
         shell.device.settings.picturesFolder = shell.device.root.path();
-        CodeImages::savePng(
-            CodeImages::qrCode(QString::fromLatin1(demoQuestCode.toUtf8().toHex())),
-            shell.device.root.filePath("quest-code.png"));
+        CodeImages::savePng(CodeImages::qrCode(QString::fromLatin1(demoQuestCode.toUtf8().toHex())),
+                            shell.device.root.filePath("quest-code.png"));
         QWidget* window = shell.delegate->window();
         TabBarController* tabs = shell.delegate->tabBarController();
 
@@ -100,7 +99,8 @@ private slots:
         QVERIFY(qobject_cast<QPushButton*>(scan));
         QVERIFY(tabToWidget(window, scan));
         QVERIFY(ring(window));
-        QVERIFY(ring(window)->geometry().contains(QRect(scan->mapTo(window, QPoint()), scan->size())));
+        QVERIFY(
+            ring(window)->geometry().contains(QRect(scan->mapTo(window, QPoint()), scan->size())));
         saveScreenshot(window, "keys-home-568");
 
         // The scanner, and its Open Image dialog, by the keys.

@@ -66,7 +66,8 @@ QAbstractButton* pressedBy(QWidget* window, const QList<Target>& targets, QPoint
             down = target.button;
     // Let go far off, so no button is clicked and nothing opens.
     QTest::mouseMove(window->windowHandle(), QPoint(2, window->height() / 2));
-    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(2, window->height() / 2));
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {},
+                        QPoint(2, window->height() / 2));
     return down;
 }
 
@@ -84,10 +85,14 @@ void checkTargets(QWidget* window, const QList<Target>& targets)
         QVERIFY2(area.height() >= 44 || area.top() == 0, qPrintable(target.name));
         QCOMPARE(TapAreas::tapRect(target.button), area);
         const QRect in = area.adjusted(1, 1, -1, -1);
-        const QList<QPoint> probes = {
-            in.topLeft(), QPoint(in.center().x(), in.top()), in.topRight(),
-            QPoint(in.left(), in.center().y()), QPoint(in.right(), in.center().y()),
-            in.bottomLeft(), QPoint(in.center().x(), in.bottom()), in.bottomRight()};
+        const QList<QPoint> probes = {in.topLeft(),
+                                      QPoint(in.center().x(), in.top()),
+                                      in.topRight(),
+                                      QPoint(in.left(), in.center().y()),
+                                      QPoint(in.right(), in.center().y()),
+                                      in.bottomLeft(),
+                                      QPoint(in.center().x(), in.bottom()),
+                                      in.bottomRight()};
         for (const QPoint probe : probes) {
             const Target* nearest = nullptr;
             double best = std::numeric_limits<double>::max();
@@ -104,12 +109,12 @@ void checkTargets(QWidget* window, const QList<Target>& targets)
             }
             QWidget* under = window->childAt(probe);
             QAbstractButton* got = pressedBy(window, targets, probe);
-            const QString where = QStringLiteral("%1: tap at %2,%3 went to %4")
-                                      .arg(target.name)
-                                      .arg(probe.x())
-                                      .arg(probe.y())
-                                      .arg(got ? got->objectName() + " " + got->text()
-                                               : QStringLiteral("none"));
+            const QString where =
+                QStringLiteral("%1: tap at %2,%3 went to %4")
+                    .arg(target.name)
+                    .arg(probe.x())
+                    .arg(probe.y())
+                    .arg(got ? got->objectName() + " " + got->text() : QStringLiteral("none"));
             if (!got && takesTapsItself(under, target.button))
                 continue; // a list or a page drawn there: the layout leaves no room
 
@@ -197,8 +202,8 @@ private slots:
         QList<Target> targets;
         for (QAbstractButton* button : screen->findChildren<QAbstractButton*>())
             if (button->isVisible())
-                targets.append({button->objectName() + button->text(), button,
-                                drawnRect(window, button)});
+                targets.append(
+                    {button->objectName() + button->text(), button, drawnRect(window, button)});
         QVERIFY(targets.size() >= 10);
         checkTargets(window, targets);
 
@@ -213,7 +218,8 @@ private slots:
         QCOMPARE(pressedBy(window, pair, {a.right() + 2, y}), first);
         QCOMPARE(pressedBy(window, pair, {b.left() - 1, y}), second);
         QCOMPARE(pressedBy(window, pair, {a.left() - 8, y}), first);
-        QCOMPARE(pressedBy(window, pair, {a.center().x(), a.bottom() + 3}), first); // the tools are 6 below
+        QCOMPARE(pressedBy(window, pair, {a.center().x(), a.bottom() + 3}),
+                 first); // the tools are 6 below
     }
 };
 
