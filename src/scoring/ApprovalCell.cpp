@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -77,6 +78,8 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
     resize(width, height);
     setFixedHeight(height);
     setCursor(placeholder ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // Tab reaches a row and Space checks it, as a tap does; Return stays the screen's Save.
+    setFocusPolicy(placeholder ? Qt::NoFocus : Qt::TabFocus);
     if (!placeholder && content.row.size() > codeId) {
         const QStringList& row = content.row;
         if (isTextCategory(row[category])) {
@@ -195,6 +198,15 @@ void ApprovalCell::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tapped)
         tapped();
+}
+
+void ApprovalCell::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && tapped) {
+        tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ApprovalCell::paintEvent(QPaintEvent*)

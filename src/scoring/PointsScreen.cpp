@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -123,6 +124,8 @@ void PointsScreen::viewDidLoad()
         tappable->installEventFilter(this);
         tappable->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }
+    // The host without a pointer: the header takes Tab, and Return or Space on it is a tap.
+    lblHeader->setFocusPolicy(Qt::TabFocus);
     TabBarController* tabs = TabBarController::of(this);
     if (tabs)
         tabs->setItemImagesFor(this, imageNamed(QStringLiteral("pointsnew.png")),
@@ -289,6 +292,13 @@ bool PointsScreen::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         event->accept();
         return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched == lblHeader) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            singleTapRecognized();
+            return true;
+        }
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* release = static_cast<QMouseEvent*>(event);

@@ -78,6 +78,11 @@ protected:
             if (inWindow(watched))
                 return keyPressed(static_cast<QKeyEvent*>(event));
             break;
+        case QEvent::WindowActivate:
+            // A window that comes up with nothing focused gives the keys to its screen.
+            if (watched == window && !window->focusWidget())
+                KeyboardNavigation::focusScreen(window);
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
             if (keyboardUse && inWindow(watched)) {

@@ -212,6 +212,37 @@ private slots:
         QCOMPARE(tabs->selectedIndex(), 0);
     }
 
+    // The host's five taps on the points header are five Returns; in the approval screen Tab
+    // reaches the rows, Space checks one and Return saves.
+    void theHostApprovesWithTheKeys()
+    {
+        ChallengeShell shell;
+        const qint64 id = shell.addChallenge("trivia", "Riddle");
+        QVERIFY(shell.setAnswer(id, "A piano"));
+        QWidget* window = shell.delegate->window();
+        QVERIFY(focused()); // the window came up with the keys on its screen
+        press(window, Qt::Key_3, Qt::ControlModifier);
+        auto* stack = shell.delegate->navigationControllerAt(2);
+        QCOMPARE(shell.delegate->tabBarController()->selectedIndex(), 2);
+        QVERIFY(tabTo(window, [](QWidget* w) {
+            auto* label = qobject_cast<QLabel*>(w);
+            return label && label->text() == "POINTS";
+        }));
+        for (int i = 0; i < 5; ++i)
+            press(window, Qt::Key_Return);
+        shell.settle();
+        QCOMPARE(stack->viewControllers().size(), 2);
+        QWidget* approval = stack->topViewController();
+        QVERIFY(tabTo(window, [approval](QWidget* w) {
+            return approval->isAncestorOf(w) && w->inherits("ApprovalCell");
+        }));
+        press(window, Qt::Key_Space);
+        press(window, Qt::Key_Return);
+        shell.settle();
+        QCOMPARE(stack->viewControllers().size(), 1);
+        QCOMPARE(questRows(shell.store.databasePath()).constLast().value(6), "Yes");
+    }
+
     // Escape closes the + menu and the information page it leads to; the arrows move along the
     // tabs while the bar has focus; a tap puts the ring away.
     void escapeAndTheTabBar()
