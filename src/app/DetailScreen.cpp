@@ -1,5 +1,6 @@
 #include "app/DetailScreen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -8,14 +9,14 @@
 #include <algorithm>
 #include <utility>
 
-#include <cmath>
-
 #include "app/PaperPage.h"
 #include "app/TimerExpiredCheck.h"
+#include "platform/PhoneArea.h"
 #include "platform/Platform.h"
 #include "ui/Animations.h"
 #include "ui/DescriptionPage.h"
 #include "ui/ImageNamed.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/NavigationController.h"
 #include "ui/OnScreenKeyboard.h"
 #include "ui/PageCurl.h"
@@ -28,6 +29,8 @@ constexpr double liftSeconds = 0.3;
 // The phone keyboard's height in points, upright and on its side.
 constexpr double portraitKeyboard = 216;
 constexpr double landscapeKeyboard = 162;
+// Room kept between the field being edited and the keyboard's top edge.
+constexpr int keyboardGap = 8;
 
 } // namespace
 
@@ -46,6 +49,10 @@ DetailScreen::DetailScreen(Platform& platform, const QString& title, QWidget* pa
     btnBack->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(btnBack, &QPushButton::clicked, this, [this] { backButtonTapped(); });
+    KeyboardNavigation::onEscape(this, [this] {
+        if (btnBack->isVisible())
+            btnBack->click();
+    });
 
     descriptionView = new WebView(this);
     descriptionView->setObjectName(QStringLiteral("descriptionView"));
@@ -121,6 +128,9 @@ void DetailScreen::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     updateBackButton();
+    // The keys act on the screen that came up, not on the one it covers.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     if (std::exchange(preparedForCurl, false))
         return;
     appear();
@@ -180,15 +190,19 @@ void DetailScreen::lift()
 {
     if (!editedField || !window())
         return;
-    // How far down the screen the field's middle sits decides how much of the keyboard's height
-    // the screen moves up: nothing in the top fifth, all of it in the bottom fifth.
-    const QRect text(editedField->mapTo(window(), QPoint()), editedField->size());
-    const QRect view(mapTo(window(), QPoint()), size());
-    const double midline = text.top() + 0.5 * text.height();
-    const double fraction =
-        std::clamp((midline - view.top() - 0.2 * view.height()) / (0.6 * view.height()), 0.0, 1.0);
-    const bool portrait = window()->height() >= window()->width();
-    distance = int(std::floor((portrait ? portraitKeyboard : landscapeKeyboard) * fraction));
+    // Up only as far as the field needs to clear the keyboard, and never so far that the top of
+    // the page (the question being answered) leaves the screen.
+    const QRect screen = phoneArea(window());
+    const bool portrait = screen.height() >= screen.width();
+    const int keyboardTop =
+        screen.bottom() + 1 - int(portrait ? portraitKeyboard : landscapeKeyboard);
+    const QPoint rest = mapTo(window(), QPoint()) + settledPos() - pos();
+    const int fieldBottom =
+        rest.y() + editedField->mapTo(this, QPoint()).y() + editedField->height();
+    int needed = fieldBottom + keyboardGap - keyboardTop;
+    if (descriptionView->isVisibleTo(this))
+        needed = std::min(needed, rest.y() + descriptionView->y() - screen.top());
+    distance = std::max(0, needed);
     moveTo(settledPos() - QPoint(0, distance));
 }
 

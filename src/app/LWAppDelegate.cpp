@@ -30,9 +30,11 @@
 #include "ui/Animations.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/NavigationController.h"
 #include "ui/Storyboard.h"
 #include "ui/TabBarController.h"
+#include "ui/TapAreas.h"
 
 namespace {
 
@@ -177,6 +179,8 @@ bool LWAppDelegate::applicationDidFinishLaunchingWithOptions()
     tabBar->setBackgroundImage(imageNamed(QStringLiteral("footer.png")));
     tabBar->setTitleFont(AppFonts::font(AppFonts::header, 12));
     tabBar->setTitleColors(QColor(224, 224, 224), Qt::white);
+    KeyboardNavigation::install(tabBar->window());
+    TapAreas::install(tabBar->window());
     for (int i = 0; i < tabBar->count(); ++i)
         tabBar->setItemImages(i, imageNamed(QString::fromLatin1(tabRoots[i].selectedImage)),
                               imageNamed(QString::fromLatin1(tabRoots[i].unselectedImage)));

@@ -28,7 +28,8 @@ void makeTable(QAbstractItemView* table)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (the arrows walk the rows, Return opens one), never taken by a tap.
+    table->setFocusPolicy(Qt::TabFocus);
     table->viewport()->setCursor(Qt::PointingHandCursor);
     QPalette clear = table->palette();
     clear.setColor(QPalette::Base, Qt::transparent);

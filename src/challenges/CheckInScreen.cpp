@@ -13,6 +13,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/Storyboard.h"
 #include "ui/WaitPrompt.h"
 #include "ui/WebView.h"
@@ -64,6 +65,7 @@ void CheckInScreen::buildViews()
                                                  QRect(70, 84 + pageHeight + 20, 180, 40));
     btnCheckIn->setObjectName(QStringLiteral("btnCheckIn"));
     connect(btnCheckIn, &QPushButton::clicked, this, &CheckInScreen::checkIn);
+    KeyboardNavigation::setDefaultButton(this, {btnCheckIn});
 }
 
 void CheckInScreen::viewDidLoad()

@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/WholeFile.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
 
@@ -115,6 +116,7 @@ void DrawingScreen::buildViews()
     connect(btnEraser, &QPushButton::clicked, this, &DrawingScreen::eraserPressed);
     connect(btnReset, &QPushButton::clicked, this, &DrawingScreen::reset);
     connect(btnSave, &QPushButton::clicked, this, &DrawingScreen::saveAnswer);
+    KeyboardNavigation::setDefaultButton(this, {btnSave});
     connect(btnTwitter, &QPushButton::clicked, this, &DrawingScreen::tweetButtonTapped);
     connect(btnFacebook, &QPushButton::clicked, this, &DrawingScreen::fbButtonTapped);
 }

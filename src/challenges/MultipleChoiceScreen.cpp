@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "ui/AccessibleWidgets.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/ScrollIndicators.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
@@ -67,6 +68,7 @@ void MultipleChoiceScreen::buildViews()
     btnAnswer->hide();
 
     connect(btnAnswer, &QPushButton::clicked, this, &MultipleChoiceScreen::saveAnswer);
+    KeyboardNavigation::setDefaultButton(this, {btnAnswer});
     connect(tblAnswers, &QListView::clicked, this,
             [this](const QModelIndex& index) { rowTapped(index.row()); });
 }

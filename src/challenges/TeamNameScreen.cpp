@@ -105,8 +105,9 @@ TeamNameScreen::TeamNameScreen(Platform& platform, StartCodeScanned startCodeSca
     btnOkay->setObjectName(QStringLiteral("btnOkay"));
     btnOkay->setFont(AppFonts::font(AppFonts::body, 15));
     btnOkay->setCursor(Qt::PointingHandCursor);
-    // A tap must not take the keyboard away: the prompt stays where typing left it.
-    btnOkay->setFocusPolicy(Qt::NoFocus);
+    // A tap must not take the keyboard away: the prompt stays where typing left it. Tab still
+    // reaches it (Return in the field only ends the typing).
+    btnOkay->setFocusPolicy(Qt::TabFocus);
     btnOkay->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: #d9822b; border: 1px solid #a85f17;"
                        " border-radius: 8px; }"

@@ -15,6 +15,7 @@
 #include "ui/AccessibleWidgets.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
 
@@ -69,6 +70,7 @@ void TriviaScreen::buildViews()
 
     connect(btnAnswer, &QPushButton::clicked, this, &TriviaScreen::saveAnswer);
     connect(btnMarkComplete, &QPushButton::clicked, this, &TriviaScreen::saveAnswer);
+    KeyboardNavigation::setDefaultButton(this, {btnAnswer, btnMarkComplete});
 }
 
 void TriviaScreen::viewDidLoad()

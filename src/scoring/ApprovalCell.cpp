@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -85,6 +86,8 @@ ApprovalCell::ApprovalCell(const Content& content, int width, int height, QWidge
     setCursor(placeholder ? Qt::ArrowCursor : Qt::PointingHandCursor);
     if (placeholder)
         setAccessibleName(tr("No data available"));
+    // Tab reaches a row and Space checks it, as a tap does; Return stays the screen's Save.
+    setFocusPolicy(placeholder ? Qt::NoFocus : Qt::TabFocus);
     if (!placeholder && content.row.size() > codeId) {
         const QStringList& row = content.row;
         // Read out as the list reads it: the title, then the category and the answer.
@@ -237,6 +240,15 @@ void ApprovalCell::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tapped)
         tapped();
+}
+
+void ApprovalCell::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && tapped) {
+        tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ApprovalCell::paintEvent(QPaintEvent*)

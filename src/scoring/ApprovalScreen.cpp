@@ -20,6 +20,7 @@
 #include "ui/AppFonts.h"
 #include "ui/DescriptionPage.h"
 #include "ui/ImageNamed.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/Storyboard.h"
 #include "ui/WaitPrompt.h"
 
@@ -83,6 +84,7 @@ ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     btnSave->setObjectName(QStringLiteral("btnSave"));
     connect(btnReset, &QPushButton::clicked, this, &ApprovalScreen::resetApprovals);
     connect(btnSave, &QPushButton::clicked, this, &ApprovalScreen::saveApprovals);
+    KeyboardNavigation::setDefaultButton(this, {btnSave});
 
     tblApprovals = new QScrollArea(this);
     tblApprovals->setObjectName(QStringLiteral("tblApprovals"));

@@ -1,5 +1,6 @@
 #include "scoring/InformationPage.h"
 
+#include "ui/ScrollIndicators.h"
 #include "ui/WebView.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int countdownClearance = 60;
 InformationPage::InformationPage(Platform& platform, const QString& title, QWidget* parent)
     : DetailScreen(platform, title, parent)
 {
+    ScrollIndicators::useSlimIndicator(descriptionView);
 }
 
 WebView* InformationPage::pageView()

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -60,7 +61,7 @@ QListWidget* table(QWidget* parent)
     auto* made = new QListWidget(parent);
     made->setFrameShape(QFrame::NoFrame);
     made->setSelectionMode(QAbstractItemView::NoSelection);
-    made->setFocusPolicy(Qt::NoFocus);
+    made->setFocusPolicy(Qt::TabFocus); // the arrows scroll a long list; a tap takes no focus
     made->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     made->setUniformItemSizes(true);
@@ -135,6 +136,8 @@ void PointsScreen::viewDidLoad()
         tappable->installEventFilter(this);
         tappable->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }
+    // The host without a pointer: the header takes Tab, and Return or Space on it is a tap.
+    lblHeader->setFocusPolicy(Qt::TabFocus);
     TabBarController* tabs = TabBarController::of(this);
     if (tabs)
         tabs->setItemImagesFor(this, imageNamed(QStringLiteral("pointsnew.png")),
@@ -301,6 +304,13 @@ bool PointsScreen::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         event->accept();
         return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched == lblHeader) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            singleTapRecognized();
+            return true;
+        }
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* release = static_cast<QMouseEvent*>(event);

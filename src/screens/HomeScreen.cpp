@@ -1,6 +1,7 @@
 #include "screens/HomeScreen.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "ui/Animations.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/NavigationController.h"
 #include "ui/PageFlip.h"
 #include "ui/Storyboard.h"
@@ -167,6 +169,14 @@ void HomeScreen::buildViews()
     connect(btnHost, &QPushButton::clicked, this, &HomeScreen::createYourOwnButtonTapped);
     connect(btnSelf, &QPushButton::clicked, this, &HomeScreen::selfGuidedButtonTapped);
     connect(btnUpcoming, &QPushButton::clicked, this, &HomeScreen::upcomingEventsButtonTapped);
+    // Tab goes from + into its menu while the menu is open.
+    setTabOrder(btnMenu, btnAbout);
+    setTabOrder(btnAbout, btnHost);
+    setTabOrder(btnHost, btnSelf);
+    KeyboardNavigation::onEscape(this, [this] {
+        if (menuButtonImage == minusImage)
+            menuButtonTapped();
+    });
 }
 
 void HomeScreen::viewDidLoad()
@@ -352,6 +362,11 @@ void HomeScreen::teamNamePrompt()
     auto* slide = new QPropertyAnimation(prompt, "geometry", prompt);
     slide->setDuration(platform.animations.milliseconds(0.3));
     slide->setEndValue(QRect(screen.width() / 2 - 100, screen.height() / 2 - 150, 200, 200));
+    // Once in place the prompt takes the keys, so the name can be typed straight away.
+    connect(slide, &QPropertyAnimation::finished, prompt, [prompt] {
+        if (auto* field = prompt->findChild<QLineEdit*>())
+            field->setFocus(Qt::OtherFocusReason);
+    });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

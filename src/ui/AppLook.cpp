@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "ui/AppFonts.h"
+#include "ui/KeyboardNavigation.h"
+#include "ui/TapAreas.h"
 
 namespace AppLook {
 
@@ -46,6 +48,9 @@ void dressFileDialog(QWidget* dialog)
                        "QDialogButtonBox QPushButton:disabled { color: #c9d3c6; }")
             .arg(button, buttonEdge, buttonPressed));
     useBodyFace(dialog, 13);
+    // A window of its own: the ring and the wider taps of the app's window do not reach it.
+    KeyboardNavigation::install(dialog);
+    TapAreas::install(dialog);
 }
 
 } // namespace AppLook

@@ -33,6 +33,12 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
                        "QLabel { color: white; }") +
         AppLook::buttonStyle());
     const QFont face = AppFonts::font(AppFonts::body, 14);
+    // Named in the sheet, which would otherwise hand the note the application's face.
+    noCameraView->setStyleSheet(
+        noCameraView->styleSheet() +
+        QStringLiteral("#lblNoCamera { font-family: \"%1\"; font-size: %2px; }")
+            .arg(face.family())
+            .arg(face.pixelSize()));
     auto* layout = new QVBoxLayout(noCameraView);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
@@ -40,6 +46,7 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
     lblNoCamera->setObjectName(QStringLiteral("lblNoCamera"));
     lblNoCamera->setAlignment(Qt::AlignCenter);
     lblNoCamera->setWordWrap(true);
+    lblNoCamera->setFont(face); // measured in it before the sheet reaches the note too
     layout->addWidget(lblNoCamera);
     btnOpenImage = new QPushButton(QStringLiteral("Open Image…"), noCameraView);
     btnOpenImage->setObjectName(QStringLiteral("btnOpenImage"));
@@ -204,7 +211,9 @@ void CameraPanel::layOut()
     noCameraView->setFixedWidth(panelWidth);
     // Measured in the style sheet's face, not the one the label had before it was polished.
     noCameraView->ensurePolished();
-    noCameraView->adjustSize();
+    // At the width it has, not the wider one its size hint asks for (adjustSize measures the
+    // wrapped note there and so gives it too few lines).
+    noCameraView->resize(panelWidth, noCameraView->layout()->totalHeightForWidth(panelWidth));
     noCameraView->move((width - panelWidth) / 2,
                        screen->height() / 2 - noCameraView->height() / 2 - 20);
     lblHint->setFixedWidth(panelWidth);

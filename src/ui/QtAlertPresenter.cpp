@@ -30,12 +30,12 @@ const QString defaultStyle =
     QStringLiteral("QPushButton { color: white; background: #d9822b; border: 1px solid #a85f17;"
                    " border-radius: 8px; padding: 4px 12px; }"
                    "QPushButton:pressed { background: #b86a1e; }"
-                   "QPushButton:focus { border: 2px solid #7a4f2a; }");
+                   "QPushButton:focus { border: 2px solid #7a4f2a; outline: none; }");
 const QString otherStyle =
     QStringLiteral("QPushButton { color: #6b3f1d; background: #fff9ea; border: 1px solid #b08a5a;"
                    " border-radius: 8px; padding: 4px 12px; }"
                    "QPushButton:pressed { background: #f0e2c4; }"
-                   "QPushButton:focus { border: 2px solid #7a4f2a; }");
+                   "QPushButton:focus { border: 2px solid #7a4f2a; outline: none; }");
 
 // Input that a modal alert keeps from the window behind it.
 bool isInput(QEvent::Type type)

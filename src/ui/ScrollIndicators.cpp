@@ -99,6 +99,16 @@ void flashWhenShown(QAbstractScrollArea* area, MainQueue& queue)
         area);
 }
 
+void useSlimIndicator(QAbstractScrollArea* area)
+{
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px; }"
+        "QScrollBar::handle:vertical { background: rgba(74, 47, 27, 110); border-radius: 2px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+}
+
 bool isFlashing(const QAbstractScrollArea* area)
 {
     const IndicatorFlash* mark = flashOf(area->verticalScrollBar());

@@ -15,5 +15,7 @@ constexpr double flashSeconds = 0.75;
 void flashWhenShown(QAbstractScrollArea* area, MainQueue& queue);
 // Whether the indicator stands out now.
 bool isFlashing(const QAbstractScrollArea* area);
+// The phone's slim indicator over the content's right edge in place of a desktop scroll bar.
+void useSlimIndicator(QAbstractScrollArea* area);
 
 } // namespace ScrollIndicators

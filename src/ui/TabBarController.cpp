@@ -1,13 +1,24 @@
 #include "ui/TabBarController.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
+
+#include "ui/AppLook.h"
+#include "ui/KeyboardNavigation.h"
 
 // The strip of tab items; it draws from its controller's items and look.
 class TabBar : public QWidget {
 public:
-    explicit TabBar(TabBarController* owner) : QWidget(owner), owner(owner) {}
+    explicit TabBar(TabBarController* owner) : QWidget(owner), owner(owner)
+    {
+        // Reached by Tab, never taken by a tap; it rings its selected tab itself.
+        setFocusPolicy(Qt::TabFocus);
+        setProperty(KeyboardNavigation::drawsOwnFocus, true);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -37,7 +48,40 @@ protected:
             painter.setPen(owner->titleColor(on));
             painter.drawText(QRect(cell.left(), cell.bottom() - 14, cell.width(), 14),
                              Qt::AlignHCenter | Qt::AlignBottom, item.title);
+            if (on && hasFocus() && keyFocus) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(QColor(AppLook::buttonEdge), 2));
+                painter.drawRoundedRect(QRectF(cell).adjusted(3, 3, -3, -1), 8, 8);
+            }
         }
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        // Ringed when the keys brought focus here, not when the window merely came up.
+        keyFocus =
+            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
+    // The arrows move along the tabs, as on a tab bar; Tab goes on into the screen.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        keyFocus = true;
+        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+            const int step = event->key() == Qt::Key_Left ? -1 : 1;
+            owner->setSelectedIndex(qBound(0, owner->selected + step, owner->count() - 1));
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
     // Taken, so the release comes here too where the tab bar is drawn inside a view (a layout
@@ -61,12 +105,34 @@ private:
     }
 
     TabBarController* owner;
+    bool keyFocus = false;
 };
 
 TabBarController::TabBarController(QWidget* parent)
     : QWidget(parent), content(new QStackedWidget(this)), bar(new TabBar(this))
 {
     font.setPixelSize(12);
+    // From anywhere in the tabs: Ctrl+1, 2, 3 pick a tab, Alt+Left and Alt+Right step along.
+    auto keys = [this](const QKeySequence& keys, auto pick) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, pick] { switchByKey(pick()); });
+    };
+    for (int i = 0; i < 9; ++i)
+        keys(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), [i] { return i; });
+    keys(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { return qMax(0, selected - 1); });
+    keys(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { return selected + 1; });
+}
+
+void TabBarController::switchByKey(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const bool onBar = bar->hasFocus();
+    setSelectedIndex(index);
+    // The keys go on into the screen now showing, not the one hidden.
+    if (!onBar)
+        KeyboardNavigation::focusScreen(this);
 }
 
 int TabBarController::addTab(QWidget* screen, const QString& caption)

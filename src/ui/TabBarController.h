@@ -69,6 +69,7 @@ private:
     QStackedWidget* content;
     QWidget* bar;
     QWidget* screenAt(int index) const;
+    void switchByKey(int index);
 
     // Filled in as lazy tabs are first needed.
     mutable QList<QWidget*> tabs;

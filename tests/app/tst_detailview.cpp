@@ -160,28 +160,37 @@ private slots:
         saveScreenshot(&open.window, "detail-base");
     }
 
-    // Without an on-screen keyboard nothing moves. With one, the screen rises by the share of
-    // the keyboard's 216 points that the field's depth asks for, and comes back down.
+    // Without an on-screen keyboard nothing moves. With one, the screen rises just enough for
+    // the field to clear the keyboard's 216 points with 8 to spare, but never so far that the
+    // top of the page (the question) leaves the screen; it comes back down after.
     void keyboardLift_data()
     {
         QTest::addColumn<bool>("keyboard");
         QTest::addColumn<int>("fieldTop");
+        QTest::addColumn<int>("pageTop"); // -1: no page shown
         QTest::addColumn<int>("distance");
-        // The screen fills the 568-point stack: its top fifth ends at 113.6, its bottom fifth
-        // starts at 454.4.
-        QTest::newRow("physical keyboard") << false << 400 << 0;
-        QTest::newRow("top fifth") << true << 40 << 0;
-        QTest::newRow("middle") << true << 300 << 130;
-        QTest::newRow("bottom fifth") << true << 500 << 216;
+        // The screen fills the 568-point stack; the keyboard's top edge is at 352.
+        QTest::newRow("physical keyboard") << false << 400 << -1 << 0;
+        QTest::newRow("field above the keyboard") << true << 40 << -1 << 0;
+        QTest::newRow("field just clear") << true << 304 << -1 << 0;
+        QTest::newRow("field half under") << true << 330 << -1 << 26;
+        QTest::newRow("field at the bottom") << true << 500 << -1 << 196;
+        QTest::newRow("page would go off the top") << true << 500 << 84 << 84;
+        QTest::newRow("page stays in view") << true << 330 << 84 << 26;
     }
     void keyboardLift()
     {
         QFETCH(bool, keyboard);
         QFETCH(int, fieldTop);
+        QFETCH(int, pageTop);
         QFETCH(int, distance);
         OpenDetail open;
         open.device.keyboard.setShown(keyboard);
         open.screen->field->setGeometry(20, fieldTop, 280, 40);
+        if (pageTop >= 0) {
+            open.screen->showDescription("Which bird sings at dawn?");
+            drive(open.screen).descriptionView()->setGeometry(20, pageTop, 280, 100);
+        }
         const QPoint rest = open.screen->pos();
         open.screen->editingBegan(open.screen->field);
         QCOMPARE(open.screen->animatedDistance(), distance);
@@ -202,13 +211,13 @@ private slots:
         auto* move = open.screen->findChild<QPropertyAnimation*>("liftAnimation");
         open.screen->editingBegan(open.screen->field);
         move->setCurrentTime(150);
-        QVERIFY(open.screen->y() < rest.y() && open.screen->y() > rest.y() - 216);
+        QVERIFY(open.screen->y() < rest.y() && open.screen->y() > rest.y() - 196);
         open.device.keyboard.setShown(false);
         move->setCurrentTime(move->duration());
         QCOMPARE(open.screen->pos(), rest);
         open.device.keyboard.setShown(true);
         move->setCurrentTime(move->duration());
-        QCOMPARE(open.screen->pos(), rest - QPoint(0, 216));
+        QCOMPARE(open.screen->pos(), rest - QPoint(0, 196));
     }
 };
 

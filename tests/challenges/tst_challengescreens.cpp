@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -14,6 +15,7 @@
 #include "common/ChallengeShell.h"
 #include "common/GoldenFile.h"
 #include "common/ScreenDrivers.h"
+#include "common/Screenshots.h"
 #include "ui/ScrollIndicators.h"
 #include "ui/WebView.h"
 
@@ -400,6 +402,39 @@ private slots:
         QTest::keyClick(drive(screen).txtAnswer(), Qt::Key_Return); // ends editing
         QTRY_COMPARE(screen->pos(), place);
         QCOMPARE(drive(screen).text("txtAnswer"), "x");
+    }
+
+    // Lifted for the keyboard, the answer box sits just above it and the question stays on
+    // screen, in both layouts.
+    void theLiftKeepsTheQuestionInView_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("480 points") << 480;
+        QTest::newRow("568 points") << 568;
+    }
+    void theLiftKeepsTheQuestionInView()
+    {
+        QFETCH(int, height);
+        ChallengeShell shell(height);
+        shell.addChallenge("trivia", "Riddle", "What has keys but cannot open locks?");
+        auto* screen = openOnly<TriviaScreen>(shell);
+        QWidget* window = shell.delegate->window();
+        auto* answer = screen->findChild<QPlainTextEdit*>("txtAnswer");
+        auto* question = screen->findChild<WebView*>("descriptionView");
+        QVERIFY(answer && question && question->isVisible());
+        const int keyboardTop = window->height() - 216;
+        QVERIFY(answer->mapTo(window, QPoint(0, answer->height())).y() > keyboardTop);
+
+        const QPoint place = screen->pos();
+        shell.device.keyboard.setShown(true);
+        answer->setFocus();
+        QVERIFY(screen->animatedDistance() > 0);
+        QTRY_COMPARE(screen->pos(), place - QPoint(0, screen->animatedDistance()));
+        const int answerBottom = answer->mapTo(window, QPoint(0, answer->height())).y();
+        QVERIFY2(answerBottom <= keyboardTop, qPrintable(QString::number(answerBottom)));
+        QVERIFY2(answerBottom >= keyboardTop - 16, qPrintable(QString::number(answerBottom)));
+        QVERIFY(question->mapTo(window, QPoint()).y() >= 0);
+        saveScreenshot(window, QStringLiteral("trivia-keyboard-%1").arg(height));
     }
 };
 

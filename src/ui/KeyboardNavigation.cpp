@@ -1,0 +1,255 @@
+#include "ui/KeyboardNavigation.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+#include "ui/AppLook.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+
+namespace {
+
+constexpr int ringOutset = 4;
+
+bool isReturn(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Presses the focused button or list row; false when focus is on neither.
+bool pressFocused(QWidget* focused)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
+        if (!button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+    auto* view = qobject_cast<QAbstractItemView*>(focused);
+    if (!view || !view->currentIndex().isValid())
+        return false;
+    // The screens open a row on a tap (clicked); a key on the current row is that tap.
+    emit view->clicked(view->currentIndex());
+    return true;
+}
+
+// Drawn over the focused control, in the window, and never in the way of a tap.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* window) : QWidget(window), window(window)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &FocusRing::focusChanged);
+    }
+
+    ~FocusRing() override { qApp->removeEventFilter(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        // Green with a cream rim, so it reads on paper, on the dark camera screens and around
+        // the green buttons alike.
+        const QRectF ring = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
+        painter.setPen(QPen(QColor(AppLook::buttonEdge), 5));
+        painter.drawRoundedRect(ring, 9, 9);
+        painter.setPen(QPen(QColor(AppLook::button), 3));
+        painter.drawRoundedRect(ring, 9, 9);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (inWindow(watched))
+                return keyPressed(static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::WindowActivate:
+            // A window that comes up with nothing focused gives the keys to its screen.
+            if (watched == window && !window->focusWidget())
+                KeyboardNavigation::focusScreen(window);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            if (keyboardUse && inWindow(watched)) {
+                keyboardUse = false;
+                place();
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Paint:
+            // Anything that may move the control under the ring: the control, a screen lifting
+            // or flipping around it, a list scrolling its row.
+            if (followed.contains(watched))
+                place();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool inWindow(QObject* watched) const
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && widget->window() == window;
+    }
+
+    bool keyPressed(QKeyEvent* key)
+    {
+        if (key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control &&
+            key->key() != Qt::Key_Alt && !keyboardUse) {
+            keyboardUse = true;
+            QTimer::singleShot(0, this, &FocusRing::place); // after the key has moved focus
+        }
+        QWidget* focused = QApplication::focusWidget();
+        const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+                           qobject_cast<QAbstractItemView*>(focused);
+        if (!isReturn(key) && !space)
+            return false;
+        // A dialog's own default buttons answer Return themselves.
+        if (auto* push = qobject_cast<QPushButton*>(focused);
+            push && (push->autoDefault() || push->isDefault()))
+            return false;
+        return focused && focused->window() == window && pressFocused(focused);
+    }
+
+    void focusChanged(QWidget* old, QWidget* now)
+    {
+        follow(now);
+        if (now || !old || old->window() != window)
+            return;
+        // A field that lets go, or a screen that closes, leaves no focus: the keys would then
+        // reach nothing. Focus goes to the screen showing where the old focus was.
+        QPointer<QWidget> near(old->parentWidget());
+        QTimer::singleShot(0, this, [this, near] {
+            if (QApplication::focusWidget() || !window->isVisible())
+                return;
+            QWidget* at = near;
+            while (at && at != window && !at->isVisible())
+                at = at->parentWidget();
+            KeyboardNavigation::focusScreen(at ? at : window.data());
+        });
+    }
+
+    void follow(QWidget* now)
+    {
+        followed.clear();
+        target = now && now->window() == window ? now : nullptr;
+        for (QWidget* at = target; at && at != window; at = at->parentWidget())
+            followed.append(at);
+        if (auto* view = qobject_cast<QAbstractItemView*>(target.data()))
+            followed.append(view->viewport());
+        place();
+    }
+
+    bool ringed(const QWidget* widget) const
+    {
+        return keyboardUse && widget && widget->isVisible() &&
+               (widget->focusPolicy() & Qt::TabFocus) &&
+               !widget->property(KeyboardNavigation::drawsOwnFocus).toBool();
+    }
+
+    void place()
+    {
+        if (!ringed(target)) {
+            hide();
+            return;
+        }
+        QRect area(target->mapTo(window, QPoint()), target->size());
+        if (auto* view = qobject_cast<QAbstractItemView*>(target.data());
+            view && view->currentIndex().isValid()) {
+            const QRect row =
+                view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+            // A row runs edge to edge: its ring goes inside it.
+            if (!row.isEmpty())
+                area = QRect(view->viewport()->mapTo(window, row.topLeft()), row.size())
+                           .adjusted(ringOutset, ringOutset, -ringOutset, -ringOutset);
+        }
+        const QRect ring = area.adjusted(-ringOutset, -ringOutset, ringOutset, ringOutset);
+        if (geometry() != ring)
+            setGeometry(ring);
+        // Over the screens and over a sheet or alert that holds the focus.
+        if (window->children().constLast() != this)
+            raise();
+        if (isHidden())
+            show();
+    }
+
+    QPointer<QWidget> window;
+    QPointer<QWidget> target;
+    QList<QObject*> followed;
+    bool keyboardUse = false;
+};
+
+} // namespace
+
+namespace KeyboardNavigation {
+
+void install(QWidget* window)
+{
+    new FocusRing(window);
+}
+
+void setDefaultButton(QWidget* screen, const QList<QAbstractButton*>& buttons)
+{
+    QList<QPointer<QAbstractButton>> pressed;
+    for (QAbstractButton* button : buttons)
+        pressed.append(button);
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), screen);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, screen, [screen, pressed] {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && focused != screen && screen->isAncestorOf(focused) &&
+                pressFocused(focused))
+                return;
+            for (const QPointer<QAbstractButton>& button : pressed)
+                if (button && button->isVisible() && button->isEnabled()) {
+                    button->click();
+                    return;
+                }
+        });
+    }
+}
+
+void onEscape(QWidget* screen, std::function<void()> back)
+{
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, screen, std::move(back));
+}
+
+void focusScreen(QWidget* container)
+{
+    QWidget* screen = container;
+    if (!qobject_cast<TabBarController*>(screen) && !qobject_cast<NavigationController*>(screen))
+        if (auto* shell = screen->findChild<TabBarController*>(); shell && shell->isVisible())
+            screen = shell; // the window: its tabs
+    if (auto* tabs = qobject_cast<TabBarController*>(screen))
+        screen = tabs->viewControllerAt(tabs->selectedIndex());
+    if (auto* stack = qobject_cast<NavigationController*>(screen))
+        screen = stack->topViewController();
+    if (screen && screen->isVisible())
+        screen->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace KeyboardNavigation
