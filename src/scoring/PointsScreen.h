@@ -9,7 +9,7 @@
 
 #include "platform/PageSound.h"
 #include "scoring/HostPinGate.h"
-#include "scoring/PointsTally.h"
+#include "store/PointsTally.h"
 #include "store/QuestStore.h"
 
 class HostPinPrompt;

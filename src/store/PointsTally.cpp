@@ -1,4 +1,4 @@
-#include "scoring/PointsTally.h"
+#include "store/PointsTally.h"
 
 namespace {
 
