@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr const char* recordCheckIn = "UPDATE LARKWAY SET ANSWER = ?, ACCEPTED = ? WHERE ID = ?";
-
 // Shared by every check-in screen: one attempt at a time in the whole app.
 bool busy = false;
 bool locationReceived = false;
@@ -258,16 +256,13 @@ void CheckInScreen::findDistance()
 bool CheckInScreen::checkedIn()
 {
     const QString chlgID = platform.preferences.string(Key::chlgID).value_or(QString());
-    const QuestStore::Write written =
-        store.updateRows(recordCheckIn, {yes, yes, leadingInteger(chlgID)});
+    const QuestStore::Write written = store.saveCheckIn(leadingInteger(chlgID), yes, yes);
     if (written == QuestStore::Write::Written)
         return true;
     // Not opened, failed, or no such row: the points were not counted, so the players hear so
     // and may try again.
     log(QStringLiteral("Unable to save check-in for challenge ") + chlgID);
-    platform.alerts.show(QStringLiteral("Uh Oh!"),
-                         QStringLiteral("Unable to save answer. Please try again."),
-                         {QStringLiteral("Okay")}, {}, this);
+    store.answerNotSaved();
     return false;
 }
 

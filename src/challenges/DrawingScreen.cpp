@@ -6,13 +6,13 @@
 #include <QPushButton>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/ChallengeAnswer.h"
 #include "imaging/PngEncoding.h"
 #include "media/DrawingCanvas.h"
 #include "media/Sharing.h"
 #include "platform/Album.h"
 #include "platform/Alerts.h"
 #include "platform/Documents.h"
+#include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/WholeFile.h"
@@ -211,7 +211,7 @@ void DrawingScreen::imageDidFinishSavingWithError(const QString& error)
 void DrawingScreen::updateAnswer()
 {
     const QString id = chlgID();
-    ChallengeAnswer::write(store, platform.alerts, id, id);
+    store.saveAnswer(leadingInteger(id), id);
 }
 
 void DrawingScreen::tweetButtonTapped()

@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/ChallengeAnswer.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
 #include "platform/Alerts.h"
@@ -16,12 +15,6 @@
 #include "ui/ScrollIndicators.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
-
-namespace {
-
-constexpr const char* selectChoices = "SELECT ANSWER FROM LWANSWERS WHERE CODEID = ? ORDER BY ID";
-
-} // namespace
 
 MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
@@ -88,7 +81,7 @@ void MultipleChoiceScreen::viewWillAppear()
 
 void MultipleChoiceScreen::showAnswers()
 {
-    const QuestStore::Rows choices = store.readRows(selectChoices, {leadingInteger(strCodeId)});
+    const auto choices = store.choices(leadingInteger(strCodeId));
     if (choices.status == QuestStore::Rows::Status::NotOpened)
         return;
     arrayAnswers = QStringList();
@@ -96,17 +89,16 @@ void MultipleChoiceScreen::showAnswers()
         arrayAnswers->append(noData);
         return;
     }
-    for (const SqlRow& row : choices.rows) {
-        const QString answer = row.value(0).text();
-        Console::log(QStringLiteral("Answer: ") + answer);
-        arrayAnswers->append(answer);
+    for (const QuestStore::ChoiceRow& choice : choices.rows) {
+        Console::log(QStringLiteral("Answer: ") + choice.answer);
+        arrayAnswers->append(choice.answer);
     }
 }
 
 void MultipleChoiceScreen::getAnswer()
 {
-    const std::optional<QString> answer =
-        ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
+    const std::optional<QString> answer = store.answer(
+        leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())));
     if (answer && *answer != notAnswered)
         strChosenAnswer = *answer;
 }
@@ -143,9 +135,8 @@ void MultipleChoiceScreen::saveAnswer()
                              QStringLiteral("Please choose an answer first"));
         return;
     }
-    ChallengeAnswer::write(store, platform.alerts,
-                           platform.preferences.string(Key::chlgID).value_or(QString()),
-                           strChosenAnswer);
+    store.saveAnswer(leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())),
+                     strChosenAnswer);
     closeScreen();
 }
 

@@ -5,9 +5,9 @@
 
 #include "app/PreferenceKeys.h"
 #include "challenges/AnswerTextView.h"
-#include "challenges/ChallengeAnswer.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
+#include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "ui/AppFonts.h"
@@ -86,8 +86,8 @@ void TriviaScreen::viewWillAppear()
 
 void TriviaScreen::getAnswer()
 {
-    const std::optional<QString> answer =
-        ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
+    const std::optional<QString> answer = store.answer(
+        leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())));
     if (answer && *answer != notAnswered)
         txtAnswer->setPlainText(*answer);
 }
@@ -100,8 +100,7 @@ void TriviaScreen::saveAnswer()
     QString answer = txtAnswer->toPlainText();
     if (strCategory == Category::action)
         answer = preferences.string(Key::actionAnswer) == done ? notAnswered : done;
-    ChallengeAnswer::write(store, platform.alerts,
-                           preferences.string(Key::chlgID).value_or(QString()), answer);
+    store.saveAnswer(leadingInteger(preferences.string(Key::chlgID).value_or(QString())), answer);
     closeScreen();
 }
 

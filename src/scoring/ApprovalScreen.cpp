@@ -24,13 +24,6 @@
 
 namespace {
 
-// Every answered-by-the-team category; an action worth nothing has nothing to approve.
-constexpr const char* selectApprovals =
-    "SELECT TITLE, DESCRIPTION, ID, POINTS, ANSWER, CATEGORY, CODEID, ACCEPTED FROM LARKWAY "
-    "WHERE CATEGORY = 'photo' OR CATEGORY = 'trivia' OR CATEGORY = 'draw' OR CATEGORY = "
-    "'action' AND POINTS <> '0' OR CATEGORY = 'actpic' OR CATEGORY = 'multi' ORDER BY ID DESC";
-constexpr const char* updateAccepted = "UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?";
-
 // Positions of the texts in an approval row.
 namespace At {
 enum { title, description, id, points, answer, category, codeId };
@@ -133,7 +126,7 @@ void ApprovalScreen::viewWillAppear()
 void ApprovalScreen::showApprovals()
 {
     databasePath = store.databasePath();
-    const QuestStore::Rows list = store.readRows(selectApprovals);
+    const auto list = store.approvalRows();
     using Status = QuestStore::Rows::Status;
     if (list.status != Status::NotOpened) {
         arrayApprovals.clear();
@@ -142,17 +135,17 @@ void ApprovalScreen::showApprovals()
         if (list.status == Status::NotPrepared) {
             arrayApprovals << placeholderRow();
         } else {
-            for (const SqlRow& found : list.rows) {
-                const QStringList row{found.value(0).text(),
-                                      found.value(1).text(),
-                                      QString::number(found.value(2).integer()),
-                                      QString::number(found.value(3).integer()),
-                                      found.value(4).text(),
-                                      found.value(5).text(),
-                                      QString::number(found.value(6).integer())};
+            for (const QuestStore::ApprovalRow& found : list.rows) {
+                const QStringList row{found.title,
+                                      found.description,
+                                      QString::number(found.id),
+                                      QString::number(found.points),
+                                      found.answer,
+                                      found.category,
+                                      QString::number(found.codeId)};
                 ptsStr = row[At::points];
                 arrayApprovals << row;
-                arrayChecked << found.value(7).text();
+                arrayChecked << found.accepted;
                 Console::log(QStringLiteral("Title: ") + row[At::title]);
                 Console::log(QStringLiteral("Approval ID: ") + row[At::id]);
             }
@@ -394,8 +387,7 @@ void ApprovalScreen::didSelectRow(int row)
 bool ApprovalScreen::acceptAnswer(const QString& rowId, const QString& value)
 {
     databasePath = store.databasePath();
-    const QuestStore::Write written =
-        store.updateRows(updateAccepted, {value, leadingInteger(rowId)});
+    const QuestStore::Write written = store.setAccepted(leadingInteger(rowId), value);
     // A database that cannot be opened has not written the row either.
     if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
         platform.alerts.show(uhOh, notApproved);
@@ -405,11 +397,11 @@ bool ApprovalScreen::acceptAnswer(const QString& rowId, const QString& value)
 void ApprovalScreen::saveApprovals()
 {
     // One transaction: every checked row is accepted, or none is and the host can save again.
-    QList<SqlValues> rows;
+    QList<qint64> ids;
     for (int index : std::as_const(arrayApproved))
-        rows << SqlValues{yes, leadingInteger(arrayApprovals[index].value(At::id))};
+        ids << leadingInteger(arrayApprovals[index].value(At::id));
     databasePath = store.databasePath();
-    const int written = store.updateAll(updateAccepted, rows);
+    const int written = store.setAcceptedAll(ids, yes);
     if (written < 0) {
         platform.alerts.show(uhOh, notApproved);
         return;

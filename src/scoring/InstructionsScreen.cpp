@@ -6,12 +6,6 @@
 #include "store/QuestStore.h"
 #include "ui/WebView.h"
 
-namespace {
-
-constexpr const char* selectRules = "SELECT DESCRIPTION FROM LARKWAY WHERE CATEGORY = 'inst'";
-
-} // namespace
-
 InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
     : InformationPage(platform, QStringLiteral("INSTRUCTIONS"), parent),
       instructionsWebView(pageView())
@@ -31,14 +25,10 @@ std::optional<QString> InstructionsScreen::questRules()
 {
     const QuestStore store(platform.alerts, platform.documents);
     databasePath = store.databasePath();
-    // The statement asks for no order: the first row SQLite gives is the one shown.
-    const QuestStore::Rows rules = store.readRows(selectRules);
-    if (rules.rows.isEmpty())
+    std::optional<QString> rules = store.questRules();
+    if (rules && *rules == QLatin1String("null"))
         return std::nullopt;
-    const SqlValue text = rules.rows.first().value(0);
-    if (text.isNull() || text.text() == QLatin1String("null"))
-        return std::nullopt;
-    return text.text();
+    return rules;
 }
 
 void InstructionsScreen::viewWillAppear()

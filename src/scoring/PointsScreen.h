@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "platform/PageSound.h"
@@ -66,10 +67,11 @@ private:
     void reloadTables();
     void layOut();
     void fitNumber(QLabel* number, QLabel* caption, int y);
-    std::optional<SqlRow> totalsRow(const QuestStore::Rows& result);
+    bool hasTotal(QuestStore::Rows::Status status, qsizetype rows);
     static std::optional<QStringList>
-    listLines(const QuestStore::Rows& result, PointsTally::ListChange change, qsizetype appended,
-              const QString& filler, QString (*line)(const SqlRow&), QStringList& fromRows);
+    listLines(QuestStore::Rows::Status status, qsizetype rows, PointsTally::ListChange change,
+              qsizetype appended, const QString& filler,
+              const std::function<QString(qsizetype)>& line, QStringList& fromRows);
 
     Platform& platform;
     QuestStore store;

@@ -14,18 +14,43 @@ public:
     // How a list changed at the last refresh.
     enum class ListChange { unchanged, appended, replaced };
 
+    // The sums of every row's points and of the accepted rows' points, as SQLite gives them
+    // (NULL before any row, an integer, or what a sum of other values gives).
+    struct Collected {
+        SqlValue total;
+        SqlValue approved;
+        bool operator==(const Collected&) const = default;
+    };
+    // The sum of the points codes' points.
+    struct Scanned {
+        SqlValue points;
+        bool operator==(const Scanned&) const = default;
+    };
+    // One points code's points, as its line shows them.
+    struct PointsRow {
+        qint64 points = 0;
+        bool operator==(const PointsRow&) const = default;
+    };
+    // The prizes of one title, titles in the order SQLite groups them; `textTitle` tells
+    // whether the title is stored as text.
+    struct PrizeRow {
+        QString title;
+        qint64 count = 0;
+        bool textTitle = false;
+        bool operator==(const PrizeRow&) const = default;
+    };
+
     // Reads what changed since the last call.
     void refresh(const QuestStore& store);
 
-    // "SELECT SUM(POINTS) AS TOTAL, SUM(CASE ...) AS PTSAPPROVED FROM LARKWAY"
-    const QuestStore::Rows& collected() const { return collectedRows; }
-    // "SELECT SUM(CASE WHEN CATEGORY = 'points' ...) AS PTSSCANNED FROM LARKWAY"
-    const QuestStore::Rows& scanned() const { return scannedRows; }
-    // "SELECT POINTS FROM LARKWAY WHERE CATEGORY = 'points'"
-    const QuestStore::Rows& points() const { return pointsRows; }
-    // "SELECT TITLE, COUNT(TITLE) AS TITLECOUNT FROM LARKWAY WHERE CATEGORY = 'prize' GROUP BY
-    // TITLE", with a third column: whether the title is text
-    const QuestStore::Rows& prizes() const { return prizeRows; }
+    // All points and the approved ones: one row.
+    const QuestStore::RowsOf<Collected>& collected() const { return collectedRows; }
+    // The points codes' points: one row.
+    const QuestStore::RowsOf<Scanned>& scanned() const { return scannedRows; }
+    // Each points code's points.
+    const QuestStore::RowsOf<PointsRow>& points() const { return pointsRows; }
+    // Each prize title and how many of it were won.
+    const QuestStore::RowsOf<PrizeRow>& prizes() const { return prizeRows; }
 
     ListChange pointsChange() const { return pointsChanged; }
     // The number of points rows appended at the last refresh, when pointsChange() says so.
@@ -40,7 +65,10 @@ private:
                 const QList<AppendLog::RowChange>& updated);
 
     AppendCursor cursor;
-    QuestStore::Rows collectedRows, scannedRows, pointsRows, prizeRows;
+    QuestStore::RowsOf<Collected> collectedRows;
+    QuestStore::RowsOf<Scanned> scannedRows;
+    QuestStore::RowsOf<PointsRow> pointsRows;
+    QuestStore::RowsOf<PrizeRow> prizeRows;
     ListChange pointsChanged = ListChange::unchanged;
     ListChange prizesChanged = ListChange::unchanged;
     qsizetype appendedPoints = 0;

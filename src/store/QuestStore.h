@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "store/Sqlite.h"
 
@@ -84,6 +85,23 @@ public:
         QList<SqlRow> rows;
         bool ok() const { return status == Status::Read; }
     };
+    // A read's rows as the typed rows of their kind.
+    template <typename Row> struct RowsOf {
+        Rows::Status status = Rows::Status::NotOpened;
+        QList<Row> rows;
+        bool ok() const { return status == Rows::Status::Read; }
+        bool operator==(const RowsOf&) const = default;
+    };
+    // Each row of `read` made into a typed row by `make`.
+    template <typename Row, typename Make> static RowsOf<Row> typed(const Rows& read, Make make)
+    {
+        RowsOf<Row> typedRows;
+        typedRows.status = read.status;
+        typedRows.rows.reserve(read.rows.size());
+        for (const SqlRow& row : read.rows)
+            typedRows.rows.append(make(row));
+        return typedRows;
+    }
     // Every row of one SELECT, in the order SQLite returns them:
     //   const auto answers = store.readRows(
     //       "SELECT ANSWER FROM LWANSWERS WHERE CODEID = ? ORDER BY ID", {codeId});
@@ -123,6 +141,47 @@ public:
     // Runs one UPDATE once for each set of values, all in one transaction: every one or none.
     // The number of runs that changed a row, or -1 when nothing was written.
     int updateAll(QByteArrayView sql, const QList<SqlValues>& each);
+
+    // The hunt's own statements, each in typed rows.
+
+    // One row of the approval screen's list.
+    struct ApprovalRow {
+        QString title;
+        QString description;
+        qint64 id = 0;
+        qint64 points = 0;
+        QString answer;
+        QString category;
+        qint64 codeId = 0;
+        QString accepted;
+    };
+    // One choice of a multiple choice challenge.
+    struct ChoiceRow {
+        QString answer;
+    };
+
+    // The answer of the row with this ID; nothing when the file or the row is missing.
+    std::optional<QString> answer(qint64 id) const;
+    // Sets the row's answer. When it did not reach the file (it would not open, or the statement
+    // failed) the player is told so (answerNotSaved); no row with this ID changes nothing and
+    // says nothing.
+    Write saveAnswer(qint64 id, const QString& answer);
+    // A check-in's answer and ACCEPTED together. Says nothing: the check-in has its own rule.
+    Write saveCheckIn(qint64 id, const QString& answer, const QString& accepted);
+    // The "Uh Oh!" alert of an answer that was not saved.
+    void answerNotSaved();
+    // Sets the row's ACCEPTED ("Yes" or "No"). Says nothing: each caller has its own words.
+    Write setAccepted(qint64 id, const QString& accepted);
+    // The same for every row in `ids`, in one transaction: every one or none. The number of rows
+    // changed, or -1 when nothing was written.
+    int setAcceptedAll(const QList<qint64>& ids, const QString& accepted);
+    // The choices of the multiple choice challenge of this code, in their order.
+    RowsOf<ChoiceRow> choices(qint64 codeId) const;
+    // The team's answers the host may approve, newest first.
+    RowsOf<ApprovalRow> approvalRows() const;
+    // The description of the first instructions row SQLite gives; nothing when there is none or
+    // it is NULL.
+    std::optional<QString> questRules() const;
 
 private:
     struct FeedConnection;
