@@ -80,7 +80,7 @@ QPushButton* imageButton(QWidget* parent, const QRect& frame)
 
 ChallengeListScreen::ChallengeListScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
-      store(platform.alerts, platform.documents), reader(&isListedCategory)
+      store(hunt.store), reader(&isListedCategory)
 {
     buildViews();
     // An answer written behind the list (a photo stored after its screen closed) shows at once.

@@ -81,7 +81,7 @@ private:
     void writeHandOff(const ChallengeRow& row);
 
     Platform& platform;
-    QuestStore store;
+    QuestStore& store; // the hunt's
     QList<ChallengeRow> arrayChallenges;
     ChallengeListReader reader;
     // What the list's statement gives now (its rows as read, before they become list rows), so

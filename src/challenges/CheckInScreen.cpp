@@ -7,6 +7,7 @@
 #include "app/FileLogger.h"
 #include "app/PreferenceKeys.h"
 #include "challenges/ChallengeControls.h"
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/LeadingInteger.h"
 #include "platform/MainQueue.h"
@@ -33,9 +34,9 @@ void setBusy(CheckInScreen* owner)
 
 } // namespace
 
-CheckInScreen::CheckInScreen(Platform& platform, QWidget* parent)
+CheckInScreen::CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("CHECK-IN"), parent),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     buildViews();
     viewDidLoad();

@@ -6,6 +6,7 @@
 #include "platform/Location.h"
 #include "store/QuestStore.h"
 
+class Hunt;
 class QPushButton;
 class WaitPrompt;
 
@@ -25,7 +26,7 @@ public:
     static constexpr int timeoutSeconds = 15;
     static constexpr double promptDelay = 0.75;
 
-    explicit CheckInScreen(Platform& platform, QWidget* parent = nullptr);
+    CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
     ~CheckInScreen() override;
 
     void viewDidLoad();
@@ -62,7 +63,7 @@ private:
     void hidePromptLater();
     void log(const QString& message);
 
-    QuestStore store;
+    QuestStore& store; // the hunt's
     // The attempt's own receiver of the location service's answers; a new one per attempt, so
     // nothing of an earlier attempt reaches this one.
     QPointer<QObject> locationManager;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/PreferenceKeys.h"
+#include "hunt/Hunt.h"
 #include "imaging/PngEncoding.h"
 #include "media/DrawingCanvas.h"
 #include "media/Sharing.h"
@@ -54,9 +55,9 @@ QPushButton* toolButton(QWidget* parent, const QString& caption, const QRect& fr
 
 } // namespace
 
-DrawingScreen::DrawingScreen(Platform& platform, QWidget* parent)
+DrawingScreen::DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("DRAWING"), parent),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     buildViews();
     viewDidLoad();

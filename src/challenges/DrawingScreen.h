@@ -5,6 +5,7 @@
 #include "app/DetailScreen.h"
 #include "store/QuestStore.h"
 
+class Hunt;
 class DrawingCanvas;
 class QPushButton;
 class WebView;
@@ -18,7 +19,7 @@ class DrawingScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit DrawingScreen(Platform& platform, QWidget* parent = nullptr);
+    DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     // Tags 0 to 9 choose a colour; any other tag changes nothing.
@@ -53,6 +54,6 @@ private:
     // The drawing as the screen shows it, at the screen's scale; null on an empty canvas.
     QImage picture() const;
 
-    QuestStore store;
+    QuestStore& store; // the hunt's
     bool imageLoaded = false;
 };

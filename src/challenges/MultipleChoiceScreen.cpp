@@ -7,6 +7,7 @@
 #include "app/PreferenceKeys.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/LeadingInteger.h"
@@ -16,9 +17,9 @@
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
 
-MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, QWidget* parent)
+MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     buildViews();
     viewDidLoad();

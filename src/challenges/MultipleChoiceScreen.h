@@ -8,6 +8,7 @@
 #include "challenges/AnswerTable.h"
 #include "store/QuestStore.h"
 
+class Hunt;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -20,7 +21,7 @@ class MultipleChoiceScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit MultipleChoiceScreen(Platform& platform, QWidget* parent = nullptr);
+    MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
 
@@ -50,7 +51,7 @@ private:
     void buildViews();
     void reloadData();
 
-    QuestStore store;
+    QuestStore& store; // the hunt's
     AnswerTableModel* model;
     QString strCodeId;
     QString strChosenAnswer;

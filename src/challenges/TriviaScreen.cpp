@@ -7,6 +7,7 @@
 #include "challenges/AnswerTextView.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
+#include "hunt/Hunt.h"
 #include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
@@ -21,9 +22,9 @@ const QString done = QStringLiteral("done");
 
 } // namespace
 
-TriviaScreen::TriviaScreen(Platform& platform, QWidget* parent)
+TriviaScreen::TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     buildViews();
     viewDidLoad();

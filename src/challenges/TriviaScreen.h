@@ -3,6 +3,7 @@
 #include "app/DetailScreen.h"
 #include "store/QuestStore.h"
 
+class Hunt;
 class AnswerTextView;
 class QLabel;
 class QPushButton;
@@ -16,7 +17,7 @@ class TriviaScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit TriviaScreen(Platform& platform, QWidget* parent = nullptr);
+    TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void getAnswer();
@@ -37,5 +38,5 @@ protected:
 private:
     void buildViews();
 
-    QuestStore store;
+    QuestStore& store; // the hunt's
 };

@@ -29,9 +29,9 @@ bool isChallengeId(const QString& id)
 
 } // namespace
 
-PhotoJob::PhotoJob(Platform& platform, const Challenge& challenge, const QImage& photo,
-                   Composer composer, QObject* owner)
-    : QObject(owner), platform(platform), challenge(challenge), photo(photo),
+PhotoJob::PhotoJob(Platform& platform, QuestStore& store, const Challenge& challenge,
+                   const QImage& photo, Composer composer, QObject* owner)
+    : QObject(owner), platform(platform), store(store), challenge(challenge), photo(photo),
       composer(composer ? std::move(composer) : Composer(&PhotoJob::compose))
 {
     connect(&composition, &QFutureWatcher<Composed>::finished, this,
@@ -106,7 +106,6 @@ void PhotoJob::composed(const Composed& result)
     // copy and the upload still keep the photo.
     const QString path = imagePath(platform.documents.path(), challenge.chlgId);
     if (!path.isEmpty() && WholeFile::replace(path, result.png).isEmpty()) {
-        QuestStore store(platform.alerts, platform.documents);
         // The ID is digits only (imagePath), so its number names the same row.
         if (store.saveAnswer(challenge.chlgId.toLongLong(), challenge.chlgId) ==
             QuestStore::Write::Written)

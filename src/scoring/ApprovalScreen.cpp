@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/Console.h"
 #include "platform/Documents.h"
@@ -65,9 +66,9 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 
 QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
-ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
+ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("APPROVALS"), parent),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     btnReset = controlButton(this, QStringLiteral("Reset"));
     btnSave = controlButton(this, QStringLiteral("Save"));

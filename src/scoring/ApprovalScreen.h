@@ -10,6 +10,7 @@
 
 #include <utility>
 
+class Hunt;
 class ApprovalCell;
 class ApprovalPictures;
 class QPushButton;
@@ -24,7 +25,7 @@ class ApprovalScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    explicit ApprovalScreen(Platform& platform, QWidget* parent = nullptr);
+    ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void showApprovals();
@@ -69,7 +70,7 @@ private:
     // Whether the row shows a picture of its own (not the logo standing in for it).
     bool hasPicture(int row) const;
 
-    QuestStore store;
+    QuestStore& store; // the hunt's
     QList<QStringList> arrayApprovals;
     QList<int> arrayApproved;
     QStringList arrayChecked;

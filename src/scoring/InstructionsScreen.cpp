@@ -1,14 +1,15 @@
 #include "scoring/InstructionsScreen.h"
 
+#include "hunt/Hunt.h"
 #include "platform/Platform.h"
 #include "scoring/InformationPages.h"
 #include "scoring/OutsideLinks.h"
 #include "store/QuestStore.h"
 #include "ui/WebView.h"
 
-InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
+InstructionsScreen::InstructionsScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : InformationPage(platform, QStringLiteral("INSTRUCTIONS"), parent),
-      instructionsWebView(pageView())
+      instructionsWebView(pageView()), store(hunt.store)
 {
     instructionsWebView->setObjectName(QStringLiteral("instructionsWebView"));
     // The rules come from the hunt's codes: their links may open the app's own pages here, but
@@ -23,7 +24,6 @@ InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
 
 std::optional<QString> InstructionsScreen::questRules()
 {
-    const QuestStore store(platform.alerts, platform.documents);
     databasePath = store.databasePath();
     std::optional<QString> rules = store.questRules();
     if (rules && *rules == QLatin1String("null"))

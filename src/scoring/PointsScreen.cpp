@@ -12,6 +12,7 @@
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/Documents.h"
 #include "platform/Platform.h"
@@ -84,8 +85,8 @@ void setBackgroundView(QListWidget* list)
 
 } // namespace
 
-PointsScreen::PointsScreen(Platform& platform, QWidget* parent)
-    : QWidget(parent), platform(platform), store(platform.alerts, platform.documents),
+PointsScreen::PointsScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : QWidget(parent), platform(platform), store(hunt.store),
       flipPlayer(platform.sounds, PageSound::pageflip),
       pinGate(platform.preferences, platform.clock)
 {

@@ -14,6 +14,7 @@
 #include "store/QuestStore.h"
 
 class HostPinPrompt;
+class Hunt;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -27,7 +28,7 @@ class PointsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PointsScreen(Platform& platform, QWidget* parent = nullptr);
+    PointsScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void viewWillAppear();
@@ -74,7 +75,7 @@ private:
               const std::function<QString(qsizetype)>& line, QStringList& fromRows);
 
     Platform& platform;
-    QuestStore store;
+    QuestStore& store; // the hunt's
     QString databasePath;
     QStringList arrayPrizes;
     QStringList arrayPtsScanned;

@@ -32,23 +32,23 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
         return new ChallengeListScreen(platform, hunt);
     });
     storyboard.registerScreen(ScreenId::challengeDetails,
-                              [](Platform& platform) { return new TriviaScreen(platform); });
-    storyboard.registerScreen(ScreenId::multiDetails, [](Platform& platform) {
-        return new MultipleChoiceScreen(platform);
+                              [&hunt](Platform& platform) { return new TriviaScreen(platform, hunt); });
+    storyboard.registerScreen(ScreenId::multiDetails, [&hunt](Platform& platform) {
+        return new MultipleChoiceScreen(platform, hunt);
     });
     storyboard.registerScreen(ScreenId::drawDetails,
-                              [](Platform& platform) { return new DrawingScreen(platform); });
+                              [&hunt](Platform& platform) { return new DrawingScreen(platform, hunt); });
     storyboard.registerScreen(ScreenId::checkInDetails,
-                              [](Platform& platform) { return new CheckInScreen(platform); });
+                              [&hunt](Platform& platform) { return new CheckInScreen(platform, hunt); });
     storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
         return new PhotoScreen(platform, hunt);
     });
     storyboard.registerScreen(ScreenId::third,
-                              [](Platform& platform) { return new PointsScreen(platform); });
+                              [&hunt](Platform& platform) { return new PointsScreen(platform, hunt); });
     storyboard.registerScreen(ScreenId::approvalDetails,
-                              [](Platform& platform) { return new ApprovalScreen(platform); });
+                              [&hunt](Platform& platform) { return new ApprovalScreen(platform, hunt); });
     storyboard.registerScreen(ScreenId::instructions,
-                              [](Platform& platform) { return new InstructionsScreen(platform); });
+                              [&hunt](Platform& platform) { return new InstructionsScreen(platform, hunt); });
     storyboard.registerScreen(ScreenId::aboutUs,
                               [](Platform& platform) { return new AboutUsScreen(platform); });
     storyboard.registerScreen(ScreenId::createYourOwn,

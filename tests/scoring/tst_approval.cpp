@@ -556,7 +556,7 @@ private slots:
     void anEmptyListShowsThePlaceholderThatCannotBeChecked()
     {
         Approvals app({{"points", 10, "x", "null", "Yes"}});
-        ApprovalScreen screen(app.device.platform);
+        ApprovalScreen screen(app.device.platform, app.hunt);
         QCOMPARE(screen.numberOfRows(), 1);
         app.screen = &screen;
         QCOMPARE(app.pages(), QStringList{"placeholder"});
@@ -569,7 +569,7 @@ private slots:
 
         // No table at all: the placeholder again.
         app.store.dropQuestTable();
-        ApprovalScreen noTable(app.device.platform);
+        ApprovalScreen noTable(app.device.platform, app.hunt);
         app.screen = &noTable;
         QCOMPARE(app.pages(), QStringList{"placeholder"});
     }

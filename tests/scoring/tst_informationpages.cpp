@@ -38,13 +38,19 @@ struct Pages {
     // The page as the screen loaded it at its appearance.
     template <typename Screen> QString shownPage(WebView* Screen::*view)
     {
-        Screen screen(device.platform);
+        std::unique_ptr<Screen> shown;
+        if constexpr (std::is_constructible_v<Screen, Platform&, Hunt&>)
+            shown = std::make_unique<Screen>(device.platform, hunt);
+        else
+            shown = std::make_unique<Screen>(device.platform);
+        Screen& screen = *shown;
         screen.resize(320, 519);
         screen.show();
         return (screen.*view)->loadedHTML();
     }
 
     TestDevice device;
+    Hunt hunt{device.platform};
     QuestStore store{device.alerts, device.documents};
     QList<QUrl> opened;
     int codes = 0;
@@ -94,7 +100,7 @@ private slots:
     void pagesLoadAgainstTheAppsImagesWithTheirLook()
     {
         Pages pages;
-        InstructionsScreen screen(pages.device.platform);
+        InstructionsScreen screen(pages.device.platform, pages.hunt);
         screen.resize(320, 519);
         screen.show();
         WebView* view = screen.instructionsWebView;
@@ -138,7 +144,7 @@ private slots:
         pages.addRules(
             QStringLiteral("<a href='%1'>notes</a> <a href='https://map.example/'>map</a>")
                 .arg(QUrl::fromLocalFile(secret).toString()));
-        InstructionsScreen screen(pages.device.platform);
+        InstructionsScreen screen(pages.device.platform, pages.hunt);
         screen.show();
         const QString page = screen.instructionsWebView->loadedHTML();
 
