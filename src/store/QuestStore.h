@@ -16,8 +16,10 @@ class Alerts;
 class Documents;
 
 // The quest database "sh.db" in the documents folder: the LARKWAY rows (one per unlocked code)
-// and the LWANSWERS multiple-choice choices. Every operation opens the file, runs one statement
-// and closes it again; no connection is kept between operations, except while a feed is stored.
+// and the LWANSWERS multiple-choice choices. The hunt owns the one the app uses. Every SQL text
+// of the app is here or beside it in src/store/, and rows leave as typed structs. Every operation
+// opens the file, runs one statement and closes it again; no connection is kept between
+// operations, except while a feed is stored.
 class QuestStore {
 public:
     // The quest database's file in the documents folder.
@@ -71,10 +73,10 @@ public:
 
     QString databasePath() const;
 
-    // Generic helpers for the screens' own fixed statements. Each opens the file, runs the one
-    // statement with `values` bound to its placeholders in order, and closes the file again.
-    // They show no alert (each screen has its own words for a failure); what failed goes to the
-    // console. A placeholder count that differs from the values given is a failure.
+    // Generic helpers for the store's own fixed statements (and for tests). Each opens the file,
+    // runs the one statement with `values` bound to its placeholders in order, and closes the
+    // file again. They show no alert (each caller has its own words for a failure); what failed
+    // goes to the console. A placeholder count that differs from the values given is a failure.
 
     // How a read went. NotOpened: no file could be opened. NotPrepared: the statement does not
     // fit the file (no such table yet, not a database). Failed: the values did not bind, or a
