@@ -220,8 +220,7 @@ void ChallengeListScreen::showChallenges()
     if (found.change != AppendCursor::Change::none &&
         found.rows.status == QuestStore::Rows::Status::NotOpened)
         return;
-    Console::log(QStringLiteral("query: ") +
-                 QLatin1String(ChallengeListReader::statement(filter)));
+    Console::log(QStringLiteral("query: ") + QLatin1String(ChallengeListReader::statement(filter)));
     // The rows read last time: the list already holds them.
     if (found.change == AppendCursor::Change::none)
         return;
@@ -278,8 +277,9 @@ void ChallengeListScreen::replaceRow(qint64 id, const QList<ChallengeListReader:
     // The list's rows stand for the rows read, one for one, unless a placeholder stands alone.
     const bool oneForOne = !placeholderShown && arrayChallenges.size() == read.size();
     // Newest first: the place of the row with this ID, or of the one it would have.
-    const auto place = std::partition_point(
-        read.begin(), read.end(), [id](const ChallengeListReader::Row& row) { return row.id > id; });
+    const auto place =
+        std::partition_point(read.begin(), read.end(),
+                             [id](const ChallengeListReader::Row& row) { return row.id > id; });
     const int index = int(place - read.begin());
     const bool held = place != read.end() && place->id == id;
     const QList<ChallengeRow> shown = challengeRows(now);

@@ -35,8 +35,7 @@ void setBusy(CheckInScreen* owner)
 } // namespace
 
 CheckInScreen::CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("CHECK-IN"), parent),
-      store(hunt.store)
+    : DetailScreen(platform, QStringLiteral("CHECK-IN"), parent), store(hunt.store)
 {
     buildViews();
     viewDidLoad();

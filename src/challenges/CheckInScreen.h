@@ -26,7 +26,7 @@ public:
     static constexpr int timeoutSeconds = 15;
     static constexpr double promptDelay = 0.75;
 
-    CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
     ~CheckInScreen() override;
 
     void viewDidLoad();

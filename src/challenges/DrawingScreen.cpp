@@ -56,8 +56,7 @@ QPushButton* toolButton(QWidget* parent, const QString& caption, const QRect& fr
 } // namespace
 
 DrawingScreen::DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("DRAWING"), parent),
-      store(hunt.store)
+    : DetailScreen(platform, QStringLiteral("DRAWING"), parent), store(hunt.store)
 {
     buildViews();
     viewDidLoad();

@@ -5,8 +5,8 @@
 #include "app/DetailScreen.h"
 #include "store/QuestStore.h"
 
-class Hunt;
 class DrawingCanvas;
+class Hunt;
 class QPushButton;
 class WebView;
 struct Platform;
@@ -19,7 +19,7 @@ class DrawingScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     // Tags 0 to 9 choose a colour; any other tag changes nothing.

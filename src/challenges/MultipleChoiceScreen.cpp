@@ -18,8 +18,7 @@
 #include "ui/WebView.h"
 
 MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
-      store(hunt.store)
+    : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent), store(hunt.store)
 {
     buildViews();
     viewDidLoad();
@@ -98,8 +97,8 @@ void MultipleChoiceScreen::showAnswers()
 
 void MultipleChoiceScreen::getAnswer()
 {
-    const std::optional<QString> answer = store.answer(
-        leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())));
+    const std::optional<QString> answer =
+        store.answer(leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())));
     if (answer && *answer != notAnswered)
         strChosenAnswer = *answer;
 }

@@ -21,7 +21,7 @@ class MultipleChoiceScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
 

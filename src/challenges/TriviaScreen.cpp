@@ -23,8 +23,7 @@ const QString done = QStringLiteral("done");
 } // namespace
 
 TriviaScreen::TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent),
-      store(hunt.store)
+    : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent), store(hunt.store)
 {
     buildViews();
     viewDidLoad();
@@ -87,8 +86,8 @@ void TriviaScreen::viewWillAppear()
 
 void TriviaScreen::getAnswer()
 {
-    const std::optional<QString> answer = store.answer(
-        leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())));
+    const std::optional<QString> answer =
+        store.answer(leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())));
     if (answer && *answer != notAnswered)
         txtAnswer->setPlainText(*answer);
 }

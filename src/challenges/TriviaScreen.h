@@ -3,8 +3,8 @@
 #include "app/DetailScreen.h"
 #include "store/QuestStore.h"
 
-class Hunt;
 class AnswerTextView;
+class Hunt;
 class QLabel;
 class QPushButton;
 class WebView;
@@ -17,7 +17,7 @@ class TriviaScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void getAnswer();

@@ -67,8 +67,7 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
 ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent),
-      store(hunt.store)
+    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent), store(hunt.store)
 {
     btnReset = controlButton(this, QStringLiteral("Reset"));
     btnSave = controlButton(this, QStringLiteral("Save"));

@@ -10,9 +10,9 @@
 
 #include <utility>
 
-class Hunt;
 class ApprovalCell;
 class ApprovalPictures;
+class Hunt;
 class QPushButton;
 class QScrollArea;
 class WaitPrompt;
@@ -25,7 +25,7 @@ class ApprovalScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void showApprovals();

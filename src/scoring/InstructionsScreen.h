@@ -12,7 +12,7 @@ class InstructionsScreen : public InformationPage {
     Q_OBJECT
 
 public:
-    InstructionsScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit InstructionsScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     WebView* instructionsWebView;
     QString databasePath;

@@ -28,7 +28,7 @@ class PointsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    PointsScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit PointsScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void viewWillAppear();

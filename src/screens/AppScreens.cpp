@@ -31,24 +31,29 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     storyboard.registerScreen(ScreenId::second, [&hunt](Platform& platform) {
         return new ChallengeListScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::challengeDetails,
-                              [&hunt](Platform& platform) { return new TriviaScreen(platform, hunt); });
+    storyboard.registerScreen(ScreenId::challengeDetails, [&hunt](Platform& platform) {
+        return new TriviaScreen(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::multiDetails, [&hunt](Platform& platform) {
         return new MultipleChoiceScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::drawDetails,
-                              [&hunt](Platform& platform) { return new DrawingScreen(platform, hunt); });
-    storyboard.registerScreen(ScreenId::checkInDetails,
-                              [&hunt](Platform& platform) { return new CheckInScreen(platform, hunt); });
+    storyboard.registerScreen(ScreenId::drawDetails, [&hunt](Platform& platform) {
+        return new DrawingScreen(platform, hunt);
+    });
+    storyboard.registerScreen(ScreenId::checkInDetails, [&hunt](Platform& platform) {
+        return new CheckInScreen(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
         return new PhotoScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::third,
-                              [&hunt](Platform& platform) { return new PointsScreen(platform, hunt); });
-    storyboard.registerScreen(ScreenId::approvalDetails,
-                              [&hunt](Platform& platform) { return new ApprovalScreen(platform, hunt); });
-    storyboard.registerScreen(ScreenId::instructions,
-                              [&hunt](Platform& platform) { return new InstructionsScreen(platform, hunt); });
+    storyboard.registerScreen(
+        ScreenId::third, [&hunt](Platform& platform) { return new PointsScreen(platform, hunt); });
+    storyboard.registerScreen(ScreenId::approvalDetails, [&hunt](Platform& platform) {
+        return new ApprovalScreen(platform, hunt);
+    });
+    storyboard.registerScreen(ScreenId::instructions, [&hunt](Platform& platform) {
+        return new InstructionsScreen(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::aboutUs,
                               [](Platform& platform) { return new AboutUsScreen(platform); });
     storyboard.registerScreen(ScreenId::createYourOwn,

@@ -109,7 +109,8 @@ bool countPrize(QList<PointsTally::PrizeRow>& groups, const SqlValue& title)
 QuestStore::RowsOf<PointsTally::PrizeRow> prizeGroups(const QuestStore::Rows& read)
 {
     return QuestStore::typed<PointsTally::PrizeRow>(read, [](const SqlRow& row) {
-        return PointsTally::PrizeRow{row.value(0).text(), row.value(1).integer(), holds(row.value(2))};
+        return PointsTally::PrizeRow{row.value(0).text(), row.value(1).integer(),
+                                     holds(row.value(2))};
     });
 }
 
@@ -146,8 +147,9 @@ void PointsTally::takeAll(QList<QuestStore::Rows>& rows)
     auto prizes = prizeGroups(rows[3]);
     pointsChanged = points != pointsRows ? ListChange::replaced : ListChange::unchanged;
     prizesChanged = prizes != prizeRows ? ListChange::replaced : ListChange::unchanged;
-    collectedRows = QuestStore::typed<Collected>(
-        rows[0], [](const SqlRow& row) { return Collected{row.value(0), row.value(1)}; });
+    collectedRows = QuestStore::typed<Collected>(rows[0], [](const SqlRow& row) {
+        return Collected{row.value(0), row.value(1)};
+    });
     scannedRows = QuestStore::typed<Scanned>(
         rows[1], [](const SqlRow& row) { return Scanned{row.value(0)}; });
     pointsRows = std::move(points);

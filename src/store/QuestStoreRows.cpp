@@ -72,9 +72,8 @@ QuestStore::RowsOf<QuestStore::ChoiceRow> QuestStore::choices(qint64 codeId) con
 QuestStore::RowsOf<QuestStore::ApprovalRow> QuestStore::approvalRows() const
 {
     return typed<ApprovalRow>(readRows(selectApprovals), [](const SqlRow& row) {
-        return ApprovalRow{row.value(0).text(),    row.value(1).text(),
-                           row.value(2).integer(), row.value(3).integer(),
-                           row.value(4).text(),    row.value(5).text(),
+        return ApprovalRow{row.value(0).text(),    row.value(1).text(), row.value(2).integer(),
+                           row.value(3).integer(), row.value(4).text(), row.value(5).text(),
                            row.value(6).integer(), row.value(7).text()};
     });
 }

@@ -463,10 +463,12 @@ private slots:
         QuestStore store(device.alerts, device.documents);
         store.checkDB();
         QVERIFY(!store.questRules());
-        QVERIFY(store.saveChallengeData("trivia|x|5|5|Q|Ask|3", "trivia", 5, "Q", "Ask", 3, "Scan"));
+        QVERIFY(
+            store.saveChallengeData("trivia|x|5|5|Q|Ask|3", "trivia", 5, "Q", "Ask", 3, "Scan"));
         QVERIFY(store.saveChallengeData("action|x|0|0|A|Do|4", "action", 0, "A", "Do", 4, "Scan"));
         QVERIFY(store.savePointsData("points|a|1|1|1", "points", 40, 1, "Scan"));
-        QVERIFY(store.saveChallengeData("multi|x|5|5|M|Pick|7", "multi", 8, "M", "Pick", 7, "Scan"));
+        QVERIFY(
+            store.saveChallengeData("multi|x|5|5|M|Pick|7", "multi", 8, "M", "Pick", 7, "Scan"));
         QVERIFY(store.saveChallengeData("inst|1", "inst", 0, "Rules", "Be kind", 9, "1"));
         QVERIFY(store.saveAnswerData(2, 7, "Second"));
         QVERIFY(store.saveAnswerData(1, 7, "First"));
