@@ -234,7 +234,9 @@ void ChallengeListScreen::showChallenges()
         // The rows after the last one read, newest first: they go on top of the list.
         if (rows.rows.isEmpty())
             return;
-        lastRead.rows = rows.rows + lastRead.rows;
+        // In place: the rows held move up, none is copied.
+        lastRead.rows.insert(0, rows.rows.size(), ChallengeListReader::Row());
+        std::copy(rows.rows.cbegin(), rows.rows.cend(), lastRead.rows.begin());
         QList<ChallengeRow> added = challengeRows(rows.rows);
         if (added.isEmpty())
             return;

@@ -41,10 +41,10 @@ const ListStatements& statements(ChallengeListReader::Filter filter)
 QuestStore::RowsOf<ChallengeListReader::Row> listRows(const QuestStore::Rows& read)
 {
     return QuestStore::typed<ChallengeListReader::Row>(read, [](const SqlRow& row) {
-        return ChallengeListReader::Row{row.value(0).integer(), row.value(1).text(),
-                                        row.value(2).integer(), row.value(3).text(),
-                                        row.value(4).text(),    row.value(5).text(),
-                                        row.value(6).integer(), row.value(7).text()};
+        return ChallengeListReader::Row{row[0].integer(), row[1].text(),
+                                        row[2].integer(), row[3].text(),
+                                        row[4].text(),    row[5].text(),
+                                        row[6].integer(), row[7].text()};
     });
 }
 

@@ -52,3 +52,5 @@ private:
     std::function<bool(const QString& category)> listed;
     AppendCursor cursor;
 };
+
+Q_DECLARE_TYPEINFO(ChallengeListReader::Row, Q_RELOCATABLE_TYPE);

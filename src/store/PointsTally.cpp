@@ -109,8 +109,8 @@ bool countPrize(QList<PointsTally::PrizeRow>& groups, const SqlValue& title)
 QuestStore::RowsOf<PointsTally::PrizeRow> prizeGroups(const QuestStore::Rows& read)
 {
     return QuestStore::typed<PointsTally::PrizeRow>(read, [](const SqlRow& row) {
-        return PointsTally::PrizeRow{row.value(0).text(), row.value(1).integer(),
-                                     holds(row.value(2))};
+        return PointsTally::PrizeRow{row[0].text(), row[1].integer(),
+                                     holds(row[2])};
     });
 }
 
@@ -143,15 +143,15 @@ void PointsTally::refresh(const QuestStore& store)
 void PointsTally::takeAll(QList<QuestStore::Rows>& rows)
 {
     auto points = QuestStore::typed<PointsRow>(
-        rows[2], [](const SqlRow& row) { return PointsRow{row.value(0).integer()}; });
+        rows[2], [](const SqlRow& row) { return PointsRow{row[0].integer()}; });
     auto prizes = prizeGroups(rows[3]);
     pointsChanged = points != pointsRows ? ListChange::replaced : ListChange::unchanged;
     prizesChanged = prizes != prizeRows ? ListChange::replaced : ListChange::unchanged;
     collectedRows = QuestStore::typed<Collected>(rows[0], [](const SqlRow& row) {
-        return Collected{row.value(0), row.value(1)};
+        return Collected{row[0], row[1]};
     });
     scannedRows = QuestStore::typed<Scanned>(
-        rows[1], [](const SqlRow& row) { return Scanned{row.value(0)}; });
+        rows[1], [](const SqlRow& row) { return Scanned{row[0]}; });
     pointsRows = std::move(points);
     prizeRows = std::move(prizes);
 }

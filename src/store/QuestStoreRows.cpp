@@ -66,15 +66,15 @@ int QuestStore::setAcceptedAll(const QList<qint64>& ids, const QString& accepted
 QuestStore::RowsOf<QuestStore::ChoiceRow> QuestStore::choices(qint64 codeId) const
 {
     return typed<ChoiceRow>(readRows(selectChoices, {codeId}),
-                            [](const SqlRow& row) { return ChoiceRow{row.value(0).text()}; });
+                            [](const SqlRow& row) { return ChoiceRow{row[0].text()}; });
 }
 
 QuestStore::RowsOf<QuestStore::ApprovalRow> QuestStore::approvalRows() const
 {
     return typed<ApprovalRow>(readRows(selectApprovals), [](const SqlRow& row) {
-        return ApprovalRow{row.value(0).text(),    row.value(1).text(), row.value(2).integer(),
-                           row.value(3).integer(), row.value(4).text(), row.value(5).text(),
-                           row.value(6).integer(), row.value(7).text()};
+        return ApprovalRow{row[0].text(),    row[1].text(), row[2].integer(),
+                           row[3].integer(), row[4].text(), row[5].text(),
+                           row[6].integer(), row[7].text()};
     });
 }
 
