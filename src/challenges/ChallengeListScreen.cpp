@@ -34,39 +34,15 @@ const QString optionAll = QStringLiteral("all");
 const QString optionComplete = QStringLiteral("complete");
 const QString optionIncomplete = QStringLiteral("incomplete");
 
-// One fixed statement per filter; LIKE ignores letter case, so "NULL" counts as unanswered here.
-// Each has its twin for the rows after the last one read, newest first as well.
-#define LIST_COLUMNS                                                                               \
-    "SELECT ID, CATEGORY, POINTS, TITLE, DESCRIPTION, ANSWER, CODEID, QRSTRING FROM LARKWAY "
-// And one for a single row an answer or approval changed, which the filter may now leave out.
-struct ListStatements {
-    const char* whole;
-    const char* after;
-    const char* one;
-};
-constexpr ListStatements selectComplete = {
-    LIST_COLUMNS "WHERE ANSWER NOT LIKE 'null' ORDER BY ID DESC",
-    LIST_COLUMNS "WHERE ID > ? AND ANSWER NOT LIKE 'null' ORDER BY ID DESC",
-    LIST_COLUMNS "WHERE ID = ? AND ANSWER NOT LIKE 'null'"};
-constexpr ListStatements selectIncomplete = {
-    LIST_COLUMNS "WHERE ANSWER LIKE 'null' ORDER BY ID DESC",
-    LIST_COLUMNS "WHERE ID > ? AND ANSWER LIKE 'null' ORDER BY ID DESC",
-    LIST_COLUMNS "WHERE ID = ? AND ANSWER LIKE 'null'"};
-constexpr ListStatements selectAll = {LIST_COLUMNS "ORDER BY ID DESC",
-                                      LIST_COLUMNS "WHERE ID > ? ORDER BY ID DESC",
-                                      LIST_COLUMNS "WHERE ID = ?"};
-#undef LIST_COLUMNS
-
 // The list's rows of one read, in order; rows of categories it leaves out give none.
-QList<ChallengeRow> challengeRows(const QList<SqlRow>& found)
+QList<ChallengeRow> challengeRows(const QList<ChallengeListReader::Row>& found)
 {
     QList<ChallengeRow> rows;
     rows.reserve(found.size());
-    for (const SqlRow& result : found) {
+    for (const ChallengeListReader::Row& result : found) {
         ChallengeRow row =
-            challengeRow(result.value(0).integer(), result.value(1).text(),
-                         result.value(2).integer(), result.value(3).text(), result.value(4).text(),
-                         result.value(5).text(), result.value(6).integer(), result.value(7).text());
+            challengeRow(result.id, result.category, result.points, result.title,
+                         result.description, result.answer, result.codeId, result.code);
         if (!row.isEmpty())
             rows.append(std::move(row));
     }
@@ -104,7 +80,7 @@ QPushButton* imageButton(QWidget* parent, const QRect& frame)
 
 ChallengeListScreen::ChallengeListScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : QWidget(parent), flipPlayer(platform.sounds, PageSound::pageflip), platform(platform),
-      store(platform.alerts, platform.documents)
+      store(hunt.store), reader(&isListedCategory)
 {
     buildViews();
     // An answer written behind the list (a photo stored after its screen closed) shows at once.
@@ -254,46 +230,32 @@ QString ChallengeListScreen::getViewOption() const
 void ChallengeListScreen::showChallenges()
 {
     const QString option = getViewOption();
-    const ListStatements& statements = option == optionComplete     ? selectComplete
-                                       : option == optionIncomplete ? selectIncomplete
-                                                                    : selectAll;
-    const char* query = statements.whole;
-    const char* after = statements.after;
-    const char* one = statements.one;
+    const ChallengeListReader::Filter filter =
+        option == optionComplete     ? ChallengeListReader::Filter::complete
+        : option == optionIncomplete ? ChallengeListReader::Filter::incomplete
+                                     : ChallengeListReader::Filter::all;
     // Points and prize rows are never listed: left out as they are read.
-    const QuestStore::RowFilter listed = [](const Statement& row) {
-        return isListedCategory(row.columnText(1));
-    };
-    AppendCursor::Result found = cursor.read(
-        store, {{query, {}, listed}},
-        [&](qint64 afterId) {
-            return QList<QuestStore::Read>{{after, {afterId}, listed}};
-        },
-        [&](const QList<qint64>& ids) {
-            QList<QuestStore::Read> reads;
-            reads.reserve(ids.size());
-            for (qint64 id : ids)
-                reads.append({one, {id}, listed});
-            return reads;
-        });
+    const ChallengeListReader::Result found = reader.read(store, filter);
     if (found.change != AppendCursor::Change::none &&
-        found.rows.first().status == QuestStore::Rows::Status::NotOpened)
+        found.rows.status == QuestStore::Rows::Status::NotOpened)
         return;
-    Console::log(QStringLiteral("query: ") + QLatin1String(query));
+    Console::log(QStringLiteral("query: ") + QLatin1String(ChallengeListReader::statement(filter)));
     // The rows read last time: the list already holds them.
     if (found.change == AppendCursor::Change::none)
         return;
-    const QuestStore::Rows& rows = found.rows.first();
+    const QuestStore::RowsOf<ChallengeListReader::Row>& rows = found.rows;
 
     if (found.change == AppendCursor::Change::appended) {
         // Each row an answer or approval changed goes out of the list, and back in its place
         // when the filter still lists it.
-        for (qsizetype i = 0; i < found.updated.size(); ++i)
-            replaceRow(found.updated[i].id, found.rows[1 + i].rows);
+        for (const ChallengeListReader::Updated& updated : found.updated)
+            replaceRow(updated.id, updated.now);
         // The rows after the last one read, newest first: they go on top of the list.
         if (rows.rows.isEmpty())
             return;
-        lastRead.rows = rows.rows + lastRead.rows;
+        // In place: the rows held move up, none is copied.
+        lastRead.rows.insert(0, rows.rows.size(), ChallengeListReader::Row());
+        std::copy(rows.rows.cbegin(), rows.rows.cend(), lastRead.rows.begin());
         QList<ChallengeRow> added = challengeRows(rows.rows);
         if (added.isEmpty())
             return;
@@ -330,16 +292,17 @@ void ChallengeListScreen::showChallenges()
     }
 }
 
-void ChallengeListScreen::replaceRow(qint64 id, const QList<SqlRow>& now)
+void ChallengeListScreen::replaceRow(qint64 id, const QList<ChallengeListReader::Row>& now)
 {
-    QList<SqlRow>& read = lastRead.rows;
+    QList<ChallengeListReader::Row>& read = lastRead.rows;
     // The list's rows stand for the rows read, one for one, unless a placeholder stands alone.
     const bool oneForOne = !placeholderShown && arrayChallenges.size() == read.size();
     // Newest first: the place of the row with this ID, or of the one it would have.
-    const auto place = std::partition_point(
-        read.begin(), read.end(), [id](const SqlRow& row) { return row.value(0).integer() > id; });
+    const auto place =
+        std::partition_point(read.begin(), read.end(),
+                             [id](const ChallengeListReader::Row& row) { return row.id > id; });
     const int index = int(place - read.begin());
-    const bool held = place != read.end() && place->value(0).integer() == id;
+    const bool held = place != read.end() && place->id == id;
     const QList<ChallengeRow> shown = challengeRows(now);
     if (!held && shown.isEmpty())
         return;

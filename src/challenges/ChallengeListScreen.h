@@ -6,7 +6,7 @@
 #include "challenges/ChallengeRow.h"
 #include "challenges/ChallengeTable.h"
 #include "platform/PageSound.h"
-#include "store/AppendCursor.h"
+#include "store/ChallengeListReader.h"
 #include "store/QuestStore.h"
 #include <QHash>
 
@@ -64,7 +64,7 @@ private:
     int rememberedHeight(const ChallengeRow& row, QHash<QString, int>& into) const;
     int measuredHeight(const ChallengeRow& row) const;
     // The row with this ID as it reads now through the filter (none: it is not listed now).
-    void replaceRow(qint64 id, const QList<SqlRow>& now);
+    void replaceRow(qint64 id, const QList<ChallengeListReader::Row>& now);
     // Notes a change of the list for the view: `removed` rows from `first` on gave way to `rows`.
     void edit(int first, int removed, const QList<ChallengeRow>& rows);
     void buildViews();
@@ -81,12 +81,12 @@ private:
     PageSound flipPlayer;
 
     Platform& platform;
-    QuestStore store;
+    QuestStore& store; // the hunt's
     QList<ChallengeRow> arrayChallenges;
-    AppendCursor cursor;
+    ChallengeListReader reader;
     // What the list's statement gives now (its rows as read, before they become list rows), so
     // that a full read giving the same rows rebuilds nothing.
-    QuestStore::Rows lastRead;
+    QuestStore::RowsOf<ChallengeListReader::Row> lastRead;
     // What changed in arrayChallenges since the view last took it: everything, or these edits.
     struct Edit {
         int first;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* recordCheckIn = "UPDATE LARKWAY SET ANSWER = ?, ACCEPTED = ? WHERE ID = ?";
-
 // Shared by every check-in screen: one attempt at a time in the whole app.
 bool busy = false;
 bool locationReceived = false;
@@ -39,7 +37,7 @@ void setBusy(CheckInScreen* owner)
 
 CheckInScreen::CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("CHECK-IN"), parent), hunt(hunt),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     buildViews();
     viewDidLoad();
@@ -261,8 +259,7 @@ void CheckInScreen::findDistance()
 bool CheckInScreen::checkedIn()
 {
     const QString chlgID = platform.preferences.string(Key::chlgID).value_or(QString());
-    const QuestStore::Write written =
-        store.updateRows(recordCheckIn, {yes, yes, leadingInteger(chlgID)});
+    const QuestStore::Write written = store.saveCheckIn(leadingInteger(chlgID), yes, yes);
     if (written == QuestStore::Write::Written) {
         emit hunt.answerRecorded(leadingInteger(chlgID));
         return true;
@@ -270,9 +267,7 @@ bool CheckInScreen::checkedIn()
     // Not opened, failed, or no such row: the points were not counted, so the players hear so
     // and may try again.
     log(QStringLiteral("Unable to save check-in for challenge ") + chlgID);
-    platform.alerts.show(QStringLiteral("Uh Oh!"),
-                         QStringLiteral("Unable to save answer. Please try again."),
-                         {QStringLiteral("Okay")}, {}, this);
+    store.answerNotSaved();
     return false;
 }
 

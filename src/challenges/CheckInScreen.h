@@ -26,7 +26,7 @@ public:
     static constexpr int timeoutSeconds = 15;
     static constexpr double promptDelay = 0.75;
 
-    CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
     ~CheckInScreen() override;
 
     void viewDidLoad();
@@ -63,7 +63,7 @@ private:
     QPushButton* btnCheckIn = nullptr;
     GeoFix currentLocation;
     Hunt& hunt; // hears of each answer stored
-    QuestStore store;
+    QuestStore& store; // the hunt's
     // The attempt's own receiver of the location service's answers; a new one per attempt, so
     // nothing of an earlier attempt reaches this one.
     QPointer<QObject> locationManager;

@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/ChallengeAnswer.h"
 #include "hunt/Hunt.h"
 #include "imaging/PngEncoding.h"
 #include "media/DrawingCanvas.h"
@@ -59,7 +58,7 @@ QPushButton* toolButton(QWidget* parent, const QString& caption, const QRect& fr
 
 DrawingScreen::DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("DRAWING"), parent), hunt(hunt),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     buildViews();
     viewDidLoad();
@@ -226,7 +225,7 @@ void DrawingScreen::imageDidFinishSavingWithError(const QString& error)
 void DrawingScreen::updateAnswer()
 {
     const QString id = chlgID();
-    if (ChallengeAnswer::write(store, platform.alerts, id, id) == QuestStore::Write::Written)
+    if (store.saveAnswer(leadingInteger(id), id) == QuestStore::Write::Written)
         emit hunt.answerRecorded(leadingInteger(id));
 }
 

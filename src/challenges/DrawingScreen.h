@@ -7,6 +7,7 @@
 
 class Hunt;
 class DrawingCanvas;
+class Hunt;
 class QPushButton;
 class WebView;
 struct Platform;
@@ -19,7 +20,7 @@ class DrawingScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     // Tags 0 to 9 choose a colour; any other tag changes nothing.
@@ -54,6 +55,6 @@ private:
     QPushButton* btnTwitter = nullptr;
     QPushButton* btnFacebook = nullptr;
     Hunt& hunt; // hears of each answer stored
-    QuestStore store;
+    QuestStore& store; // the hunt's
     bool imageLoaded = false;
 };

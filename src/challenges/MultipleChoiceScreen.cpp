@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "app/PreferenceKeys.h"
-#include "challenges/ChallengeAnswer.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
 #include "hunt/Hunt.h"
@@ -20,15 +19,9 @@
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
 
-namespace {
-
-constexpr const char* selectChoices = "SELECT ANSWER FROM LWANSWERS WHERE CODEID = ? ORDER BY ID";
-
-} // namespace
-
 MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent), hunt(hunt),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     buildViews();
     viewDidLoad();
@@ -97,7 +90,7 @@ void MultipleChoiceScreen::viewWillAppear()
 
 void MultipleChoiceScreen::showAnswers()
 {
-    const QuestStore::Rows choices = store.readRows(selectChoices, {leadingInteger(strCodeId)});
+    const auto choices = store.choices(leadingInteger(strCodeId));
     if (choices.status == QuestStore::Rows::Status::NotOpened)
         return;
     arrayAnswers = QStringList();
@@ -105,17 +98,16 @@ void MultipleChoiceScreen::showAnswers()
         arrayAnswers->append(noData);
         return;
     }
-    for (const SqlRow& row : choices.rows) {
-        const QString answer = row.value(0).text();
-        Console::log(QStringLiteral("Answer: ") + answer);
-        arrayAnswers->append(answer);
+    for (const QuestStore::ChoiceRow& choice : choices.rows) {
+        Console::log(QStringLiteral("Answer: ") + choice.answer);
+        arrayAnswers->append(choice.answer);
     }
 }
 
 void MultipleChoiceScreen::getAnswer()
 {
     const std::optional<QString> answer =
-        ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
+        store.answer(leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())));
     if (answer && *answer != notAnswered)
         strChosenAnswer = *answer;
 }
@@ -152,10 +144,10 @@ void MultipleChoiceScreen::saveAnswer()
                              QStringLiteral("Please choose an answer first"));
         return;
     }
-    const QString chlgID = platform.preferences.string(Key::chlgID).value_or(QString());
-    if (ChallengeAnswer::write(store, platform.alerts, chlgID, strChosenAnswer) ==
-        QuestStore::Write::Written)
-        emit hunt.answerRecorded(leadingInteger(chlgID));
+    const qint64 chlgID =
+        leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString()));
+    if (store.saveAnswer(chlgID, strChosenAnswer) == QuestStore::Write::Written)
+        emit hunt.answerRecorded(chlgID);
     closeScreen();
 }
 

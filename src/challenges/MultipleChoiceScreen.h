@@ -21,7 +21,7 @@ class MultipleChoiceScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
 
@@ -54,7 +54,7 @@ private:
     // None until the answers could be read.
     std::optional<QStringList> arrayAnswers;
     Hunt& hunt; // hears of each answer stored
-    QuestStore store;
+    QuestStore& store; // the hunt's
     AnswerTableModel* model;
     QString strCodeId;
     QString strChosenAnswer;

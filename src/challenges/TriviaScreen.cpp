@@ -5,7 +5,6 @@
 
 #include "app/PreferenceKeys.h"
 #include "challenges/AnswerTextView.h"
-#include "challenges/ChallengeAnswer.h"
 #include "challenges/ChallengeControls.h"
 #include "challenges/ChallengeRow.h"
 #include "hunt/Hunt.h"
@@ -27,7 +26,7 @@ const QString done = QStringLiteral("done");
 
 TriviaScreen::TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent), hunt(hunt),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     buildViews();
     viewDidLoad();
@@ -97,7 +96,7 @@ void TriviaScreen::viewWillAppear()
 void TriviaScreen::getAnswer()
 {
     const std::optional<QString> answer =
-        ChallengeAnswer::read(store, platform.preferences.string(Key::chlgID).value_or(QString()));
+        store.answer(leadingInteger(platform.preferences.string(Key::chlgID).value_or(QString())));
     if (answer && *answer != notAnswered)
         txtAnswer->setPlainText(*answer);
 }
@@ -110,10 +109,9 @@ void TriviaScreen::saveAnswer()
     QString answer = txtAnswer->toPlainText();
     if (strCategory == Category::action)
         answer = preferences.string(Key::actionAnswer) == done ? notAnswered : done;
-    const QString chlgID = preferences.string(Key::chlgID).value_or(QString());
-    if (ChallengeAnswer::write(store, platform.alerts, chlgID, answer) ==
-        QuestStore::Write::Written)
-        emit hunt.answerRecorded(leadingInteger(chlgID));
+    const qint64 chlgID = leadingInteger(preferences.string(Key::chlgID).value_or(QString()));
+    if (store.saveAnswer(chlgID, answer) == QuestStore::Write::Written)
+        emit hunt.answerRecorded(chlgID);
     closeScreen();
 }
 

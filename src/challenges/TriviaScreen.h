@@ -5,6 +5,7 @@
 
 class Hunt;
 class AnswerTextView;
+class Hunt;
 class QLabel;
 class QPushButton;
 class WebView;
@@ -17,7 +18,7 @@ class TriviaScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void getAnswer();
@@ -38,5 +39,5 @@ private:
 
     QString strCategory;
     Hunt& hunt; // hears of each answer stored
-    QuestStore store;
+    QuestStore& store; // the hunt's
 };

@@ -61,7 +61,7 @@ void Hunt::codesScanned(const QStringList& symbolTexts)
 
 PhotoJob* Hunt::startPhoto(const PhotoJob::Challenge& challenge, const QImage& photo)
 {
-    auto* job = new PhotoJob(platform, challenge, photo, composer, this);
+    auto* job = new PhotoJob(platform, store, challenge, photo, composer, this);
     photoJobs.append(job);
     connect(job, &QObject::destroyed, this, [this, job] { photoJobs.removeOne(job); });
     connect(job, &PhotoJob::answerWritten, this, &Hunt::answerWritten);

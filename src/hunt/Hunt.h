@@ -78,6 +78,7 @@ public:
 
     Platform& platform;
     PendingHunt pending;
+    // The app's one quest store: the screens and the photo jobs read and write through it.
     QuestStore store;
     ScannerControl scanner;
     std::unique_ptr<CodeInterpreter> interpreter;

@@ -125,7 +125,7 @@ void JudgementPoller::answered(const HttpReply& reply, quint64 huntGeneration)
 
 bool JudgementPoller::apply(const Judgement& judgement)
 {
-    const QuestStore::Rows rows = store.approvalRowsOf(judgement.codeId);
+    const auto rows = store.decisionRows(judgement.codeId);
     using Status = QuestStore::Rows::Status;
     if (rows.status == Status::NotPrepared)
         return true; // no quest table: no code of this hunt either
@@ -140,10 +140,10 @@ bool JudgementPoller::apply(const Judgement& judgement)
         return true;
     const QString value = judgement.accepted ? yes : no;
     bool changed = false;
-    for (const SqlRow& row : rows.rows) {
-        if (row.value(1).text() == value)
+    for (const QuestStore::DecisionRow& row : rows.rows) {
+        if (row.accepted == value)
             continue;
-        const QuestStore::Write written = store.setAccepted(row.value(0).integer(), value);
+        const QuestStore::Write written = store.setAccepted(row.id, value);
         if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
             return false;
         changed = changed || written == QuestStore::Write::Written;

@@ -20,8 +20,6 @@
 
 namespace {
 
-const QByteArray updateAnswerSql = "UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?";
-
 // Challenge ids are the rows' integer ids; nothing else may name a file in the documents folder.
 bool isChallengeId(const QString& id)
 {
@@ -31,9 +29,9 @@ bool isChallengeId(const QString& id)
 
 } // namespace
 
-PhotoJob::PhotoJob(Platform& platform, const Challenge& challenge, const QImage& photo,
-                   Composer composer, QObject* owner)
-    : QObject(owner), platform(platform), challenge(challenge), photo(photo),
+PhotoJob::PhotoJob(Platform& platform, QuestStore& store, const Challenge& challenge,
+                   const QImage& photo, Composer composer, QObject* owner)
+    : QObject(owner), platform(platform), store(store), challenge(challenge), photo(photo),
       composer(composer ? std::move(composer) : Composer(&PhotoJob::compose))
 {
     connect(&composition, &QFutureWatcher<Composed>::finished, this,
@@ -108,15 +106,10 @@ void PhotoJob::composed(const Composed& result)
     // copy and the upload still keep the photo.
     const QString path = imagePath(platform.documents.path(), challenge.chlgId);
     if (!path.isEmpty() && WholeFile::replace(path, result.png).isEmpty()) {
-        QuestStore store(platform.alerts, platform.documents);
-        const QuestStore::Write written =
-            store.updateRows(updateAnswerSql, {challenge.chlgId, challenge.chlgId});
-        if (written == QuestStore::Write::Written)
+        // The ID is digits only (imagePath), so its number names the same row.
+        if (store.saveAnswer(challenge.chlgId.toLongLong(), challenge.chlgId) ==
+            QuestStore::Write::Written)
             emit answerWritten();
-        if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
-            platform.alerts.show(QStringLiteral("Uh Oh!"),
-                                 QStringLiteral("Unable to save answer. Please try again."),
-                                 {QStringLiteral("Okay")});
     } else {
         saveFailed();
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QuestStore;
 struct Platform;
 
 // A photo once taken or picked, on its way into the hunt: after the wait prompt's delay it is
@@ -39,10 +40,10 @@ public:
         std::function<Composed(const QImage& photo, const std::optional<QImage>& logo)>;
 
     // Starts the work on `photo` with `composer` (the real composition when empty) under
-    // `owner` (the hunt); a null photo (nothing that can be composed was taken) only ends the
-    // wait.
-    PhotoJob(Platform& platform, const Challenge& challenge, const QImage& photo, Composer composer,
-             QObject* owner);
+    // `owner` (the hunt), storing its answer in the hunt's `store`; a null photo (nothing that
+    // can be composed was taken) only ends the wait.
+    PhotoJob(Platform& platform, QuestStore& store, const Challenge& challenge, const QImage& photo,
+             Composer composer, QObject* owner);
     // The challenge's picture file; empty for an id that cannot name one.
     static QString imagePath(const QString& documentsPath, const QString& chlgId);
 
@@ -77,6 +78,7 @@ private:
     void finishPart();
 
     Platform& platform;
+    QuestStore& store;
     Challenge challenge;
     QImage photo;
     Composer composer;

@@ -26,13 +26,6 @@
 
 namespace {
 
-// Every answered-by-the-team category; an action worth nothing has nothing to approve.
-constexpr const char* selectApprovals =
-    "SELECT TITLE, DESCRIPTION, ID, POINTS, ANSWER, CATEGORY, CODEID, ACCEPTED FROM LARKWAY "
-    "WHERE CATEGORY = 'photo' OR CATEGORY = 'trivia' OR CATEGORY = 'draw' OR CATEGORY = "
-    "'action' AND POINTS <> '0' OR CATEGORY = 'actpic' OR CATEGORY = 'multi' ORDER BY ID DESC";
-constexpr const char* updateAccepted = "UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?";
-
 // Positions of the texts in an approval row.
 namespace At {
 enum { title, description, id, points, answer, category, codeId };
@@ -76,7 +69,7 @@ QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
 ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : DetailScreen(platform, QStringLiteral("APPROVALS"), parent), hunt(hunt),
-      store(platform.alerts, platform.documents)
+      store(hunt.store)
 {
     btnReset = controlButton(this, QStringLiteral("Reset"));
     btnReset->setObjectName(QStringLiteral("btnReset"));
@@ -138,7 +131,7 @@ void ApprovalScreen::viewWillAppear()
 void ApprovalScreen::showApprovals()
 {
     databasePath = store.databasePath();
-    const QuestStore::Rows list = store.readRows(selectApprovals);
+    const auto list = store.approvalRows();
     using Status = QuestStore::Rows::Status;
     if (list.status != Status::NotOpened) {
         arrayApprovals.clear();
@@ -151,18 +144,18 @@ void ApprovalScreen::showApprovals()
         if (list.status == Status::NotPrepared) {
             arrayApprovals << placeholderRow();
         } else {
-            for (const SqlRow& found : list.rows) {
-                const QStringList row{found.value(0).text(),
-                                      found.value(1).text(),
-                                      QString::number(found.value(2).integer()),
-                                      QString::number(found.value(3).integer()),
-                                      found.value(4).text(),
-                                      found.value(5).text(),
-                                      QString::number(found.value(6).integer())};
+            for (const QuestStore::ApprovalRow& found : list.rows) {
+                const QStringList row{found.title,
+                                      found.description,
+                                      QString::number(found.id),
+                                      QString::number(found.points),
+                                      found.answer,
+                                      found.category,
+                                      QString::number(found.codeId)};
                 ptsStr = row[At::points];
                 arrayApprovals << row;
-                arrayChecked << found.value(7).text();
-                storedAccepted << found.value(7).text();
+                arrayChecked << found.accepted;
+                storedAccepted << found.accepted;
                 Console::log(QStringLiteral("Title: ") + row[At::title]);
                 Console::log(QStringLiteral("Approval ID: ") + row[At::id]);
             }
@@ -417,8 +410,7 @@ void ApprovalScreen::didSelectRow(int row)
 bool ApprovalScreen::acceptAnswer(const QString& rowId, const QString& value)
 {
     databasePath = store.databasePath();
-    const QuestStore::Write written =
-        store.updateRows(updateAccepted, {value, leadingInteger(rowId)});
+    const QuestStore::Write written = store.setAccepted(leadingInteger(rowId), value);
     // A database that cannot be opened has not written the row either.
     if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
         platform.alerts.show(uhOh, notApproved);
@@ -428,11 +420,11 @@ bool ApprovalScreen::acceptAnswer(const QString& rowId, const QString& value)
 void ApprovalScreen::saveApprovals()
 {
     // One transaction: every checked row is accepted, or none is and the host can save again.
-    QList<SqlValues> rows;
+    QList<qint64> ids;
     for (int index : std::as_const(arrayApproved))
-        rows << SqlValues{yes, leadingInteger(arrayApprovals[index].value(At::id))};
+        ids << leadingInteger(arrayApprovals[index].value(At::id));
     databasePath = store.databasePath();
-    const int written = store.updateAll(updateAccepted, rows);
+    const int written = store.setAcceptedAll(ids, yes);
     if (written < 0) {
         platform.alerts.show(uhOh, notApproved);
         return;

@@ -26,7 +26,7 @@ class ApprovalScreen : public DetailScreen {
     Q_OBJECT
 
 public:
-    ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
+    explicit ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void showApprovals();
@@ -73,7 +73,7 @@ private:
     QPushButton* btnSave;
     QPushButton* btnReset;
     Hunt& hunt; // hears of each decision stored
-    QuestStore store;
+    QuestStore& store; // the hunt's
     QList<QStringList> arrayApprovals;
     QList<int> arrayApproved;
     QStringList arrayChecked;

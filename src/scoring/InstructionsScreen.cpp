@@ -1,20 +1,15 @@
 #include "scoring/InstructionsScreen.h"
 
+#include "hunt/Hunt.h"
 #include "platform/Platform.h"
 #include "scoring/InformationPages.h"
 #include "scoring/OutsideLinks.h"
 #include "store/QuestStore.h"
 #include "ui/WebView.h"
 
-namespace {
-
-constexpr const char* selectRules = "SELECT DESCRIPTION FROM LARKWAY WHERE CATEGORY = 'inst'";
-
-} // namespace
-
-InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
+InstructionsScreen::InstructionsScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     : InformationPage(platform, QStringLiteral("INSTRUCTIONS"), parent),
-      instructionsWebView(pageView())
+      instructionsWebView(pageView()), store(hunt.store)
 {
     instructionsWebView->setObjectName(QStringLiteral("instructionsWebView"));
     instructionsWebView->setAccessibleName(tr("Instructions"));
@@ -30,16 +25,11 @@ InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
 
 std::optional<QString> InstructionsScreen::questRules()
 {
-    const QuestStore store(platform.alerts, platform.documents);
     databasePath = store.databasePath();
-    // The statement asks for no order: the first row SQLite gives is the one shown.
-    const QuestStore::Rows rules = store.readRows(selectRules);
-    if (rules.rows.isEmpty())
+    std::optional<QString> rules = store.questRules();
+    if (rules && *rules == QLatin1String("null"))
         return std::nullopt;
-    const SqlValue text = rules.rows.first().value(0);
-    if (text.isNull() || text.text() == QLatin1String("null"))
-        return std::nullopt;
-    return text.text();
+    return rules;
 }
 
 void InstructionsScreen::viewWillAppear()

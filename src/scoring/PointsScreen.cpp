@@ -13,6 +13,7 @@
 #include "app/PaperPage.h"
 #include "app/PreferenceKeys.h"
 #include "app/ScreenIdentifiers.h"
+#include "hunt/Hunt.h"
 #include "platform/Alerts.h"
 #include "platform/Documents.h"
 #include "platform/Platform.h"
@@ -85,8 +86,8 @@ void setBackgroundView(QListWidget* list)
 
 } // namespace
 
-PointsScreen::PointsScreen(Platform& platform, QWidget* parent)
-    : QWidget(parent), platform(platform), store(platform.alerts, platform.documents),
+PointsScreen::PointsScreen(Platform& platform, Hunt& hunt, QWidget* parent)
+    : QWidget(parent), platform(platform), store(hunt.store),
       flipPlayer(platform.sounds, PageSound::pageflip),
       pinGate(platform.preferences, platform.clock)
 {
@@ -213,16 +214,16 @@ void PointsScreen::reloadTables()
 
 // One total's row: none when the statement cannot run here (the label keeps its text, quietly);
 // a statement that ran and gave no row is told to the player.
-std::optional<SqlRow> PointsScreen::totalsRow(const QuestStore::Rows& result)
+bool PointsScreen::hasTotal(QuestStore::Rows::Status status, qsizetype rows)
 {
     using Status = QuestStore::Rows::Status;
-    if (result.status == Status::NotOpened || result.status == Status::NotPrepared)
-        return std::nullopt;
-    if (result.rows.isEmpty()) {
+    if (status == Status::NotOpened || status == Status::NotPrepared)
+        return false;
+    if (rows == 0) {
         platform.alerts.show(noPointsTitle, noPointsMessage);
-        return std::nullopt;
+        return false;
     }
-    return result.rows.first();
+    return true;
 }
 
 void PointsScreen::updatePointsCollected()
@@ -230,18 +231,20 @@ void PointsScreen::updatePointsCollected()
     databasePath = store.databasePath();
     tally.refresh(store);
     // 64-bit sums: many rows near the 32-bit limits still add up.
-    if (const auto totals = totalsRow(tally.collected())) {
-        lblPtsCollectedNumber->setText(QString::number(totals->value(1).integer()) +
-                                       QLatin1Char('/') +
-                                       QString::number(totals->value(0).integer()));
+    const auto& collected = tally.collected();
+    if (hasTotal(collected.status, collected.rows.size())) {
+        const PointsTally::Collected& totals = collected.rows.first();
+        lblPtsCollectedNumber->setText(QString::number(totals.approved.integer()) +
+                                       QLatin1Char('/') + QString::number(totals.total.integer()));
         fitNumber(lblPtsCollectedNumber, lblPtsCollectedText, 90);
     }
 }
 
 void PointsScreen::updatePointsScanned()
 {
-    if (const auto scanned = totalsRow(tally.scanned())) {
-        lblPtsScannedNumber->setText(QString::number(scanned->value(0).integer()));
+    const auto& scanned = tally.scanned();
+    if (hasTotal(scanned.status, scanned.rows.size())) {
+        lblPtsScannedNumber->setText(QString::number(scanned.rows.first().points.integer()));
         fitNumber(lblPtsScannedNumber, lblPtsScannedText, 118);
     }
 }
@@ -249,36 +252,38 @@ void PointsScreen::updatePointsScanned()
 // The lines of one list: none when the database cannot be opened or the rows are those read
 // last time (the list keeps its lines), the filler alone when the statement does not fit it.
 // `fromRows` holds the lines of the rows read so far, so appended rows add only their own.
-std::optional<QStringList> PointsScreen::listLines(const QuestStore::Rows& result,
+std::optional<QStringList> PointsScreen::listLines(QuestStore::Rows::Status status, qsizetype rows,
                                                    PointsTally::ListChange change,
                                                    qsizetype appended, const QString& filler,
-                                                   QString (*line)(const SqlRow&),
+                                                   const std::function<QString(qsizetype)>& line,
                                                    QStringList& fromRows)
 {
     using Status = QuestStore::Rows::Status;
-    if (result.status == Status::NotOpened || change == PointsTally::ListChange::unchanged)
+    if (status == Status::NotOpened || change == PointsTally::ListChange::unchanged)
         return std::nullopt;
-    if (result.status == Status::NotPrepared) {
+    if (status == Status::NotPrepared) {
         fromRows.clear();
         return QStringList{filler};
     }
-    qsizetype from = result.rows.size() - appended;
+    qsizetype from = rows - appended;
     if (change == PointsTally::ListChange::replaced || fromRows.size() != from) {
         fromRows.clear();
         from = 0;
     }
-    fromRows.reserve(result.rows.size());
-    for (qsizetype index = from; index < result.rows.size(); ++index)
-        fromRows << line(result.rows[index]);
+    fromRows.reserve(rows);
+    for (qsizetype index = from; index < rows; ++index)
+        fromRows << line(index);
     return fromRows;
 }
 
 void PointsScreen::showPoints()
 {
+    const auto& points = tally.points();
     if (auto lines = listLines(
-            tally.points(), tally.pointsChange(), tally.pointsAppended(), noPointsData,
-            [](const SqlRow& row) {
-                return QString::number(row.value(0).integer()) + QStringLiteral(" points");
+            points.status, points.rows.size(), tally.pointsChange(), tally.pointsAppended(),
+            noPointsData,
+            [&points](qsizetype index) {
+                return QString::number(points.rows[index].points) + QStringLiteral(" points");
             },
             ptsScannedLines))
         arrayPtsScanned = *lines;
@@ -287,10 +292,12 @@ void PointsScreen::showPoints()
 void PointsScreen::showPrizes()
 {
     // The count first: "2 Cap".
+    const auto& prizes = tally.prizes();
     if (auto lines = listLines(
-            tally.prizes(), tally.prizesChange(), 0, noPrizeData,
-            [](const SqlRow& row) {
-                return row.value(1).text() + QLatin1Char(' ') + row.value(0).text();
+            prizes.status, prizes.rows.size(), tally.prizesChange(), 0, noPrizeData,
+            [&prizes](qsizetype index) {
+                const PointsTally::PrizeRow& prize = prizes.rows[index];
+                return QString::number(prize.count) + QLatin1Char(' ') + prize.title;
             },
             prizeLines))
         arrayPrizes = *lines;

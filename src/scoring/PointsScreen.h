@@ -5,14 +5,16 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "platform/PageSound.h"
 #include "scoring/HostPinGate.h"
-#include "scoring/PointsTally.h"
+#include "store/PointsTally.h"
 #include "store/QuestStore.h"
 
 class HostPinPrompt;
+class Hunt;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -26,7 +28,7 @@ class PointsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PointsScreen(Platform& platform, QWidget* parent = nullptr);
+    explicit PointsScreen(Platform& platform, Hunt& hunt, QWidget* parent = nullptr);
 
     void viewDidLoad();
     void viewWillAppear();
@@ -55,10 +57,11 @@ private:
     void reloadTables();
     void layOut();
     void fitNumber(QLabel* number, QLabel* caption, int y);
-    std::optional<SqlRow> totalsRow(const QuestStore::Rows& result);
+    bool hasTotal(QuestStore::Rows::Status status, qsizetype rows);
     static std::optional<QStringList>
-    listLines(const QuestStore::Rows& result, PointsTally::ListChange change, qsizetype appended,
-              const QString& filler, QString (*line)(const SqlRow&), QStringList& fromRows);
+    listLines(QuestStore::Rows::Status status, qsizetype rows, PointsTally::ListChange change,
+              qsizetype appended, const QString& filler,
+              const std::function<QString(qsizetype)>& line, QStringList& fromRows);
 
     QLabel* lblHeader;
     QLabel* lblPtsCollectedText;
@@ -72,7 +75,7 @@ private:
     QPushButton* btnLogo;
 
     Platform& platform;
-    QuestStore store;
+    QuestStore& store; // the hunt's
     QString databasePath;
     QStringList arrayPrizes;
     QStringList arrayPtsScanned;

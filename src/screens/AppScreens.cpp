@@ -46,13 +46,14 @@ void registerAppScreens(Storyboard& storyboard, Hunt& hunt)
     storyboard.registerScreen(ScreenId::photoDetails, [&hunt](Platform& platform) {
         return new PhotoScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::third,
-                              [](Platform& platform) { return new PointsScreen(platform); });
+    storyboard.registerScreen(
+        ScreenId::third, [&hunt](Platform& platform) { return new PointsScreen(platform, hunt); });
     storyboard.registerScreen(ScreenId::approvalDetails, [&hunt](Platform& platform) {
         return new ApprovalScreen(platform, hunt);
     });
-    storyboard.registerScreen(ScreenId::instructions,
-                              [](Platform& platform) { return new InstructionsScreen(platform); });
+    storyboard.registerScreen(ScreenId::instructions, [&hunt](Platform& platform) {
+        return new InstructionsScreen(platform, hunt);
+    });
     storyboard.registerScreen(ScreenId::aboutUs,
                               [](Platform& platform) { return new AboutUsScreen(platform); });
     storyboard.registerScreen(ScreenId::createYourOwn,

@@ -46,11 +46,6 @@ constexpr const char* insertAnswer =
     "INSERT INTO LWANSWERS (ANSWERID, CODEID, ANSWER) VALUES (?, ?, ?)";
 constexpr const char* findCode = "SELECT ID FROM LARKWAY WHERE QRSTRING = ? LIMIT 1";
 // The approval screen's own statement, and its rows of one code.
-constexpr const char* updateAccepted = "UPDATE LARKWAY SET ACCEPTED = ? WHERE ID = ?";
-constexpr const char* selectApprovalRows =
-    "SELECT ID, ACCEPTED FROM LARKWAY WHERE CODEID = ? AND (CATEGORY = 'photo' OR CATEGORY = "
-    "'trivia' OR CATEGORY = 'draw' OR CATEGORY = 'action' AND POINTS <> '0' OR CATEGORY = "
-    "'actpic' OR CATEGORY = 'multi') ORDER BY ID";
 
 // A feed's transaction, and the savepoint around each run of its inserts.
 constexpr const char* beginTransaction = "BEGIN";
@@ -703,14 +698,4 @@ int QuestStore::updateAll(QByteArrayView sql, const QList<SqlValues>& each)
     if (written > 0 && updated.followable)
         AppendLog::recordUpdates(path, before, DatabaseStamp::of(path), updated.rows);
     return written;
-}
-
-QuestStore::Write QuestStore::setAccepted(qint64 rowId, const QString& value)
-{
-    return updateRows(updateAccepted, {value, rowId});
-}
-
-QuestStore::Rows QuestStore::approvalRowsOf(qint64 codeId) const
-{
-    return readRows(selectApprovalRows, {codeId});
 }

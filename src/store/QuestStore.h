@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "store/Sqlite.h"
 
@@ -15,8 +16,10 @@ class Alerts;
 class Documents;
 
 // The quest database "sh.db" in the documents folder: the LARKWAY rows (one per unlocked code)
-// and the LWANSWERS multiple-choice choices. Every operation opens the file, runs one statement
-// and closes it again; no connection is kept between operations, except while a feed is stored.
+// and the LWANSWERS multiple-choice choices. The hunt owns the one the app uses. Every SQL text
+// of the app is here or beside it in src/store/, and rows leave as typed structs. Every operation
+// opens the file, runs one statement and closes it again; no connection is kept between
+// operations, except while a feed is stored.
 class QuestStore {
 public:
     // The quest database's file in the documents folder.
@@ -70,10 +73,10 @@ public:
 
     QString databasePath() const;
 
-    // Generic helpers for the screens' own fixed statements. Each opens the file, runs the one
-    // statement with `values` bound to its placeholders in order, and closes the file again.
-    // They show no alert (each screen has its own words for a failure); what failed goes to the
-    // console. A placeholder count that differs from the values given is a failure.
+    // Generic helpers for the store's own fixed statements (and for tests). Each opens the file,
+    // runs the one statement with `values` bound to its placeholders in order, and closes the
+    // file again. They show no alert (each caller has its own words for a failure); what failed
+    // goes to the console. A placeholder count that differs from the values given is a failure.
 
     // How a read went. NotOpened: no file could be opened. NotPrepared: the statement does not
     // fit the file (no such table yet, not a database). Failed: the values did not bind, or a
@@ -84,6 +87,23 @@ public:
         QList<SqlRow> rows;
         bool ok() const { return status == Status::Read; }
     };
+    // A read's rows as the typed rows of their kind.
+    template <typename Row> struct RowsOf {
+        Rows::Status status = Rows::Status::NotOpened;
+        QList<Row> rows;
+        bool ok() const { return status == Rows::Status::Read; }
+        bool operator==(const RowsOf&) const = default;
+    };
+    // Each row of `read` made into a typed row by `make`.
+    template <typename Row, typename Make> static RowsOf<Row> typed(const Rows& read, Make make)
+    {
+        RowsOf<Row> typedRows;
+        typedRows.status = read.status;
+        typedRows.rows.reserve(read.rows.size());
+        for (const SqlRow& row : read.rows)
+            typedRows.rows.append(make(row));
+        return typedRows;
+    }
     // Every row of one SELECT, in the order SQLite returns them:
     //   const auto answers = store.readRows(
     //       "SELECT ANSWER FROM LWANSWERS WHERE CODEID = ? ORDER BY ID", {codeId});
@@ -124,11 +144,52 @@ public:
     // The number of runs that changed a row, or -1 when nothing was written.
     int updateAll(QByteArrayView sql, const QList<SqlValues>& each);
 
-    // The host's decision on row `rowId`, written as the approval screen writes it: ACCEPTED
-    // becomes `value`, "Yes" or "No".
-    Write setAccepted(qint64 rowId, const QString& value);
-    // The rows the approval screen lists for the code `codeId`, oldest first: ID, ACCEPTED.
-    Rows approvalRowsOf(qint64 codeId) const;
+    // The hunt's own statements, each in typed rows.
+
+    // One row of the approval screen's list.
+    struct ApprovalRow {
+        QString title;
+        QString description;
+        qint64 id = 0;
+        qint64 points = 0;
+        QString answer;
+        QString category;
+        qint64 codeId = 0;
+        QString accepted;
+    };
+    // One choice of a multiple choice challenge.
+    struct ChoiceRow {
+        QString answer;
+    };
+
+    // The answer of the row with this ID; nothing when the file or the row is missing.
+    std::optional<QString> answer(qint64 id) const;
+    // Sets the row's answer. When it did not reach the file (it would not open, or the statement
+    // failed) the player is told so (answerNotSaved); no row with this ID changes nothing and
+    // says nothing.
+    Write saveAnswer(qint64 id, const QString& answer);
+    // A check-in's answer and ACCEPTED together. Says nothing: the check-in has its own rule.
+    Write saveCheckIn(qint64 id, const QString& answer, const QString& accepted);
+    // The "Uh Oh!" alert of an answer that was not saved.
+    void answerNotSaved();
+    // Sets the row's ACCEPTED ("Yes" or "No"). Says nothing: each caller has its own words.
+    Write setAccepted(qint64 id, const QString& accepted);
+    // The same for every row in `ids`, in one transaction: every one or none. The number of rows
+    // changed, or -1 when nothing was written.
+    int setAcceptedAll(const QList<qint64>& ids, const QString& accepted);
+    // The choices of the multiple choice challenge of this code, in their order.
+    RowsOf<ChoiceRow> choices(qint64 codeId) const;
+    // The team's answers the host may approve, newest first.
+    RowsOf<ApprovalRow> approvalRows() const;
+    // The description of the first instructions row SQLite gives; nothing when there is none or
+    // it is NULL.
+    std::optional<QString> questRules() const;
+    // Of the rows the approval screen lists, those of the code `codeId`, oldest first.
+    struct DecisionRow {
+        qint64 id = 0;
+        QString accepted;
+    };
+    RowsOf<DecisionRow> decisionRows(qint64 codeId) const;
 
 private:
     struct FeedConnection;

@@ -123,7 +123,7 @@ struct App {
     void expectWhatAFullReadShows()
     {
         showTabs();
-        PointsScreen freshPoints(device.platform);
+        PointsScreen freshPoints(device.platform, hunt);
         freshPoints.resize(points()->size());
         freshPoints.show();
         ChallengeListScreen freshList(device.platform, hunt);

@@ -39,13 +39,19 @@ struct Pages {
     // The page as the screen loaded it at its appearance.
     template <typename Screen> QString shownPage(const QString& view)
     {
-        Screen screen(device.platform);
+        std::unique_ptr<Screen> shown;
+        if constexpr (std::is_constructible_v<Screen, Platform&, Hunt&>)
+            shown = std::make_unique<Screen>(device.platform, hunt);
+        else
+            shown = std::make_unique<Screen>(device.platform);
+        Screen& screen = *shown;
         screen.resize(320, 519);
         screen.show();
         return drive(&screen).template find<WebView>(view)->loadedHTML();
     }
 
     TestDevice device;
+    Hunt hunt{device.platform};
     QuestStore store{device.alerts, device.documents};
     QList<QUrl> opened;
     int codes = 0;
@@ -98,7 +104,7 @@ private slots:
     void pagesLoadAgainstTheAppsImagesWithTheirLook()
     {
         Pages pages;
-        InstructionsScreen screen(pages.device.platform);
+        InstructionsScreen screen(pages.device.platform, pages.hunt);
         screen.resize(320, 519);
         screen.show();
         WebView* view = drive(&screen).find<WebView>("instructionsWebView");
@@ -146,7 +152,7 @@ private slots:
         pages.addRules(
             QStringLiteral("<a href='%1'>notes</a> <a href='https://map.example/'>map</a>")
                 .arg(QUrl::fromLocalFile(secret).toString()));
-        InstructionsScreen screen(pages.device.platform);
+        InstructionsScreen screen(pages.device.platform, pages.hunt);
         screen.show();
         const QString page = drive(&screen).find<WebView>("instructionsWebView")->loadedHTML();
 

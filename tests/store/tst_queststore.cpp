@@ -455,6 +455,66 @@ private slots:
         QCOMPARE(device.alerts.count(), 0);
     }
 
+    // The hunt's own statements in typed rows: each field from its column, rows in the
+    // statement's order, and the answer and approval writes told apart from a missing row.
+    void typedReadsAndWrites()
+    {
+        TestDevice device;
+        QuestStore store(device.alerts, device.documents);
+        store.checkDB();
+        QVERIFY(!store.questRules());
+        QVERIFY(
+            store.saveChallengeData("trivia|x|5|5|Q|Ask|3", "trivia", 5, "Q", "Ask", 3, "Scan"));
+        QVERIFY(store.saveChallengeData("action|x|0|0|A|Do|4", "action", 0, "A", "Do", 4, "Scan"));
+        QVERIFY(store.savePointsData("points|a|1|1|1", "points", 40, 1, "Scan"));
+        QVERIFY(
+            store.saveChallengeData("multi|x|5|5|M|Pick|7", "multi", 8, "M", "Pick", 7, "Scan"));
+        QVERIFY(store.saveChallengeData("inst|1", "inst", 0, "Rules", "Be kind", 9, "1"));
+        QVERIFY(store.saveAnswerData(2, 7, "Second"));
+        QVERIFY(store.saveAnswerData(1, 7, "First"));
+        QVERIFY(store.saveAnswerData(1, 8, "Other"));
+
+        // Newest first; the action worth nothing and the points row have nothing to approve.
+        const auto approvals = store.approvalRows();
+        QVERIFY(approvals.ok());
+        QCOMPARE(approvals.rows.size(), 2);
+        const QuestStore::ApprovalRow& multi = approvals.rows[0];
+        QCOMPARE(QStringList({multi.title, multi.description, multi.answer, multi.category,
+                              multi.accepted}),
+                 QStringList({"M", "Pick", "null", "multi", "No"}));
+        QCOMPARE(QList<qint64>({multi.id, multi.points, multi.codeId}), QList<qint64>({4, 8, 7}));
+        QCOMPARE(approvals.rows[1].id, 1);
+
+        const auto choices = store.choices(7);
+        QVERIFY(choices.ok());
+        QCOMPARE(choices.rows.size(), 2);
+        QCOMPARE(choices.rows[0].answer, "Second");
+        QCOMPARE(choices.rows[1].answer, "First");
+        QVERIFY(store.choices(99).ok() && store.choices(99).rows.isEmpty());
+        QCOMPARE(store.questRules(), std::optional<QString>("Be kind"));
+
+        QCOMPARE(store.answer(1), std::optional<QString>("null"));
+        QCOMPARE(store.saveAnswer(1, "O'Brien"), QuestStore::Write::Written);
+        QCOMPARE(store.answer(1), std::optional<QString>("O'Brien"));
+        QCOMPARE(store.saveAnswer(99, "x"), QuestStore::Write::NoRow);
+        QVERIFY(!store.answer(99));
+
+        QCOMPARE(store.setAccepted(1, "Yes"), QuestStore::Write::Written);
+        QCOMPARE(store.setAccepted(99, "Yes"), QuestStore::Write::NoRow);
+        QCOMPARE(questRows(store.databasePath())[0][6], "Yes");
+        QCOMPARE(store.setAcceptedAll({1, 4, 99}, "No"), 2);
+        QCOMPARE(store.setAcceptedAll({}, "No"), 0);
+        QCOMPARE(questRows(store.databasePath())[0][6], "No");
+        QCOMPARE(questRows(store.databasePath())[3][6], "No");
+
+        QCOMPARE(store.saveCheckIn(2, "Yes", "Yes"), QuestStore::Write::Written);
+        QCOMPARE(questRows(store.databasePath())[1].mid(5, 2), QStringList({"Yes", "Yes"}));
+        QCOMPARE(device.alerts.count(), 0);
+
+        QVERIFY(Database(store.databasePath()).exec("UPDATE LARKWAY SET DESCRIPTION = NULL"));
+        QVERIFY(!store.questRules());
+    }
+
     void helpersOnAnUnusableDatabase_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -486,6 +546,20 @@ private slots:
         QVERIFY(rows.rows.isEmpty());
         QCOMPARE(store.updateRows("UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?", {"x", 1}), write);
         QCOMPARE(device.alerts.count(), 0);
+
+        // Of the hunt's own writes only an answer speaks up when it was not saved.
+        QCOMPARE(store.setAccepted(1, "Yes"), write);
+        QCOMPARE(store.setAcceptedAll({1}, "Yes"), -1);
+        QCOMPARE(store.saveCheckIn(1, "Yes", "Yes"), write);
+        QCOMPARE(store.approvalRows().status, read);
+        QCOMPARE(store.choices(1).status, read);
+        QVERIFY(!store.answer(1) && !store.questRules());
+        QCOMPARE(device.alerts.count(), 0);
+        QCOMPARE(store.saveAnswer(1, "x"), write);
+        QCOMPARE(device.alerts.count(), 1);
+        QCOMPARE(device.alerts.last()->title, uhOh);
+        QCOMPARE(device.alerts.last()->message, "Unable to save answer. Please try again.");
+        QCOMPARE(device.alerts.last()->buttons, QStringList{"Okay"});
     }
 
     void resetLeavesEmptyTablesAndNoFiles()

@@ -1,4 +1,4 @@
-#include "scoring/PointsTally.h"
+#include "store/PointsTally.h"
 
 namespace {
 
@@ -83,27 +83,35 @@ struct Sum {
 // One more prize titled `title` in `groups`, the prize statement's rows: SQLite groups them in
 // the order of their titles' bytes (text compared as it is stored, in UTF-8). False when that
 // cannot be followed here: a group whose title is not plain text, a count that is no integer.
-bool countPrize(QList<SqlRow>& groups, const SqlValue& title)
+bool countPrize(QList<PointsTally::PrizeRow>& groups, const SqlValue& title)
 {
     const QByteArray bytes = title.text().toUtf8();
     qsizetype place = 0;
     for (; place < groups.size(); ++place) {
-        const SqlRow& group = groups[place];
-        if (group.size() != 3 || !holds(group[2]) || group[1].type() != SqlValue::Type::Integer)
+        PointsTally::PrizeRow& group = groups[place];
+        if (!group.textTitle)
             return false;
-        const QByteArray held = group[0].text().toUtf8();
+        const QByteArray held = group.title.toUtf8();
         if (held == bytes) {
-            groups[place][1] = SqlValue(group[1].integer() + 1);
+            ++group.count;
             return true;
         }
         if (held > bytes)
             break;
     }
     for (qsizetype rest = place; rest < groups.size(); ++rest)
-        if (groups[rest].size() != 3 || !holds(groups[rest][2]))
+        if (!groups[rest].textTitle)
             return false;
-    groups.insert(place, SqlRow{title, SqlValue(qint64(1)), SqlValue(qint64(1))});
+    groups.insert(place, PointsTally::PrizeRow{title.text(), 1, true});
     return true;
+}
+
+QuestStore::RowsOf<PointsTally::PrizeRow> prizeGroups(const QuestStore::Rows& read)
+{
+    return QuestStore::typed<PointsTally::PrizeRow>(read, [](const SqlRow& row) {
+        return PointsTally::PrizeRow{row[0].text(), row[1].integer(),
+                                     holds(row[2])};
+    });
 }
 
 } // namespace
@@ -134,15 +142,18 @@ void PointsTally::refresh(const QuestStore& store)
 
 void PointsTally::takeAll(QList<QuestStore::Rows>& rows)
 {
-    const auto differs = [](const QuestStore::Rows& one, const QuestStore::Rows& other) {
-        return one.status != other.status || one.rows != other.rows;
-    };
-    pointsChanged = differs(rows[2], pointsRows) ? ListChange::replaced : ListChange::unchanged;
-    prizesChanged = differs(rows[3], prizeRows) ? ListChange::replaced : ListChange::unchanged;
-    collectedRows = std::move(rows[0]);
-    scannedRows = std::move(rows[1]);
-    pointsRows = std::move(rows[2]);
-    prizeRows = std::move(rows[3]);
+    auto points = QuestStore::typed<PointsRow>(
+        rows[2], [](const SqlRow& row) { return PointsRow{row[0].integer()}; });
+    auto prizes = prizeGroups(rows[3]);
+    pointsChanged = points != pointsRows ? ListChange::replaced : ListChange::unchanged;
+    prizesChanged = prizes != prizeRows ? ListChange::replaced : ListChange::unchanged;
+    collectedRows = QuestStore::typed<Collected>(rows[0], [](const SqlRow& row) {
+        return Collected{row[0], row[1]};
+    });
+    scannedRows = QuestStore::typed<Scanned>(
+        rows[1], [](const SqlRow& row) { return Scanned{row[0]}; });
+    pointsRows = std::move(points);
+    prizeRows = std::move(prizes);
 }
 
 bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& appended,
@@ -151,14 +162,14 @@ bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& append
     // A full read that gave these rows was whole (the cursor trusts nothing else).
     if (collectedRows.rows.size() != 1 || scannedRows.rows.size() != 1)
         return false;
-    Sum total(collectedRows.rows[0].value(0));
-    Sum approved(collectedRows.rows[0].value(1));
-    Sum scanned(scannedRows.rows[0].value(0));
+    Sum total(collectedRows.rows[0].total);
+    Sum approved(collectedRows.rows[0].approved);
+    Sum scanned(scannedRows.rows[0].points);
     for (const AppendLog::RowChange& row : updated)
         if (!approved.change(row))
             return false;
-    QList<SqlRow> newPoints;
-    QList<SqlRow> prizes = prizeRows.rows;
+    QList<PointsRow> newPoints;
+    QList<PrizeRow> prizes = prizeRows.rows;
     bool prize = false;
     bool prizesFollowed = true;
     const SqlValue zero(qint64(0));
@@ -168,7 +179,7 @@ bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& append
         approved.add(holds(row[1]) ? points : zero);
         scanned.add(holds(row[2]) ? points : zero);
         if (holds(row[2]))
-            newPoints.append(SqlRow{points});
+            newPoints.append(PointsRow{points.integer()});
         if (holds(row[3])) {
             prize = true;
             prizesFollowed = prizesFollowed && holds(row[5]) && countPrize(prizes, row[4]);
@@ -180,15 +191,15 @@ bool PointsTally::follow(const QuestStore& store, const QuestStore::Rows& append
         prizesChanged = ListChange::replaced;
         prizeRows.rows = std::move(prizes);
     } else if (prize) {
-        QuestStore::Rows fresh = store.readRows(selectPrizes);
+        QuestStore::RowsOf<PrizeRow> fresh = prizeGroups(store.readRows(selectPrizes));
         if (!fresh.ok())
             return false;
         if (fresh.rows != prizeRows.rows)
             prizesChanged = ListChange::replaced;
         prizeRows = std::move(fresh);
     }
-    collectedRows.rows[0] = SqlRow{total.value(), approved.value()};
-    scannedRows.rows[0] = SqlRow{scanned.value()};
+    collectedRows.rows[0] = Collected{total.value(), approved.value()};
+    scannedRows.rows[0] = Scanned{scanned.value()};
     if (!newPoints.isEmpty()) {
         pointsRows.rows.append(newPoints);
         pointsChanged = ListChange::appended;
