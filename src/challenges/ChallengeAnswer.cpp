@@ -2,14 +2,16 @@
 
 #include "platform/Alerts.h"
 #include "platform/LeadingInteger.h"
+#include "platform/Translation.h"
 
 namespace {
 
 constexpr const char* selectAnswer = "SELECT ANSWER FROM LARKWAY WHERE ID = ?";
 constexpr const char* updateAnswer = "UPDATE LARKWAY SET ANSWER = ? WHERE ID = ?";
 
-const QString failureTitle = QStringLiteral("Uh Oh!");
-const QString failureMessage = QStringLiteral("Unable to save answer. Please try again.");
+const QString failureTitle = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Uh Oh!"));
+const QString failureMessage =
+    QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Unable to save answer. Please try again."));
 
 } // namespace
 
@@ -30,7 +32,7 @@ QuestStore::Write write(QuestStore& store, Alerts& alerts, const QString& chlgID
         store.updateRows(updateAnswer, {answer, leadingInteger(chlgID)});
     // A database that would not open has not saved the answer either, so the player hears so.
     if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
-        alerts.show(failureTitle, failureMessage);
+        alerts.show(translated("Alerts", failureTitle), translated("Alerts", failureMessage));
     return written;
 }
 

@@ -1,4 +1,5 @@
 #include "challenges/ChallengeListScreen.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 
@@ -120,14 +121,14 @@ void ChallengeListScreen::buildViews()
 {
     const QSize screen = platform.storyboard ? platform.storyboard->screenSize() : QSize(320, 568);
 
-    lblHeader = new QLabel(QStringLiteral("CHALLENGES"), this);
+    lblHeader = new QLabel(tr("CHALLENGES"), this);
     lblHeader->setGeometry(50, 24, screen.width() - 100, 40);
     lblHeader->setAlignment(Qt::AlignCenter);
     lblHeader->setStyleSheet(QStringLiteral("color: #4a2f1b;"));
 
     btnLogo = imageButton(this, QRect(12, 28, 32, 32));
     btnLogo->setIcon(QIcon(imageNamed(QStringLiteral("lw_logo.png"))));
-    btnLogo->setToolTip(QStringLiteral("Larkway on the web"));
+    btnLogo->setToolTip(tr("Larkway on the web"));
 
     const int buttonsY = 72;
     btnAll = imageButton(this, QRect(8, buttonsY, 100, 30));
@@ -298,14 +299,14 @@ void ChallengeListScreen::showChallenges()
     placeholderShown = false;
     arrayChallenges = {};
     if (rows.status == QuestStore::Rows::Status::NotPrepared) {
-        arrayChallenges.append(placeholderRow(noQuestData));
+        arrayChallenges.append(placeholderRow(translated("ChallengeListScreen", noQuestData)));
         placeholderShown = true;
         reloadData();
         return;
     }
     arrayChallenges = challengeRows(rows.rows);
     if (arrayChallenges.isEmpty()) {
-        arrayChallenges.append(placeholderRow(noResults));
+        arrayChallenges.append(placeholderRow(translated("ChallengeListScreen", noResults)));
         placeholderShown = true;
         reloadData();
     }
@@ -340,7 +341,7 @@ void ChallengeListScreen::replaceRow(qint64 id, const QList<SqlRow>& now)
         rebuild = true;
     }
     if (arrayChallenges.isEmpty()) {
-        arrayChallenges.append(placeholderRow(noResults));
+        arrayChallenges.append(placeholderRow(translated("ChallengeListScreen", noResults)));
         placeholderShown = true;
         rebuild = true;
     }

@@ -1,4 +1,5 @@
 #include "challenges/MultipleChoiceScreen.h"
+#include "platform/Translation.h"
 
 #include <QLabel>
 #include <QListView>
@@ -24,7 +25,7 @@ constexpr const char* selectChoices = "SELECT ANSWER FROM LWANSWERS WHERE CODEID
 } // namespace
 
 MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent),
+    : DetailScreen(platform, tr("MULTIPLE CHOICE"), parent),
       store(platform.alerts, platform.documents)
 {
     buildViews();
@@ -55,7 +56,7 @@ void MultipleChoiceScreen::buildViews()
     tblAnswers->setModel(model);
     tblAnswers->setItemDelegate(new AnswerCellDelegate(tblAnswers, platform.pagePictures));
 
-    btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
+    btnAnswer = ChallengeControls::actionButton(this, tr("Submit Answer"),
                                                 QRect(70, tableY + tableHeight + 14, 180, 40));
     btnAnswer->hide();
 
@@ -71,7 +72,7 @@ void MultipleChoiceScreen::viewDidLoad()
     getAnswer();
     showAnswers();
     if (arrayAnswers && arrayAnswers->isEmpty())
-        arrayAnswers->append(noData);
+        arrayAnswers->append(translated("MultipleChoiceScreen", noData));
 
     reloadData();
 }
@@ -93,7 +94,7 @@ void MultipleChoiceScreen::showAnswers()
         return;
     arrayAnswers = QStringList();
     if (choices.status == QuestStore::Rows::Status::NotPrepared) {
-        arrayAnswers->append(noData);
+        arrayAnswers->append(translated("MultipleChoiceScreen", noData));
         return;
     }
     for (const SqlRow& row : choices.rows) {
@@ -139,8 +140,8 @@ void MultipleChoiceScreen::saveAnswer()
     if (timeIsUp())
         return;
     if (strChosenAnswer.isEmpty()) {
-        platform.alerts.show(QStringLiteral("No answer"),
-                             QStringLiteral("Please choose an answer first"));
+        platform.alerts.show(tr("No answer"),
+                             tr("Please choose an answer first"));
         return;
     }
     ChallengeAnswer::write(store, platform.alerts,

@@ -22,7 +22,7 @@ const QString done = QStringLiteral("done");
 } // namespace
 
 TriviaScreen::TriviaScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent),
+    : DetailScreen(platform, tr("CHALLENGE"), parent),
       store(platform.alerts, platform.documents)
 {
     buildViews();
@@ -46,16 +46,16 @@ void TriviaScreen::buildViews()
     txtAnswer = new AnswerTextView(this);
     txtAnswer->setObjectName(QStringLiteral("txtAnswer"));
     txtAnswer->setGeometry(32, answerY + 10, 256, 100);
-    txtAnswer->setPlaceholderText(QStringLiteral("Type your answer here"));
+    txtAnswer->setPlaceholderText(tr("Type your answer here"));
     txtAnswer->setFrameShape(QFrame::NoFrame);
     txtAnswer->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: transparent; color: #2b1d12; }"));
     txtAnswer->hide();
 
-    btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
+    btnAnswer = ChallengeControls::actionButton(this, tr("Submit Answer"),
                                                 QRect(70, answerY + 132, 180, 40));
     btnAnswer->hide();
-    btnMarkComplete = ChallengeControls::actionButton(this, QStringLiteral("Mark Complete"),
+    btnMarkComplete = ChallengeControls::actionButton(this, tr("Mark Complete"),
                                                       QRect(70, answerY + 10, 180, 40));
     btnMarkComplete->hide();
 

@@ -12,6 +12,7 @@
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "platform/Translation.h"
 #include "store/QuestFeed.h"
 
 Hunt::Hunt(Platform& platform, CodeReader* reader, PhotoJob::Composer composer)
@@ -139,8 +140,8 @@ void Hunt::feedWalkEnded()
 void Hunt::resetHunt()
 {
     platform.alerts.show(
-        QStringLiteral("Reset Quest?"),
-        QStringLiteral("Warning: Timer will be reset and all points will be lost!"), {no, yes},
+        tr("Reset Quest?"),
+        tr("Warning: Timer will be reset and all points will be lost!"), {tr("No"), tr("Yes")},
         [this](int index) { alertAnswered(index); }, this);
 }
 
@@ -183,7 +184,7 @@ void Hunt::alertAnswered(int buttonIndex)
         }
         questCodeScanned(pending.eventID);
     } else {
-        platform.alerts.show(QString::fromUtf8(noInternet.title),
-                             QString::fromUtf8(noInternet.message));
+        platform.alerts.show(translated("HuntNotices", noInternet.title),
+                             translated("HuntNotices", noInternet.message));
     }
 }

@@ -114,9 +114,10 @@ void PhotoJob::composed(const Composed& result)
         if (written == QuestStore::Write::Written)
             emit answerWritten();
         if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
-            platform.alerts.show(QStringLiteral("Uh Oh!"),
-                                 QStringLiteral("Unable to save answer. Please try again."),
-                                 {QStringLiteral("Okay")});
+            platform.alerts.show(
+                QCoreApplication::translate("Alerts", "Uh Oh!"),
+                QCoreApplication::translate("Alerts", "Unable to save answer. Please try again."),
+                {QCoreApplication::translate("Alerts", "Okay")});
     } else {
         saveFailed();
     }
@@ -133,8 +134,8 @@ void PhotoJob::albumReported(const QString& error)
 
 void PhotoJob::saveFailed()
 {
-    platform.alerts.show(QStringLiteral("Save failed"), QStringLiteral("Failed to save image"),
-                         {QStringLiteral("OK")});
+    platform.alerts.show(tr("Save failed"), tr("Failed to save image"),
+                         {QCoreApplication::translate("Alerts", "OK")});
 }
 
 void PhotoJob::uploadStep(const QImage& composite)

@@ -1,4 +1,5 @@
 #include "scoring/ApprovalScreen.h"
+#include "platform/Translation.h"
 
 #include <QDir>
 #include <QEvent>
@@ -38,10 +39,12 @@ enum { title, description, id, points, answer, category, codeId };
 
 const QString yes = QStringLiteral("Yes");
 const QString no = QStringLiteral("No");
-const QString uhOh = QStringLiteral("Uh Oh!");
-const QString notApproved = QStringLiteral("Unable to approve points. Please try again.");
-const QString success = QStringLiteral("Success!");
-const QString approvedSuccessfully = QStringLiteral(" records approved successfully!");
+const QString uhOh = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Uh Oh!"));
+const QString notApproved =
+    QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "Unable to approve points. Please try again."));
+const QString success = QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "Success!"));
+const QString approvedSuccessfully =
+    QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "%1 records approved successfully!"));
 
 constexpr double reloadDelay = 0.75;
 constexpr QSize pictureSize(250, 200);
@@ -73,11 +76,11 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
 ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent),
+    : DetailScreen(platform, tr("APPROVALS"), parent),
       store(platform.alerts, platform.documents)
 {
-    btnReset = controlButton(this, QStringLiteral("Reset"));
-    btnSave = controlButton(this, QStringLiteral("Save"));
+    btnReset = controlButton(this, tr("Reset"));
+    btnSave = controlButton(this, tr("Save"));
     connect(btnReset, &QPushButton::clicked, this, &ApprovalScreen::resetApprovals);
     connect(btnSave, &QPushButton::clicked, this, &ApprovalScreen::saveApprovals);
 
@@ -398,7 +401,7 @@ bool ApprovalScreen::acceptAnswer(const QString& rowId, const QString& value)
         store.updateRows(updateAccepted, {value, leadingInteger(rowId)});
     // A database that cannot be opened has not written the row either.
     if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
-        platform.alerts.show(uhOh, notApproved);
+        platform.alerts.show(translated("Alerts", uhOh), translated("ApprovalScreen", notApproved));
     return written == QuestStore::Write::Written;
 }
 
@@ -411,10 +414,11 @@ void ApprovalScreen::saveApprovals()
     databasePath = store.databasePath();
     const int written = store.updateAll(updateAccepted, rows);
     if (written < 0) {
-        platform.alerts.show(uhOh, notApproved);
+        platform.alerts.show(translated("Alerts", uhOh), translated("ApprovalScreen", notApproved));
         return;
     }
-    platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
+    platform.alerts.show(translated("ApprovalScreen", success),
+                         translated("ApprovalScreen", approvedSuccessfully).arg(written));
     closeScreen();
 }
 

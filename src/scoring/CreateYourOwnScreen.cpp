@@ -7,7 +7,7 @@
 #include "ui/WebView.h"
 
 CreateYourOwnScreen::CreateYourOwnScreen(Platform& platform, QWidget* parent)
-    : InformationPage(platform, QStringLiteral("CREATE YOUR OWN"), parent),
+    : InformationPage(platform, tr("CREATE YOUR OWN"), parent),
       createWebView(pageView())
 {
     createWebView->setObjectName(QStringLiteral("createWebView"));

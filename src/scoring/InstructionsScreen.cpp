@@ -13,7 +13,7 @@ constexpr const char* selectRules = "SELECT DESCRIPTION FROM LARKWAY WHERE CATEG
 } // namespace
 
 InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
-    : InformationPage(platform, QStringLiteral("INSTRUCTIONS"), parent),
+    : InformationPage(platform, tr("INSTRUCTIONS"), parent),
       instructionsWebView(pageView())
 {
     instructionsWebView->setObjectName(QStringLiteral("instructionsWebView"));

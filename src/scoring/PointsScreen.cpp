@@ -1,4 +1,5 @@
 #include "scoring/PointsScreen.h"
+#include "platform/Translation.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -30,17 +31,17 @@
 
 namespace {
 
-const QString noPointsTitle = QStringLiteral("Unable to retrieve points.");
-const QString noPointsMessage = QStringLiteral("Please close/reopen the app.");
-const QString wrongPinTitle = QStringLiteral("Wrong PIN");
+const QString noPointsTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Unable to retrieve points."));
+const QString noPointsMessage = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Please close/reopen the app."));
+const QString wrongPinTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Wrong PIN"));
 const QString wrongPinMessage =
-    QStringLiteral("That is not the host PIN, so the approval screen stays closed.");
-const QString lockedTitle = QStringLiteral("Too Many Wrong PINs");
-const QString lockedMessage = QStringLiteral("Try the host PIN again in %1.");
-const QString badSettingTitle = QStringLiteral("Host PIN Setting");
-const QString badSettingMessage = QStringLiteral(
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "That is not the host PIN, so the approval screen stays closed."));
+const QString lockedTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Too Many Wrong PINs"));
+const QString lockedMessage = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Try the host PIN again in %1."));
+const QString badSettingTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Host PIN Setting"));
+const QString badSettingMessage = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", 
     "The host PIN setting (hostPin, --host-pin or LARKWAY_HOST_PIN) is not a digest, so no PIN "
-    "opens the approval screen. Make one with: larkway --hash-host-pin");
+    "opens the approval screen. Make one with: larkway --hash-host-pin"));
 
 constexpr int rowHeight = 30;
 
@@ -89,15 +90,15 @@ PointsScreen::PointsScreen(Platform& platform, QWidget* parent)
       flipPlayer(platform.sounds, PageSound::pageflip),
       pinGate(platform.preferences, platform.clock)
 {
-    lblHeader = label(this, QStringLiteral("POINTS"), AppFonts::header, 24, Qt::AlignCenter);
+    lblHeader = label(this, tr("POINTS"), AppFonts::header, 24, Qt::AlignCenter);
     lblTeamName = label(this, QString(), AppFonts::body, 13);
-    lblPtsCollectedText = label(this, QStringLiteral("Points Collected"), AppFonts::header, 20);
+    lblPtsCollectedText = label(this, tr("Points Collected"), AppFonts::header, 20);
     lblPtsCollectedNumber =
         label(this, QStringLiteral("0/0"), AppFonts::header, 20, Qt::AlignRight | Qt::AlignVCenter);
-    lblPtsScannedText = label(this, QStringLiteral("Points Scanned"), AppFonts::header, 20);
+    lblPtsScannedText = label(this, tr("Points Scanned"), AppFonts::header, 20);
     lblPtsScannedNumber =
         label(this, QStringLiteral("0"), AppFonts::header, 20, Qt::AlignRight | Qt::AlignVCenter);
-    lblPrizes = label(this, QStringLiteral("Prizes Won"), AppFonts::header, 20);
+    lblPrizes = label(this, tr("Prizes Won"), AppFonts::header, 20);
     tblPtsScanned = table(this);
     tblPrizes = table(this);
 
@@ -154,12 +155,12 @@ void PointsScreen::viewWillAppear()
     showPoints();
     showPrizes();
     if (arrayPrizes.isEmpty())
-        arrayPrizes << noPrizeData;
+        arrayPrizes << translated("PointsScreen", noPrizeData);
     if (arrayPtsScanned.isEmpty())
-        arrayPtsScanned << noPointsData;
+        arrayPtsScanned << translated("PointsScreen", noPointsData);
     reloadTables();
     // No stored name shows the caption alone.
-    lblTeamName->setText(QStringLiteral("Team Name: ") +
+    lblTeamName->setText(tr("Team Name: ") +
                          platform.preferences.string(Key::teamName).value_or(QString()));
     flipPlayer.load();
 }
@@ -204,7 +205,7 @@ std::optional<SqlRow> PointsScreen::totalsRow(const QuestStore::Rows& result)
     if (result.status == Status::NotOpened || result.status == Status::NotPrepared)
         return std::nullopt;
     if (result.rows.isEmpty()) {
-        platform.alerts.show(noPointsTitle, noPointsMessage);
+        platform.alerts.show(translated("PointsScreen", noPointsTitle), translated("PointsScreen", noPointsMessage));
         return std::nullopt;
     }
     return result.rows.first();
@@ -261,9 +262,9 @@ std::optional<QStringList> PointsScreen::listLines(const QuestStore::Rows& resul
 void PointsScreen::showPoints()
 {
     if (auto lines = listLines(
-            tally.points(), tally.pointsChange(), tally.pointsAppended(), noPointsData,
+            tally.points(), tally.pointsChange(), tally.pointsAppended(), translated("PointsScreen", noPointsData),
             [](const SqlRow& row) {
-                return QString::number(row.value(0).integer()) + QStringLiteral(" points");
+                return tr("%1 points").arg(row.value(0).integer());
             },
             ptsScannedLines))
         arrayPtsScanned = *lines;
@@ -273,7 +274,7 @@ void PointsScreen::showPrizes()
 {
     // The count first: "2 Cap".
     if (auto lines = listLines(
-            tally.prizes(), tally.prizesChange(), 0, noPrizeData,
+            tally.prizes(), tally.prizesChange(), 0, translated("PointsScreen", noPrizeData),
             [](const SqlRow& row) {
                 return row.value(1).text() + QLatin1Char(' ') + row.value(0).text();
             },
@@ -314,11 +315,11 @@ void PointsScreen::singleTapRecognized()
     if (pinPrompt || pinCheck)
         return;
     if (!HostPin::isDigest(platform.settings.hostPin)) {
-        platform.alerts.show(badSettingTitle, badSettingMessage);
+        platform.alerts.show(translated("PointsScreen", badSettingTitle), translated("PointsScreen", badSettingMessage));
         return;
     }
     if (const int wait = pinGate.secondsLeft(); wait > 0) {
-        platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
+        platform.alerts.show(translated("PointsScreen", lockedTitle), translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(wait)));
         return;
     }
     pinPrompt = HostPinPrompt::ask(this, [this](const QString& pin) { hostPinEntered(pin); });
@@ -328,7 +329,7 @@ void PointsScreen::hostPinEntered(const QString& pin)
 {
     // A PIN typed into a prompt opened before a lock began waits for it too.
     if (const int wait = pinGate.secondsLeft(); wait > 0) {
-        platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
+        platform.alerts.show(translated("PointsScreen", lockedTitle), translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(wait)));
         return;
     }
     if (pinCheck)
@@ -351,10 +352,10 @@ void PointsScreen::hostPinChecked(bool matches)
         return;
     }
     const int lock = pinGate.recordMiss();
-    platform.alerts.show(wrongPinTitle, lock > 0
-                                            ? wrongPinMessage + QLatin1Char(' ') +
-                                                  lockedMessage.arg(HostPinGate::waitText(lock))
-                                            : wrongPinMessage);
+    platform.alerts.show(translated("PointsScreen", wrongPinTitle), lock > 0
+                                            ? translated("PointsScreen", wrongPinMessage) + QLatin1Char(' ') +
+                                                  translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(lock))
+                                            : translated("PointsScreen", wrongPinMessage));
 }
 
 void PointsScreen::openApproval()

@@ -1,4 +1,5 @@
 #include "screens/HomeScreen.h"
+#include "platform/Translation.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -32,12 +33,13 @@ namespace {
 
 const QString plusImage = QStringLiteral("plus.png");
 const QString minusImage = QStringLiteral("minus.png");
-const QString comingSoon = QStringLiteral("Coming Soon");
-const QString beginHint = QStringLiteral(
+const QString comingSoon = QStringLiteral(QT_TRANSLATE_NOOP("HomeScreen", "Coming Soon"));
+const QString beginHint = QStringLiteral(QT_TRANSLATE_NOOP(
+    "HomeScreen",
     "Find the Quest Codes hidden around your event. Scan the start code or the quest code to "
-    "begin.");
-const QString huntHint = QStringLiteral("Your hunt is on! Scan every Quest Code you find for "
-                                        "points, prizes and challenges before time runs out.");
+    "begin."));
+const QString huntHint = QStringLiteral(QT_TRANSLATE_NOOP("HomeScreen", "Your hunt is on! Scan every Quest Code you find for "
+                                        "points, prizes and challenges before time runs out."));
 
 // Vertical positions of the home screen's views in the 480-point layout and in the taller one.
 struct HomeLayout {
@@ -106,7 +108,7 @@ void HomeScreen::buildViews()
     imgDefault->setGeometry(100, at.logo, 120, 120);
     imgDefault->setAlignment(Qt::AlignCenter);
 
-    lblHostedBy = new QLabel(QStringLiteral("Hosted by"), this);
+    lblHostedBy = new QLabel(tr("Hosted by"), this);
     lblHostedBy->setGeometry(0, at.hostedByLabel, 320, 20);
     lblHostedBy->setAlignment(Qt::AlignCenter);
     lblHostedBy->hide();
@@ -115,7 +117,7 @@ void HomeScreen::buildViews()
     imgHostedBy->setAlignment(Qt::AlignCenter);
     imgHostedBy->hide();
 
-    lblDemoBlurb = new QLabel(beginHint, this);
+    lblDemoBlurb = new QLabel(translated("HomeScreen", beginHint), this);
     lblDemoBlurb->setGeometry(30, at.blurb, 260, 54);
     lblDemoBlurb->setAlignment(Qt::AlignCenter);
     lblDemoBlurb->setWordWrap(true);
@@ -123,7 +125,7 @@ void HomeScreen::buildViews()
     btnScan = imageButton(this, ScanButton::start, QRect(60, at.scan, 200, 44));
     scanButtonImage = ScanButton::start;
 
-    btnUpcoming = new QPushButton(QStringLiteral("Upcoming events"), this);
+    btnUpcoming = new QPushButton(tr("Upcoming events"), this);
     btnUpcoming->setFlat(true);
     btnUpcoming->setCursor(Qt::PointingHandCursor);
     btnUpcoming->setGeometry(60, at.upcoming, 200, 24);
@@ -135,9 +137,9 @@ void HomeScreen::buildViews()
     lblVersion->setGeometry(0, at.version, 320, 18);
     lblVersion->setAlignment(Qt::AlignCenter);
 
-    btnAbout = menuButton(this, QStringLiteral("About Larkway"), 66);
-    btnHost = menuButton(this, QStringLiteral("Host a Hunt"), 100);
-    btnSelf = menuButton(this, QStringLiteral("Self Guided"), 134);
+    btnAbout = menuButton(this, tr("About Larkway"), 66);
+    btnHost = menuButton(this, tr("Host a Hunt"), 100);
+    btnSelf = menuButton(this, tr("Self Guided"), 134);
 
     const QString ink = QStringLiteral("color: #4a2f1b;");
     for (QLabel* label : {lblDemoBlurb, lblHostedBy, lblVersion})
@@ -187,7 +189,7 @@ void HomeScreen::viewWillAppear()
         }
     }
 
-    lblVersion->setText(QStringLiteral("Version ") + QStringLiteral(LARKWAY_VERSION));
+    lblVersion->setText(tr("Version %1").arg(QStringLiteral(LARKWAY_VERSION)));
     flipPlayer.load();
 }
 
@@ -279,12 +281,12 @@ void HomeScreen::createYourOwnButtonTapped()
 
 void HomeScreen::upcomingEventsButtonTapped()
 {
-    platform.alerts.show(comingSoon, QStringLiteral("See upcoming Larkway events."));
+    platform.alerts.show(translated("HomeScreen", comingSoon), tr("See upcoming Larkway events."));
 }
 
 void HomeScreen::selfGuidedButtonTapped()
 {
-    platform.alerts.show(comingSoon, QStringLiteral("Self guided Larkway scavenger hunts."));
+    platform.alerts.show(translated("HomeScreen", comingSoon), tr("Self guided Larkway scavenger hunts."));
 }
 
 void HomeScreen::playPageFlip()
@@ -301,7 +303,7 @@ void HomeScreen::setScanButtonImage(const QString& imageName)
 {
     scanButtonImage = imageName;
     btnScan->setIcon(QIcon(imageNamed(imageName)));
-    lblDemoBlurb->setText(imageName == ScanButton::inHunt ? huntHint : beginHint);
+    lblDemoBlurb->setText(translated("HomeScreen", imageName == ScanButton::inHunt ? huntHint : beginHint));
 }
 
 bool HomeScreen::teamNamePromptUp() const

@@ -40,7 +40,7 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
     lblNoCamera->setAlignment(Qt::AlignCenter);
     lblNoCamera->setWordWrap(true);
     layout->addWidget(lblNoCamera);
-    btnOpenImage = new QPushButton(QStringLiteral("Open Image…"), noCameraView);
+    btnOpenImage = new QPushButton(tr("Open Image…"), noCameraView);
     btnOpenImage->setObjectName(QStringLiteral("btnOpenImage"));
     btnOpenImage->setCursor(Qt::PointingHandCursor);
     btnOpenImage->setFont(face);

@@ -2,6 +2,7 @@
 
 #include "ui/PaperCard.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,7 +86,7 @@ Share::Result DesktopShare::compose(Service service, const QString& text, const 
             return;
         }
         sheet->btnSend->setEnabled(false);
-        sheet->setStatus(QStringLiteral("Saving the picture…"));
+        sheet->setStatus(QCoreApplication::translate("ComposeSheet", "Saving the picture…"));
         album->save(
             sheet->picture(),
             [sheet, open](const QString& error) {
@@ -95,7 +96,7 @@ Share::Result DesktopShare::compose(Service service, const QString& text, const 
                 }
                 // The player may still want to post, without the picture; they choose.
                 sheet->btnSend->setEnabled(true);
-                sheet->setStatus(QStringLiteral("The picture could not be saved: ") + error);
+                sheet->setStatus(QCoreApplication::translate("ComposeSheet", "The picture could not be saved: ") + error);
             },
             sheet);
     });
@@ -119,9 +120,9 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
     const QString buttonStyle = QStringLiteral(
         "QPushButton { color: white; background: #2f5d3a; border: 1px solid #f2e6c9;"
         " border-radius: 6px; padding: 4px 10px; } QPushButton:disabled { background: #8a9a8d; }");
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), card);
-    btnSend = new QPushButton(network == QLatin1String("Twitter") ? QStringLiteral("Send")
-                                                                  : QStringLiteral("Post"),
+    btnCancel = new QPushButton(QCoreApplication::translate("Alerts", "Cancel"), card);
+    btnSend = new QPushButton(network == QLatin1String("Twitter") ? tr("Send")
+                                                                  : tr("Post"),
                               card);
     for (QPushButton* button : {btnCancel, btnSend}) {
         button->setStyleSheet(buttonStyle);
@@ -159,7 +160,7 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
     column->addWidget(imgPicture);
 
     lblStatus = new QLabel(
-        QStringLiteral("Send saves the picture in Pictures/Larkway to attach, then opens %1 in "
+        tr("Send saves the picture in Pictures/Larkway to attach, then opens %1 in "
                        "your browser.")
             .arg(network),
         card);
