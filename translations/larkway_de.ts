@@ -247,7 +247,7 @@
     </message>
     <message>
         <source>Eraser</source>
-        <translation>Radierer</translation>
+        <translation>Gummi</translation>
     </message>
     <message>
         <source>Reset</source>
@@ -282,7 +282,7 @@
     </message>
     <message>
         <source>Find the Quest Codes hidden around your event. Scan the start code or the quest code to begin.</source>
-        <translation>Findet die Quest-Codes, die rund um eure Veranstaltung versteckt sind. Scannt zum Loslegen den Start-Code oder den Quest-Code.</translation>
+        <translation>Sucht die versteckten Quest-Codes. Scannt zum Loslegen den Start- oder Quest-Code.</translation>
     </message>
     <message>
         <source>Your hunt is on! Scan every Quest Code you find for points, prizes and challenges before time runs out.</source>

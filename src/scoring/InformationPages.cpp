@@ -1,6 +1,7 @@
 #include "scoring/InformationPages.h"
 
 #include "ui/DescriptionPage.h"
+#include "ui/ImageNamed.h"
 
 #include <QCoreApplication>
 
@@ -66,7 +67,8 @@ QString instructions(const std::optional<QString>& rules)
     QString page = DescriptionPage::html(
         headerLabel(QCoreApplication::translate("InformationPages", "How to use Larkway")) + QStringLiteral("<br/>") +
         QCoreApplication::translate("InformationPages", "1. Tap the %1 button")
-            .arg(QStringLiteral("<img src='scan_start.png' width='128px' height='28px'>")) +
+            .arg(QStringLiteral("<img src='%1' width='128px' height='28px'>")
+                     .arg(localizedImageName(QStringLiteral("scan_start.png")))) +
         QStringLiteral("<br/>") + QCoreApplication::translate("InformationPages", "2. Aim your device camera at the Quest Code.") +
         QStringLiteral("<br/>") +
         QCoreApplication::translate("InformationPages", "3. Tap the %1 icon to view the list of challenges.")
