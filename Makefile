@@ -20,7 +20,7 @@ TOOL_DEPS := cmake ninja-build g++ lld pkg-config make ccache qrencode gnutls-bi
 	clang libclang-rt-14-dev \
 	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium unzip \
 	dpkg-dev file lintian desktop-file-utils appstream help2man \
-	qt6-l10n-tools
+	qt6-l10n-tools qt6-translations-l10n
 DEPS := $(TOOL_DEPS) $(LIB_DEPS)
 
 # The phone build: ARCH=arm64 cross-builds in a folder of its own with the host's compiler for

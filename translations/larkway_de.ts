@@ -675,6 +675,14 @@ Open a photo, or drop one here.</source>
         <source>That picture is too large (more than 64 megapixels)</source>
         <translation>Dieses Bild ist zu groß (mehr als 64 Megapixel)</translation>
     </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>Files of type:</source>
+        <translation>Typ:</translation>
+    </message>
 </context>
 <context>
     <name>PointsScreen</name>

@@ -44,6 +44,12 @@ QFileDialog* openDialog(QWidget* parent, const Settings& settings,
         dialog->setViewMode(QFileDialog::List); // the detail columns do not fit 320 points
         if (QWidget* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
             sidebar->hide();
+        // Qt's captions in our words, which can be short enough for 320 points in any
+        // language (Qt's German "Dateien des Typs:" runs under the box); in English, Qt's own.
+        dialog->setLabelText(QFileDialog::FileName,
+                             QCoreApplication::translate("PictureFiles", "File &name:"));
+        dialog->setLabelText(QFileDialog::FileType,
+                             QCoreApplication::translate("PictureFiles", "Files of type:"));
     }
     dialog->open();
     return dialog;

@@ -1,5 +1,6 @@
 #include "platform/Translation.h"
 
+#include <QLibraryInfo>
 #include <QTranslator>
 
 QTranslator* installTranslation(QCoreApplication& app, const QLocale& locale)
@@ -18,6 +19,13 @@ QTranslator* installTranslation(QCoreApplication& app, const QLocale& locale)
         // larkway_de_AT.qm, then larkway_de.qm: the catalogue of the language, whatever region.
         if (translator->load(QStringLiteral("larkway_") + language, QStringLiteral(":/i18n"))) {
             QCoreApplication::installTranslator(translator);
+            // Qt's own words (the Open Image dialog's) where the system has Qt's catalogues.
+            auto* qt = new QTranslator(translator);
+            if (qt->load(QStringLiteral("qtbase_") + language,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QCoreApplication::installTranslator(qt);
+            else
+                delete qt;
             // The pictures with words on them (":/images/de/") follow the texts.
             QLocale::setDefault(QLocale(language));
             return translator;

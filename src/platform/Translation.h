@@ -12,7 +12,8 @@ class QTranslator;
 // Installs the catalogue for the first of `locale`'s languages that has one (QLocale::system()
 // follows LANGUAGE, LC_ALL, LC_MESSAGES and LANG); returns it, or nullptr when the English
 // source texts stay. The language chosen becomes the default locale, which picks the pictures
-// with words on them (":/images/de/"). The translator belongs to `app`.
+// with words on them (":/images/de/"), and Qt's own catalogue of the language comes with it
+// where the system has it (qt6-translations-l10n). The translators belong to `app`.
 QTranslator* installTranslation(QCoreApplication& app, const QLocale& locale);
 
 // A text kept in a constant (marked with QT_TRANSLATE_NOOP(context, ...) where it is written),

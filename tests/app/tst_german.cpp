@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,7 +80,11 @@ QStringList faults(QWidget* window, const SourceTexts& english)
             continue;
         const QString kind = QString::fromLatin1(widget->metaObject()->className());
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            const QString text = plain(label->text());
+            QString text = plain(label->text());
+            if (label->buddy()) // the mnemonic's "&" is not drawn
+                text.replace(QLatin1String("&&"), QStringLiteral("\x01"))
+                    .remove(QLatin1Char('&'))
+                    .replace(QLatin1Char('\x01'), QLatin1Char('&'));
             if (text.isEmpty())
                 continue;
             english1(label, text);
@@ -221,6 +226,17 @@ private slots:
         // The scanner, with no camera here, and a code it does not know.
         home->scanButtonTapped();
         look(QStringLiteral("scanner"));
+        QAbstractButton* open = buttonWithText(window, QStringLiteral("Bild öffnen…"));
+        QVERIFY(open);
+        open->click();
+        auto* dialog = window->findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        look(QStringLiteral("open-image"));
+        saveScreenshot(dialog, QStringLiteral("de-open-image-dialog"));
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (english.whole.contains(button->text()))
+                found << QStringLiteral("English in the Open Image dialog: ") + button->text();
+        dialog->reject();
         QVERIFY(shell.scanRecord(QStringLiteral("bogus|1|2")));
         look(QStringLiteral("scanner-invalid-code"));
         answerAlerts();
