@@ -16,7 +16,7 @@
     </message>
     <message>
         <source>Unable to save answer. Please try again.</source>
-        <translation>Die Antwort konnte nicht gespeichert werden. Bitte versucht es noch einmal.</translation>
+        <translation>Die Antwort konnte nicht gespeichert werden. Bitte noch einmal versuchen.</translation>
     </message>
     <message>
         <source>Okay</source>

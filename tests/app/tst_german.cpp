@@ -171,24 +171,31 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    // Every screen, alert and page in German: no English of the app's own left, nothing cut.
-    // LARKWAY_SCREENSHOTS=folder saves each one to look at.
+    // Every screen, alert and page in German, in both layouts: no English of the app's own
+    // left, nothing cut. LARKWAY_SCREENSHOTS=folder saves each one to look at.
+    void everyScreenIsGerman_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("480") << 480;
+        QTest::newRow("568") << 568;
+    }
     void everyScreenIsGerman()
     {
+        QFETCH(int, height);
         const SourceTexts english = readSourceTexts();
         QVERIFY2(english.whole.size() > 100, qPrintable(catalogue));
         std::unique_ptr<QTranslator> translator(
             installTranslation(*qApp, QLocale(QLocale::German, QLocale::Germany)));
         QVERIFY(translator);
 
-        ChallengeShell shell;
+        ChallengeShell shell(height);
         TestDevice& device = shell.device;
         installQtAlertPresenter(device.alerts, shell.delegate->window());
         QWidget* window = shell.delegate->window();
         QStringList found;
         const auto look = [&](const QString& name) {
             device.queue.advance(0);
-            saveScreenshot(window, QStringLiteral("de-") + name);
+            saveScreenshot(window, QStringLiteral("de-%1-").arg(height) + name);
             for (const QString& fault : faults(window, english))
                 found << name + QStringLiteral(": ") + fault;
         };
@@ -232,7 +239,7 @@ private slots:
         auto* dialog = window->findChild<QFileDialog*>();
         QVERIFY(dialog);
         look(QStringLiteral("open-image"));
-        saveScreenshot(dialog, QStringLiteral("de-open-image-dialog"));
+        saveScreenshot(dialog, QStringLiteral("de-%1-open-image-dialog").arg(height));
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
             if (english.whole.contains(button->text()))
                 found << QStringLiteral("English in the Open Image dialog: ") + button->text();
