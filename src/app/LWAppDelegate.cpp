@@ -45,8 +45,10 @@ struct TabRoot {
 
 const TabRoot tabRoots[] = {
     {ScreenId::first, QT_TRANSLATE_NOOP("LWAppDelegate", "Scan"), "scannew.png", "scannewgray.png"},
-    {ScreenId::second, QT_TRANSLATE_NOOP("LWAppDelegate", "Challenges"), "challengesnew.png", "challengesnewgray.png"},
-    {ScreenId::third, QT_TRANSLATE_NOOP("LWAppDelegate", "Points"), "pointsnew.png", "pointsnewgray.png"},
+    {ScreenId::second, QT_TRANSLATE_NOOP("LWAppDelegate", "Challenges"), "challengesnew.png",
+     "challengesnewgray.png"},
+    {ScreenId::third, QT_TRANSLATE_NOOP("LWAppDelegate", "Points"), "pointsnew.png",
+     "pointsnewgray.png"},
 };
 
 } // namespace

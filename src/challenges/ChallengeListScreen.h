@@ -59,8 +59,10 @@ public:
     QListView* tableView;
     PageSound flipPlayer;
 
-    static inline const QString noQuestData = QStringLiteral(QT_TRANSLATE_NOOP("ChallengeListScreen", "No quest data available"));
-    static inline const QString noResults = QStringLiteral(QT_TRANSLATE_NOOP("ChallengeListScreen", "No results found"));
+    static inline const QString noQuestData =
+        QStringLiteral(QT_TRANSLATE_NOOP("ChallengeListScreen", "No quest data available"));
+    static inline const QString noResults =
+        QStringLiteral(QT_TRANSLATE_NOOP("ChallengeListScreen", "No results found"));
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -36,8 +36,7 @@ void setBusy(CheckInScreen* owner)
 } // namespace
 
 CheckInScreen::CheckInScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, tr("CHECK-IN"), parent),
-      store(platform.alerts, platform.documents)
+    : DetailScreen(platform, tr("CHECK-IN"), parent), store(platform.alerts, platform.documents)
 {
     buildViews();
     viewDidLoad();
@@ -112,7 +111,7 @@ void CheckInScreen::checkIn()
         hidePromptLater();
         platform.alerts.show(tr("Location services not enabled"),
                              tr("Please go to Settings => Privacy and turn Location "
-                                            "Services on."),
+                                "Services on."),
                              {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
         return;
     }
@@ -131,7 +130,7 @@ void CheckInScreen::checkIn()
         hidePromptLater();
         platform.alerts.show(tr("Not allowed to get location"),
                              tr("Please go to Settings => Privacy => Location "
-                                            "Services and enable Larkway."),
+                                "Services and enable Larkway."),
                              {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
         return;
     }
@@ -189,10 +188,9 @@ void CheckInScreen::stopUpdatingLocations()
     releaseManager(platform.location, locationManager);
     setBusy(nullptr);
     log(QStringLiteral("No location data available. Permission may be denied"));
-    platform.alerts.show(
-        tr("No location data available."),
-        tr("Permission may be denied. Please check permission and try again."),
-        {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
+    platform.alerts.show(tr("No location data available."),
+                         tr("Permission may be denied. Please check permission and try again."),
+                         {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
     hidePromptLater();
 }
 
@@ -243,13 +241,12 @@ void CheckInScreen::findDistance()
         if (std::isfinite(miles))
             log(QStringLiteral("Too far away from check-in location. ") +
                 QString::asprintf("%0.2f", miles));
-        platform.alerts.show(tr("Too far away!"),
-                             tr("Get closer to the check-in location."),
+        platform.alerts.show(tr("Too far away!"), tr("Get closer to the check-in location."),
                              {QCoreApplication::translate("Alerts", "OK")}, {}, this);
     } else if (checkedIn()) {
         log(QStringLiteral("Successful check-in. ") + points + QStringLiteral(" gained."));
-        platform.alerts.show(tr("Successful Check-in"),
-                             tr("%1 points gained!").arg(points), {QCoreApplication::translate("Alerts", "OK")});
+        platform.alerts.show(tr("Successful Check-in"), tr("%1 points gained!").arg(points),
+                             {QCoreApplication::translate("Alerts", "OK")});
         backButtonTapped();
     }
     hidePromptLater();
@@ -265,9 +262,10 @@ bool CheckInScreen::checkedIn()
     // Not opened, failed, or no such row: the points were not counted, so the players hear so
     // and may try again.
     log(QStringLiteral("Unable to save check-in for challenge ") + chlgID);
-    platform.alerts.show(QCoreApplication::translate("Alerts", "Uh Oh!"),
-                         QCoreApplication::translate("Alerts", "Unable to save answer. Please try again."),
-                         {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
+    platform.alerts.show(
+        QCoreApplication::translate("Alerts", "Uh Oh!"),
+        QCoreApplication::translate("Alerts", "Unable to save answer. Please try again."),
+        {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
     return false;
 }
 

@@ -15,10 +15,10 @@
 #include "platform/Documents.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "platform/Translation.h"
 #include "platform/WholeFile.h"
 #include "ui/Storyboard.h"
 #include "ui/WebView.h"
-#include "platform/Translation.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ constexpr Pencil pencilColours[] = {
 
 constexpr double brushWidth = 5;
 
-const QString noDrawing = QStringLiteral(QT_TRANSLATE_NOOP("DrawingScreen", "You have to draw something first!"));
+const QString noDrawing =
+    QStringLiteral(QT_TRANSLATE_NOOP("DrawingScreen", "You have to draw something first!"));
 const QString saveErrorTitle = QStringLiteral(QT_TRANSLATE_NOOP("DrawingScreen", "Error"));
 const QString saveErrorMessage =
     QStringLiteral(QT_TRANSLATE_NOOP("DrawingScreen", "Image could not be saved.Please try again"));
@@ -63,8 +64,7 @@ QPushButton* toolButton(QWidget* parent, const QString& caption, const QRect& fr
 } // namespace
 
 DrawingScreen::DrawingScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, tr("DRAWING"), parent),
-      store(platform.alerts, platform.documents)
+    : DetailScreen(platform, tr("DRAWING"), parent), store(platform.alerts, platform.documents)
 {
     buildViews();
     viewDidLoad();

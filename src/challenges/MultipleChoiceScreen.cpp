@@ -140,8 +140,7 @@ void MultipleChoiceScreen::saveAnswer()
     if (timeIsUp())
         return;
     if (strChosenAnswer.isEmpty()) {
-        platform.alerts.show(tr("No answer"),
-                             tr("Please choose an answer first"));
+        platform.alerts.show(tr("No answer"), tr("Please choose an answer first"));
         return;
     }
     ChallengeAnswer::write(store, platform.alerts,

@@ -41,7 +41,8 @@ public:
     // None until the answers could be read.
     std::optional<QStringList> arrayAnswers;
 
-    static inline const QString noData = QStringLiteral(QT_TRANSLATE_NOOP("MultipleChoiceScreen", "No data available"));
+    static inline const QString noData =
+        QStringLiteral(QT_TRANSLATE_NOOP("MultipleChoiceScreen", "No data available"));
 
 protected:
     void viewWillAppear() override;

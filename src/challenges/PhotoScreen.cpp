@@ -18,12 +18,12 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Share.h"
+#include "platform/Translation.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"
 #include "ui/Storyboard.h"
 #include "ui/WaitPrompt.h"
 #include "ui/WebView.h"
-#include "platform/Translation.h"
 
 namespace {
 

@@ -21,8 +21,10 @@
 
 namespace {
 
-const QString emptyNameText = QStringLiteral(QT_TRANSLATE_NOOP("TeamNameScreen", "Please enter a team name!"));
-const QString shortNameText = QStringLiteral(QT_TRANSLATE_NOOP("TeamNameScreen", "Team name should be at least 6 characters!"));
+const QString emptyNameText =
+    QStringLiteral(QT_TRANSLATE_NOOP("TeamNameScreen", "Please enter a team name!"));
+const QString shortNameText = QStringLiteral(
+    QT_TRANSLATE_NOOP("TeamNameScreen", "Team name should be at least 6 characters!"));
 constexpr int minimumNameLength = 6;
 constexpr int editingLift = 80;
 constexpr double moveSeconds = 0.3;

@@ -22,8 +22,7 @@ const QString done = QStringLiteral("done");
 } // namespace
 
 TriviaScreen::TriviaScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, tr("CHALLENGE"), parent),
-      store(platform.alerts, platform.documents)
+    : DetailScreen(platform, tr("CHALLENGE"), parent), store(platform.alerts, platform.documents)
 {
     buildViews();
     viewDidLoad();

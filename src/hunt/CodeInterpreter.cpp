@@ -17,23 +17,29 @@
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "platform/Translation.h"
 #include "scan/CodeReader.h"
 #include "store/HexRecord.h"
 #include "store/QuestStore.h"
-#include "platform/Translation.h"
 
 namespace {
 
 // What the player is told. An empty title is a message-only alert.
-constexpr Notice invalidCode{QT_TRANSLATE_NOOP("HuntNotices", "Invalid Hunt Code"),
-                              QT_TRANSLATE_NOOP("HuntNotices", "Invalid Hunt Code. Please try again.")};
-constexpr Notice timesUp{QT_TRANSLATE_NOOP("HuntNotices", "Time's Up!"),
-                          QT_TRANSLATE_NOOP("HuntNotices", "Please return to the starting area to report your score "
-                                                           "and claim your prizes.")};
-constexpr Notice noCheating{QT_TRANSLATE_NOOP("HuntNotices", "No cheating!"),
-                             QT_TRANSLATE_NOOP("HuntNotices", "You have to scan a start code before you can begin playing.")};
-constexpr Notice alreadyScanned{QT_TRANSLATE_NOOP("HuntNotices", "Nice Try!"),
-                                 QT_TRANSLATE_NOOP("HuntNotices", "This Quest Code has already been scanned. Please try again.")};
+constexpr Notice invalidCode{
+    QT_TRANSLATE_NOOP("HuntNotices", "Invalid Hunt Code"),
+    QT_TRANSLATE_NOOP("HuntNotices", "Invalid Hunt Code. Please try again.")};
+constexpr Notice timesUp{
+    QT_TRANSLATE_NOOP("HuntNotices", "Time's Up!"),
+    QT_TRANSLATE_NOOP("HuntNotices", "Please return to the starting area to report your score "
+                                     "and claim your prizes.")};
+constexpr Notice noCheating{
+    QT_TRANSLATE_NOOP("HuntNotices", "No cheating!"),
+    QT_TRANSLATE_NOOP("HuntNotices",
+                      "You have to scan a start code before you can begin playing.")};
+constexpr Notice alreadyScanned{
+    QT_TRANSLATE_NOOP("HuntNotices", "Nice Try!"),
+    QT_TRANSLATE_NOOP("HuntNotices",
+                      "This Quest Code has already been scanned. Please try again.")};
 constexpr const char* pointsTitle = QT_TRANSLATE_NOOP("HuntNotices", "Points Code Scanned");
 
 const QString startCategory = QStringLiteral("start");
@@ -58,13 +64,20 @@ struct ScanRule {
 };
 constexpr ScanRule scanRules[] = {
     {"points", 5, ScanRow::Points, nullptr},
-    {"photo", 7, ScanRow::Challenge, QT_TRANSLATE_NOOP("HuntNotices", "New photo challenge added to the challenge list.")},
-    {"trivia", 7, ScanRow::Challenge, QT_TRANSLATE_NOOP("HuntNotices", "New trivia challenge added to the challenge list.")},
-    {"draw", 7, ScanRow::Challenge, QT_TRANSLATE_NOOP("HuntNotices", "New draw challenge added to the challenge list.")},
-    {"action", 7, ScanRow::Challenge, QT_TRANSLATE_NOOP("HuntNotices", "New action added to the challenge list.")},
-    {"actpic", 7, ScanRow::Challenge, QT_TRANSLATE_NOOP("HuntNotices", "New picture action added to the challenge list.")},
-    {"prize", 4, ScanRow::Prize, QT_TRANSLATE_NOOP("HuntNotices", "New prize added to challenge list.")},
-    {"chkin", 9, ScanRow::CheckIn, QT_TRANSLATE_NOOP("HuntNotices", "New check-in added to the challenge list.")},
+    {"photo", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New photo challenge added to the challenge list.")},
+    {"trivia", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New trivia challenge added to the challenge list.")},
+    {"draw", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New draw challenge added to the challenge list.")},
+    {"action", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New action added to the challenge list.")},
+    {"actpic", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New picture action added to the challenge list.")},
+    {"prize", 4, ScanRow::Prize,
+     QT_TRANSLATE_NOOP("HuntNotices", "New prize added to challenge list.")},
+    {"chkin", 9, ScanRow::CheckIn,
+     QT_TRANSLATE_NOOP("HuntNotices", "New check-in added to the challenge list.")},
 };
 
 // Codes that come only from the feed; their rows take the feed element's id.

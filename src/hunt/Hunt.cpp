@@ -140,9 +140,8 @@ void Hunt::feedWalkEnded()
 void Hunt::resetHunt()
 {
     platform.alerts.show(
-        tr("Reset Quest?"),
-        tr("Warning: Timer will be reset and all points will be lost!"), {tr("No"), tr("Yes")},
-        [this](int index) { alertAnswered(index); }, this);
+        tr("Reset Quest?"), tr("Warning: Timer will be reset and all points will be lost!"),
+        {tr("No"), tr("Yes")}, [this](int index) { alertAnswered(index); }, this);
 }
 
 void Hunt::alertAnswered(int buttonIndex)

@@ -25,11 +25,13 @@ Texts textsFor(Share::Service service)
 {
     if (service == Share::Service::Twitter)
         return {QCoreApplication::translate("Sharing", "Nothing to tweet"),
-                QCoreApplication::translate("Sharing", "You can't send a tweet right now. Make sure your device has an "
+                QCoreApplication::translate(
+                    "Sharing", "You can't send a tweet right now. Make sure your device has an "
                                "internet connection and you have at least one Twitter account "
                                "setup")};
     return {QCoreApplication::translate("Sharing", "Nothing to post"),
-            QCoreApplication::translate("Sharing", "You can't post a message right now. Make sure your device has an "
+            QCoreApplication::translate(
+                "Sharing", "You can't post a message right now. Make sure your device has an "
                            "internet connection and you have at least one Facebook account setup")};
 }
 
@@ -40,7 +42,8 @@ namespace Sharing {
 QString shareText(const QString& chlgDesc, const QUrl& productSite)
 {
     // One pass over both: the description is the organiser's and may hold "%1".
-    return QCoreApplication::translate("Sharing", "#Larkway - What do you think? I had to %1\nPosted from Larkway (%2)")
+    return QCoreApplication::translate(
+               "Sharing", "#Larkway - What do you think? I had to %1\nPosted from Larkway (%2)")
         .arg(chlgDesc, productSite.host());
 }
 
@@ -53,7 +56,8 @@ void share(Platform& platform, Share::Service service, const QImage& picture,
         return;
     }
     if (!platform.share) {
-        platform.alerts.show(translated("Sharing", sorry), texts.unavailable, {translated("Alerts", ok)});
+        platform.alerts.show(translated("Sharing", sorry), texts.unavailable,
+                             {translated("Alerts", ok)});
         return;
     }
     // One question at a time: taps while the probe runs are ignored.
@@ -69,7 +73,7 @@ void share(Platform& platform, Share::Service service, const QImage& picture,
                 prompt->remove();
             if (!available) {
                 device->alerts.show(translated("Sharing", sorry), texts.unavailable,
-                                   {translated("Alerts", ok)});
+                                    {translated("Alerts", ok)});
                 return;
             }
             const QString text =

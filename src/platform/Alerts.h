@@ -40,8 +40,7 @@ public:
     // the waiting alert no longer holds a handler, whose place it then takes.
     int show(const QString& title, const QString& message,
              const QStringList& buttons = {QCoreApplication::translate("Alerts", "Okay")},
-             Dismiss onDismiss = {},
-             QObject* context = nullptr);
+             Dismiss onDismiss = {}, QObject* context = nullptr);
 
     // Dismisses alert `id` as a tap on button `buttonIndex`; a second answer is ignored.
     void answer(int id, int buttonIndex);

@@ -25,8 +25,9 @@ QFileDialog* openDialog(QWidget* parent, const Settings& settings,
     const QString folder = settings.picturesFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
                                : settings.picturesFolder;
-    auto* dialog = new QFileDialog(parent, QCoreApplication::translate("PictureFiles", "Open Image"), folder,
-                                  QCoreApplication::translate("PictureFiles", imageFilter));
+    auto* dialog =
+        new QFileDialog(parent, QCoreApplication::translate("PictureFiles", "Open Image"), folder,
+                        QCoreApplication::translate("PictureFiles", imageFilter));
     dialog->setObjectName(QStringLiteral("openImageDialog"));
     // The platform dialog needs a desktop session; ours works everywhere, offscreen included.
     dialog->setOption(QFileDialog::DontUseNativeDialog);

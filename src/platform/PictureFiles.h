@@ -46,7 +46,7 @@ inline QImage read(const QString& path)
 // What a screen says when the file handed over is no picture, or one too large to take.
 inline const QString notAPictureText =
     QStringLiteral(QT_TRANSLATE_NOOP("PictureFiles", "That file is not a picture"));
-inline const QString tooLargeText =
-    QStringLiteral(QT_TRANSLATE_NOOP("PictureFiles", "That picture is too large (more than 64 megapixels)"));
+inline const QString tooLargeText = QStringLiteral(
+    QT_TRANSLATE_NOOP("PictureFiles", "That picture is too large (more than 64 megapixels)"));
 
 } // namespace PictureFiles

@@ -13,7 +13,8 @@ namespace {
 
 const CameraPanel::Texts panelTexts = {
     QStringLiteral(QT_TRANSLATE_NOOP(
-        "ReaderScreen", "No camera on this device.\nOpen a picture of a Quest Code, or drop one here.")),
+        "ReaderScreen",
+        "No camera on this device.\nOpen a picture of a Quest Code, or drop one here.")),
     QStringLiteral(QT_TRANSLATE_NOOP("ReaderScreen",
                                      "The camera is not available.\nOpen a picture of a Quest "
                                      "Code, or drop one here.")),
@@ -50,7 +51,8 @@ ReaderScreen::ReaderScreen(Platform& platform, QWidget* parent)
     });
 
     connect(&decoder, &FrameDecoder::symbolsFound, this, &ReaderScreen::symbolsFound);
-    connect(&decoder, &FrameDecoder::imageHasNoCode, this, [this] { panel->showHint(translated("ReaderScreen", noCodeText)); });
+    connect(&decoder, &FrameDecoder::imageHasNoCode, this,
+            [this] { panel->showHint(translated("ReaderScreen", noCodeText)); });
     layOut();
 }
 

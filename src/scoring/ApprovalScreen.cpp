@@ -40,8 +40,8 @@ enum { title, description, id, points, answer, category, codeId };
 const QString yes = QStringLiteral("Yes");
 const QString no = QStringLiteral("No");
 const QString uhOh = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Uh Oh!"));
-const QString notApproved =
-    QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "Unable to approve points. Please try again."));
+const QString notApproved = QStringLiteral(
+    QT_TRANSLATE_NOOP("ApprovalScreen", "Unable to approve points. Please try again."));
 const QString success = QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "Success!"));
 const QString approvedSuccessfully =
     QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "%1 records approved successfully!"));
@@ -76,8 +76,7 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
 ApprovalScreen::ApprovalScreen(Platform& platform, QWidget* parent)
-    : DetailScreen(platform, tr("APPROVALS"), parent),
-      store(platform.alerts, platform.documents)
+    : DetailScreen(platform, tr("APPROVALS"), parent), store(platform.alerts, platform.documents)
 {
     btnReset = controlButton(this, tr("Reset"));
     btnSave = controlButton(this, tr("Save"));

@@ -14,8 +14,8 @@
 HostPinPrompt::HostPinPrompt(QWidget* over, Entered entered)
     : QDialog(over ? over->window() : nullptr), txtPin(new QLineEdit(this)),
       btnOkay(new QPushButton(QCoreApplication::translate("Alerts", "Okay"), this)),
-      btnCancel(new QPushButton(QCoreApplication::translate("Alerts", "Cancel"), this)), asker(over),
-      entered(std::move(entered))
+      btnCancel(new QPushButton(QCoreApplication::translate("Alerts", "Cancel"), this)),
+      asker(over), entered(std::move(entered))
 {
     setWindowTitle(tr("Host PIN"));
     setWindowModality(Qt::WindowModal);
@@ -25,8 +25,7 @@ HostPinPrompt::HostPinPrompt(QWidget* over, Entered entered)
     auto* title = new QLabel(tr("Host PIN"), this);
     title->setFont(AppFonts::font(AppFonts::header, 22));
     title->setAlignment(Qt::AlignCenter);
-    auto* message =
-        new QLabel(tr("Only the host approves answers. Enter the host PIN."), this);
+    auto* message = new QLabel(tr("Only the host approves answers. Enter the host PIN."), this);
     message->setFont(AppFonts::font(AppFonts::body, 13));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

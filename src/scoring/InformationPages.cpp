@@ -65,26 +65,34 @@ QUrl videoAddress()
 QString instructions(const std::optional<QString>& rules)
 {
     QString page = DescriptionPage::html(
-        headerLabel(QCoreApplication::translate("InformationPages", "How to use Larkway")) + QStringLiteral("<br/>") +
+        headerLabel(QCoreApplication::translate("InformationPages", "How to use Larkway")) +
+        QStringLiteral("<br/>") +
         QCoreApplication::translate("InformationPages", "1. Tap the %1 button")
             .arg(QStringLiteral("<img src='%1' width='128px' height='28px'>")
                      .arg(localizedImageName(QStringLiteral("scan_start.png")))) +
-        QStringLiteral("<br/>") + QCoreApplication::translate("InformationPages", "2. Aim your device camera at the Quest Code.") +
         QStringLiteral("<br/>") +
-        QCoreApplication::translate("InformationPages", "3. Tap the %1 icon to view the list of challenges.")
+        QCoreApplication::translate("InformationPages",
+                                    "2. Aim your device camera at the Quest Code.") +
+        QStringLiteral("<br/>") +
+        QCoreApplication::translate("InformationPages",
+                                    "3. Tap the %1 icon to view the list of challenges.")
             .arg(QStringLiteral("<div  style='background-color: lightblue;display: "
                                 "inline;padding-bottom: 20px;padding-top:5px;'><img "
                                 "src='challengesnew.png' align='middle'></div>")) +
         QStringLiteral("<br/>") +
-        QCoreApplication::translate("InformationPages", "4. Tap a challenge to open it and follow the instructions to complete it.") +
+        QCoreApplication::translate(
+            "InformationPages",
+            "4. Tap a challenge to open it and follow the instructions to complete it.") +
         QStringLiteral("<br/>") +
-        QCoreApplication::translate("InformationPages", "5. Tap the %1 button to return to the Challenges screen.")
+        QCoreApplication::translate("InformationPages",
+                                    "5. Tap the %1 button to return to the Challenges screen.")
             .arg(QStringLiteral("<img src='back.png' align='middle' width='31px' height='31px'>")) +
         QStringLiteral("<br/>&nbsp;<br/>"));
     // The rules go after the finished page, as they always have; the view still shows them last.
     if (rules)
-        page += headerLabel(QCoreApplication::translate("InformationPages", "Quest Rules & Instructions")) + *rules +
-                QStringLiteral("<br/>&nbsp;<br/>&nbsp;<br/>&nbsp;<br/>");
+        page += headerLabel(
+                    QCoreApplication::translate("InformationPages", "Quest Rules & Instructions")) +
+                *rules + QStringLiteral("<br/>&nbsp;<br/>&nbsp;<br/>&nbsp;<br/>");
     return page;
 }
 
@@ -93,28 +101,40 @@ QString aboutUs(const QUrl& productSite)
     const QString email = supportEmail(productSite);
     QString body = QStringLiteral("<body>") + headerLabel(QStringLiteral("Larkway"));
     body += QStringLiteral("<p>") +
-            QCoreApplication::translate("InformationPages", "IMPORTANT NOTE: Larkway will not operate without Quest Codes provided by a "
-              "Quest Organizer. Visit %1 for more details.")
+            QCoreApplication::translate(
+                "InformationPages",
+                "IMPORTANT NOTE: Larkway will not operate without Quest Codes provided by a "
+                "Quest Organizer. Visit %1 for more details.")
                 .arg(siteName(productSite).toHtmlEscaped()) +
             QStringLiteral("<br/><br/>") +
-            QCoreApplication::translate("InformationPages", "Larkway is the only mobile solution that allows you to participate in a quest, "
-              "game, scavenger hunt, and more by scanning unique codes for an event.") +
+            QCoreApplication::translate(
+                "InformationPages",
+                "Larkway is the only mobile solution that allows you to participate in a quest, "
+                "game, scavenger hunt, and more by scanning unique codes for an event.") +
             QStringLiteral("<br/><br/>") +
-            QCoreApplication::translate("InformationPages", "Larkway not only makes a quest fair for everyone, but brilliantly eliminates "
-              "cheating that can be done with the traditional methods.") +
+            QCoreApplication::translate(
+                "InformationPages",
+                "Larkway not only makes a quest fair for everyone, but brilliantly eliminates "
+                "cheating that can be done with the traditional methods.") +
             QStringLiteral("</p>");
-    body += QStringLiteral("<p>") + headerLabel(QCoreApplication::translate("InformationPages", "Questions/Comments/Feedback?")) +
-            QStringLiteral("<br/>") +
-            // One pass over both: a link's address may hold "%" escapes of its own.
-            QCoreApplication::translate("InformationPages", "Please e-mail us at %1 or visit %2 and use the Contact Us link.")
-                .arg(link(QStringLiteral("mailto:") + email, email), siteLink(productSite)) +
-            QStringLiteral("</p>");
-    body += QStringLiteral("<p>") + headerLabel(QCoreApplication::translate("InformationPages", "Credits"));
+    body +=
+        QStringLiteral("<p>") +
+        headerLabel(
+            QCoreApplication::translate("InformationPages", "Questions/Comments/Feedback?")) +
+        QStringLiteral("<br/>") +
+        // One pass over both: a link's address may hold "%" escapes of its own.
+        QCoreApplication::translate(
+            "InformationPages", "Please e-mail us at %1 or visit %2 and use the Contact Us link.")
+            .arg(link(QStringLiteral("mailto:") + email, email), siteLink(productSite)) +
+        QStringLiteral("</p>");
+    body += QStringLiteral("<p>") +
+            headerLabel(QCoreApplication::translate("InformationPages", "Credits"));
     for (const Credit& credit : credits)
         body += QCoreApplication::translate("InformationPages", credit.role) +
                 link(QString::fromLatin1(credit.address), QString::fromLatin1(credit.name)) +
                 QStringLiteral("<br/>");
-    body += QStringLiteral("</p><p><font size='1'>") + QCoreApplication::translate("InformationPages", "USPTO patent submitted.") +
+    body += QStringLiteral("</p><p><font size='1'>") +
+            QCoreApplication::translate("InformationPages", "USPTO patent submitted.") +
             QStringLiteral("</font><br/><br/><br/></p></body>");
     return DescriptionPage::html(body);
 }
@@ -122,13 +142,19 @@ QString aboutUs(const QUrl& productSite)
 QString createYourOwn(const QUrl& productSite)
 {
     const QString body =
-        QStringLiteral("<body>") + QCoreApplication::translate("InformationPages", "Want to host your own Larkway?") +
-        QStringLiteral("<br/><br/> ") + QCoreApplication::translate("InformationPages", "Visit %1 to find out how!").arg(siteLink(productSite)) +
+        QStringLiteral("<body>") +
+        QCoreApplication::translate("InformationPages", "Want to host your own Larkway?") +
+        QStringLiteral("<br/><br/> ") +
+        QCoreApplication::translate("InformationPages", "Visit %1 to find out how!")
+            .arg(siteLink(productSite)) +
         QStringLiteral("<br/><br/>") +
-        QCoreApplication::translate("InformationPages", "Watch our &quot;How It Works&quot; video to learn about some of the features "
-          "Larkway can provide in your own custom Quest.") +
+        QCoreApplication::translate(
+            "InformationPages",
+            "Watch our &quot;How It Works&quot; video to learn about some of the features "
+            "Larkway can provide in your own custom Quest.") +
         QStringLiteral("<br/><br/><center>") +
-        link(videoAddress().toString(QUrl::FullyEncoded), QCoreApplication::translate("InformationPages", "Watch Video")) +
+        link(videoAddress().toString(QUrl::FullyEncoded),
+             QCoreApplication::translate("InformationPages", "Watch Video")) +
         QStringLiteral("</center></body>");
     return DescriptionPage::html(body);
 }

@@ -13,8 +13,7 @@ constexpr const char* selectRules = "SELECT DESCRIPTION FROM LARKWAY WHERE CATEG
 } // namespace
 
 InstructionsScreen::InstructionsScreen(Platform& platform, QWidget* parent)
-    : InformationPage(platform, tr("INSTRUCTIONS"), parent),
-      instructionsWebView(pageView())
+    : InformationPage(platform, tr("INSTRUCTIONS"), parent), instructionsWebView(pageView())
 {
     instructionsWebView->setObjectName(QStringLiteral("instructionsWebView"));
     // The rules come from the hunt's codes: their links may open the app's own pages here, but

@@ -31,15 +31,21 @@
 
 namespace {
 
-const QString noPointsTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Unable to retrieve points."));
-const QString noPointsMessage = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Please close/reopen the app."));
+const QString noPointsTitle =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Unable to retrieve points."));
+const QString noPointsMessage =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Please close/reopen the app."));
 const QString wrongPinTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Wrong PIN"));
-const QString wrongPinMessage =
-    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "That is not the host PIN, so the approval screen stays closed."));
-const QString lockedTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Too Many Wrong PINs"));
-const QString lockedMessage = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Try the host PIN again in %1."));
-const QString badSettingTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Host PIN Setting"));
-const QString badSettingMessage = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", 
+const QString wrongPinMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+    "PointsScreen", "That is not the host PIN, so the approval screen stays closed."));
+const QString lockedTitle =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Too Many Wrong PINs"));
+const QString lockedMessage =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Try the host PIN again in %1."));
+const QString badSettingTitle =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Host PIN Setting"));
+const QString badSettingMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+    "PointsScreen",
     "The host PIN setting (hostPin, --host-pin or LARKWAY_HOST_PIN) is not a digest, so no PIN "
     "opens the approval screen. Make one with: larkway --hash-host-pin"));
 
@@ -205,7 +211,8 @@ std::optional<SqlRow> PointsScreen::totalsRow(const QuestStore::Rows& result)
     if (result.status == Status::NotOpened || result.status == Status::NotPrepared)
         return std::nullopt;
     if (result.rows.isEmpty()) {
-        platform.alerts.show(translated("PointsScreen", noPointsTitle), translated("PointsScreen", noPointsMessage));
+        platform.alerts.show(translated("PointsScreen", noPointsTitle),
+                             translated("PointsScreen", noPointsMessage));
         return std::nullopt;
     }
     return result.rows.first();
@@ -262,10 +269,9 @@ std::optional<QStringList> PointsScreen::listLines(const QuestStore::Rows& resul
 void PointsScreen::showPoints()
 {
     if (auto lines = listLines(
-            tally.points(), tally.pointsChange(), tally.pointsAppended(), translated("PointsScreen", noPointsData),
-            [](const SqlRow& row) {
-                return tr("%1 points").arg(row.value(0).integer());
-            },
+            tally.points(), tally.pointsChange(), tally.pointsAppended(),
+            translated("PointsScreen", noPointsData),
+            [](const SqlRow& row) { return tr("%1 points").arg(row.value(0).integer()); },
             ptsScannedLines))
         arrayPtsScanned = *lines;
 }
@@ -315,11 +321,14 @@ void PointsScreen::singleTapRecognized()
     if (pinPrompt || pinCheck)
         return;
     if (!HostPin::isDigest(platform.settings.hostPin)) {
-        platform.alerts.show(translated("PointsScreen", badSettingTitle), translated("PointsScreen", badSettingMessage));
+        platform.alerts.show(translated("PointsScreen", badSettingTitle),
+                             translated("PointsScreen", badSettingMessage));
         return;
     }
     if (const int wait = pinGate.secondsLeft(); wait > 0) {
-        platform.alerts.show(translated("PointsScreen", lockedTitle), translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(wait)));
+        platform.alerts.show(
+            translated("PointsScreen", lockedTitle),
+            translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(wait)));
         return;
     }
     pinPrompt = HostPinPrompt::ask(this, [this](const QString& pin) { hostPinEntered(pin); });
@@ -329,7 +338,9 @@ void PointsScreen::hostPinEntered(const QString& pin)
 {
     // A PIN typed into a prompt opened before a lock began waits for it too.
     if (const int wait = pinGate.secondsLeft(); wait > 0) {
-        platform.alerts.show(translated("PointsScreen", lockedTitle), translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(wait)));
+        platform.alerts.show(
+            translated("PointsScreen", lockedTitle),
+            translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(wait)));
         return;
     }
     if (pinCheck)
@@ -352,10 +363,11 @@ void PointsScreen::hostPinChecked(bool matches)
         return;
     }
     const int lock = pinGate.recordMiss();
-    platform.alerts.show(translated("PointsScreen", wrongPinTitle), lock > 0
-                                            ? translated("PointsScreen", wrongPinMessage) + QLatin1Char(' ') +
-                                                  translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(lock))
-                                            : translated("PointsScreen", wrongPinMessage));
+    platform.alerts.show(
+        translated("PointsScreen", wrongPinTitle),
+        lock > 0 ? translated("PointsScreen", wrongPinMessage) + QLatin1Char(' ') +
+                       translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(lock))
+                 : translated("PointsScreen", wrongPinMessage));
 }
 
 void PointsScreen::openApproval()

@@ -50,8 +50,10 @@ public:
     QListWidget* tblPtsScanned;
     QPushButton* btnLogo;
 
-    static inline const QString noPrizeData = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "No prize data available"));
-    static inline const QString noPointsData = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "No points data available"));
+    static inline const QString noPrizeData =
+        QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "No prize data available"));
+    static inline const QString noPointsData =
+        QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "No points data available"));
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -38,8 +38,9 @@ const QString beginHint = QStringLiteral(QT_TRANSLATE_NOOP(
     "HomeScreen",
     "Find the Quest Codes hidden around your event. Scan the start code or the quest code to "
     "begin."));
-const QString huntHint = QStringLiteral(QT_TRANSLATE_NOOP("HomeScreen", "Your hunt is on! Scan every Quest Code you find for "
-                                        "points, prizes and challenges before time runs out."));
+const QString huntHint = QStringLiteral(
+    QT_TRANSLATE_NOOP("HomeScreen", "Your hunt is on! Scan every Quest Code you find for "
+                                    "points, prizes and challenges before time runs out."));
 
 // Vertical positions of the home screen's views in the 480-point layout and in the taller one.
 struct HomeLayout {
@@ -286,7 +287,8 @@ void HomeScreen::upcomingEventsButtonTapped()
 
 void HomeScreen::selfGuidedButtonTapped()
 {
-    platform.alerts.show(translated("HomeScreen", comingSoon), tr("Self guided Larkway scavenger hunts."));
+    platform.alerts.show(translated("HomeScreen", comingSoon),
+                         tr("Self guided Larkway scavenger hunts."));
 }
 
 void HomeScreen::playPageFlip()
@@ -303,7 +305,8 @@ void HomeScreen::setScanButtonImage(const QString& imageName)
 {
     scanButtonImage = imageName;
     btnScan->setIcon(QIcon(imageNamed(imageName)));
-    lblDemoBlurb->setText(translated("HomeScreen", imageName == ScanButton::inHunt ? huntHint : beginHint));
+    lblDemoBlurb->setText(
+        translated("HomeScreen", imageName == ScanButton::inHunt ? huntHint : beginHint));
 }
 
 bool HomeScreen::teamNamePromptUp() const

@@ -64,21 +64,27 @@ constexpr const char* indexCodes =
 
 // What the player is told.
 const QString uhOh = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Uh Oh!"));
-const QString unreadableCode = QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Unable to read Hunt Code. Please try again."));
-const QString unsavedData = QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Unable to save Hunt data. Please try again."));
-const QString cannotOpenOrCreate = QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to open or create quest DB"));
-const QString cannotCreate = QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to create quest DB"));
-const QString cannotReset = QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to reset quest data"));
-const QString reopenApp = QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Please close / reopen the app to try again!"));
+const QString unreadableCode =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Unable to read Hunt Code. Please try again."));
+const QString unsavedData =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Unable to save Hunt data. Please try again."));
+const QString cannotOpenOrCreate =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to open or create quest DB"));
+const QString cannotCreate =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to create quest DB"));
+const QString cannotReset =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to reset quest data"));
+const QString reopenApp =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Please close / reopen the app to try again!"));
 const QString tryAgain = QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Please try again!"));
 
-const QString unreadableHunt =
-    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "The hunt data on this device cannot be read. Scanning a quest or start code "
-                   "starts afresh."));
+const QString unreadableHunt = QStringLiteral(QT_TRANSLATE_NOOP(
+    "QuestStore", "The hunt data on this device cannot be read. Scanning a quest or start code "
+                  "starts afresh."));
 
-const QString unwritableHunt =
-    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Hunt data cannot be saved on this device: its storage is full or read-only. "
-                   "Free some space, then reopen the app."));
+const QString unwritableHunt = QStringLiteral(QT_TRANSLATE_NOOP(
+    "QuestStore", "Hunt data cannot be saved on this device: its storage is full or read-only. "
+                  "Free some space, then reopen the app."));
 
 // The files found unreadable at start in this run, until a new hunt replaces them.
 QSet<QString>& unreadableFiles()
@@ -374,12 +380,14 @@ void QuestStore::checkDB()
             Database db(path);
             if (!db.isOpen()) {
                 logFailure(db, "open");
-                alerts.show(translated("QuestStore", cannotOpenOrCreate), translated("QuestStore", reopenApp));
+                alerts.show(translated("QuestStore", cannotOpenOrCreate),
+                            translated("QuestStore", reopenApp));
                 return;
             }
             if (!db.exec(createQuest)) {
                 logFailure(db, "create LARKWAY");
-                alerts.show(translated("QuestStore", cannotCreate), translated("QuestStore", reopenApp));
+                alerts.show(translated("QuestStore", cannotCreate),
+                            translated("QuestStore", reopenApp));
             }
         }
         createAnswerTable();

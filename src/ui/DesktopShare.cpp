@@ -96,7 +96,9 @@ Share::Result DesktopShare::compose(Service service, const QString& text, const 
                 }
                 // The player may still want to post, without the picture; they choose.
                 sheet->btnSend->setEnabled(true);
-                sheet->setStatus(QCoreApplication::translate("ComposeSheet", "The picture could not be saved: ") + error);
+                sheet->setStatus(QCoreApplication::translate("ComposeSheet",
+                                                             "The picture could not be saved: ") +
+                                 error);
             },
             sheet);
     });
@@ -121,9 +123,7 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
         "QPushButton { color: white; background: #2f5d3a; border: 1px solid #f2e6c9;"
         " border-radius: 6px; padding: 4px 10px; } QPushButton:disabled { background: #8a9a8d; }");
     btnCancel = new QPushButton(QCoreApplication::translate("Alerts", "Cancel"), card);
-    btnSend = new QPushButton(network == QLatin1String("Twitter") ? tr("Send")
-                                                                  : tr("Post"),
-                              card);
+    btnSend = new QPushButton(network == QLatin1String("Twitter") ? tr("Send") : tr("Post"), card);
     for (QPushButton* button : {btnCancel, btnSend}) {
         button->setStyleSheet(buttonStyle);
         button->setCursor(Qt::PointingHandCursor);
@@ -159,11 +159,11 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
     imgPicture->setMinimumHeight(126);
     column->addWidget(imgPicture);
 
-    lblStatus = new QLabel(
-        tr("Send saves the picture in Pictures/Larkway to attach, then opens %1 in "
-                       "your browser.")
-            .arg(network),
-        card);
+    lblStatus =
+        new QLabel(tr("Send saves the picture in Pictures/Larkway to attach, then opens %1 in "
+                      "your browser.")
+                       .arg(network),
+                   card);
     lblStatus->setWordWrap(true);
     lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setFont(AppFonts::font(AppFonts::body, 11));

@@ -106,7 +106,8 @@ QString localizedImageName(const QString& name)
     const QString language = QLocale().name().section(QLatin1Char('_'), 0, 0);
     const QString localized = language + QLatin1Char('/') + name;
     const QString folder = QStringLiteral(":/images/");
-    if (QFile::exists(folder + localized) || QFile::exists(folder + localized + QStringLiteral(".png")))
+    if (QFile::exists(folder + localized) ||
+        QFile::exists(folder + localized + QStringLiteral(".png")))
         return localized;
     return name;
 }

@@ -10,7 +10,8 @@
 #include "ui/ActivitySpinner.h"
 
 WaitPrompt::WaitPrompt(QWidget* view)
-    : QWidget(view), lbl(new QLabel(translated("WaitPrompt", text), this)), activity(new ActivitySpinner(this, Qt::white))
+    : QWidget(view), lbl(new QLabel(translated("WaitPrompt", text), this)),
+      activity(new ActivitySpinner(this, Qt::white))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // A screen may be shown before its stack gives it its final size: the box stays centred.

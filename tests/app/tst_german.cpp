@@ -48,7 +48,8 @@ SourceTexts readSourceTexts()
             if (translation == source)
                 continue;
             texts.whole << source;
-            for (const QString& piece : source.split(QRegularExpression(QStringLiteral("%\\d|\\n"))))
+            for (const QString& piece :
+                 source.split(QRegularExpression(QStringLiteral("%\\d|\\n"))))
                 if (piece.trimmed().size() >= 12)
                     texts.pieces << piece.trimmed();
         } else {
@@ -73,7 +74,8 @@ QStringList faults(QWidget* window, const SourceTexts& english)
     QStringList found;
     const auto english1 = [&](QWidget* widget, const QString& text) {
         if (english.whole.contains(text))
-            found << QStringLiteral("English in %1: %2").arg(widget->metaObject()->className(), text);
+            found
+                << QStringLiteral("English in %1: %2").arg(widget->metaObject()->className(), text);
     };
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisible())
@@ -153,12 +155,18 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("waitText");
-        QTest::newRow("German") << "de_DE" << "Bitte warten...";
-        QTest::newRow("Austrian German") << "de_AT" << "Bitte warten...";
-        QTest::newRow("Swiss German") << "de_CH" << "Bitte warten...";
-        QTest::newRow("C") << "C" << "Please Wait...";
-        QTest::newRow("American English") << "en_US" << "Please Wait...";
-        QTest::newRow("French, which has no catalogue") << "fr_FR" << "Please Wait...";
+        QTest::newRow("German") << "de_DE"
+                                << "Bitte warten...";
+        QTest::newRow("Austrian German") << "de_AT"
+                                         << "Bitte warten...";
+        QTest::newRow("Swiss German") << "de_CH"
+                                      << "Bitte warten...";
+        QTest::newRow("C") << "C"
+                           << "Please Wait...";
+        QTest::newRow("American English") << "en_US"
+                                          << "Please Wait...";
+        QTest::newRow("French, which has no catalogue") << "fr_FR"
+                                                        << "Please Wait...";
     }
     void catalogueFollowsTheLanguage()
     {
@@ -200,8 +208,8 @@ private slots:
                 found << name + QStringLiteral(": ") + fault;
         };
         const auto back = [&] {
-            for (QAbstractButton* button : window->findChildren<QAbstractButton*>(
-                     QStringLiteral("btnBack")))
+            for (QAbstractButton* button :
+                 window->findChildren<QAbstractButton*>(QStringLiteral("btnBack")))
                 if (button->isVisible()) {
                     button->click();
                     break;
@@ -219,8 +227,8 @@ private slots:
                              shell.delegate->tabBarController()->item(tab).title;
 
         shell.delegate->tabBarController()->setSelectedIndex(0);
-        auto* home =
-            qobject_cast<HomeScreen*>(shell.delegate->navigationControllerAt(0)->topViewController());
+        auto* home = qobject_cast<HomeScreen*>(
+            shell.delegate->navigationControllerAt(0)->topViewController());
         QVERIFY(home);
         look(QStringLiteral("home"));
         home->menuButtonTapped();
@@ -269,9 +277,11 @@ private slots:
         for (const char* choice : {"Rot", "Grün"})
             shell.store.saveAnswerData(0, multi, QString::fromUtf8(choice));
         shell.addRule(QStringLiteral("Keine Autos."));
-        for (const char* category : {"trivia", "action", "multi", "photo", "actpic", "draw", "chkin"})
+        for (const char* category :
+             {"trivia", "action", "multi", "photo", "actpic", "draw", "chkin"})
             shell.addChallenge(QString::fromLatin1(category), QString::fromLatin1(category),
-                               QStringLiteral("Tut es."), category == QLatin1String("multi") ? multi : 0);
+                               QStringLiteral("Tut es."),
+                               category == QLatin1String("multi") ? multi : 0);
         shell.showList();
         look(QStringLiteral("list"));
         const int rows = int(shell.list()->challenges().size());

@@ -79,8 +79,7 @@ void QtLocation::sourceFailed(int error)
         return;
     switch (error) {
     case QGeoPositionInfoSource::AccessError:
-        fail({LocationError::AccessDenied,
-              tr("Access to the position source was denied.")});
+        fail({LocationError::AccessDenied, tr("Access to the position source was denied.")});
         break;
     case QGeoPositionInfoSource::UpdateTimeoutError:
         // No fix for a while; the request goes on until our own time-out or a fix.
