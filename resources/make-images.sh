@@ -57,8 +57,8 @@ german() { # source name sed-script
     sed -e "$3" "svg/$1.svg" >"$tmp/$2.svg"
     out=$de render "$tmp/$2.svg" "$2"
 }
-german scan_start scan_start 's/>START A QUEST</>QUEST STARTEN</'
-german scan_code scan_code 's/>SCAN A CODE</>CODE SCANNEN</'
+german scan_start scan_start 's/>START A QUEST</>QUEST STARTEN</; s/letter-spacing="1.5"/letter-spacing="0.5"/; s/x="112" y="30"/x="116" y="30"/'
+german scan_code scan_code 's/>SCAN A CODE</>CODE SCANNEN</; s/letter-spacing="1.5"/letter-spacing="0.5"/; s/x="112" y="30"/x="116" y="30"/'
 german times_up times_up "s/>TIME'S UP!</>ZEIT IST UM!</; s/>Head back to the</>Zurück zum</; s/>starting area.</>Startbereich!</"
 for pair in all:ALLE complete:ERLEDIGT incomplete:OFFEN; do
     name=${pair%%:*}
