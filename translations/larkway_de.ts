@@ -348,7 +348,7 @@
     </message>
     <message>
         <source>Only the host approves answers. Enter the host PIN.</source>
-        <translation>Nur die Spielleitung gibt Antworten frei. Bitte die Spielleiter-PIN eingeben.</translation>
+        <translation>Freigeben darf nur die Spielleitung. Bitte die PIN eingeben.</translation>
     </message>
 </context>
 <context>

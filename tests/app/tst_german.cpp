@@ -15,6 +15,8 @@
 #include "app/ScreenIdentifiers.h"
 #include "common/ChallengeShell.h"
 #include "common/Screenshots.h"
+#include "scoring/HostPin.h"
+#include "scoring/HostPinPrompt.h"
 #include "platform/Translation.h"
 #include "ui/AppFonts.h"
 #include "ui/PageFlip.h"
@@ -306,6 +308,25 @@ private slots:
 
         shell.delegate->tabBarController()->setSelectedIndex(2);
         look(QStringLiteral("points"));
+        // Five taps on the captions ask the host PIN; a wrong one is refused.
+        device.settings.hostPin = HostPin::digest(QStringLiteral("2468"), QByteArray(16, 's'), 1000);
+        QLabel* caption = nullptr;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == QStringLiteral("Punkte gesammelt"))
+                caption = label;
+        QVERIFY(caption);
+        for (int tap = 0; tap < 5; ++tap)
+            QTest::mouseClick(caption, Qt::LeftButton);
+        auto* pin = window->findChild<HostPinPrompt*>();
+        QVERIFY(pin);
+        look(QStringLiteral("host-pin"));
+        saveScreenshot(pin, QStringLiteral("de-%1-host-pin-prompt").arg(height));
+        pin->findChild<QLineEdit*>()->setText(QStringLiteral("1111"));
+        const qsizetype shown = device.alerts.records().size();
+        buttonWithText(pin, QStringLiteral("Okay"))->click();
+        QTRY_VERIFY(device.alerts.records().size() > shown);
+        look(QStringLiteral("wrong-pin"));
+        answerAlerts();
         PageFlip::forward(device.platform, shell.delegate->navigationControllerAt(2),
                           ScreenId::approvalDetails, {});
         look(QStringLiteral("approval"));
