@@ -49,10 +49,6 @@
         <translation>Geschafft!</translation>
     </message>
     <message>
-        <source>%1 records approved successfully!</source>
-        <translation>%1 Einträge freigegeben!</translation>
-    </message>
-    <message>
         <source>APPROVALS</source>
         <translation>FREIGABEN</translation>
     </message>
@@ -63,6 +59,13 @@
     <message>
         <source>Save</source>
         <translation>Speichern</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n records approved successfully!</source>
+        <translation>
+            <numerusform>%n Eintrag freigegeben!</numerusform>
+            <numerusform>%n Einträge freigegeben!</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -43,8 +43,9 @@ const QString uhOh = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Uh Oh!"));
 const QString notApproved = QStringLiteral(
     QT_TRANSLATE_NOOP("ApprovalScreen", "Unable to approve points. Please try again."));
 const QString success = QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "Success!"));
-const QString approvedSuccessfully =
-    QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "%1 records approved successfully!"));
+// "%n" counts the rows, so a translation can say one row and several rows each its own way.
+const char* const approvedSuccessfully =
+    QT_TRANSLATE_N_NOOP("ApprovalScreen", "%n records approved successfully!");
 
 constexpr double reloadDelay = 0.75;
 constexpr QSize pictureSize(250, 200);
@@ -417,7 +418,7 @@ void ApprovalScreen::saveApprovals()
         return;
     }
     platform.alerts.show(translated("ApprovalScreen", success),
-                         translated("ApprovalScreen", approvedSuccessfully).arg(written));
+                         QCoreApplication::translate("ApprovalScreen", approvedSuccessfully, nullptr, written));
     closeScreen();
 }
 

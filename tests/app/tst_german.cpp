@@ -30,6 +30,7 @@ const QString catalogue = QStringLiteral(LARKWAY_FIXTURES "/../../translations/l
 // The English source texts whose German differs: none of them may be left on a German screen.
 struct SourceTexts {
     QSet<QString> whole;
+    QSet<QString> same; // the ones German writes as English does ("OK")
     // Pieces of the longer ones, split where arguments or line breaks go, to look for in pages.
     QStringList pieces;
 };
@@ -46,12 +47,16 @@ SourceTexts readSourceTexts()
         if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
             source = xml.readElementText();
         } else if (xml.isStartElement() && xml.name() == QLatin1String("translation")) {
-            const QString translation = xml.readElementText();
-            if (translation == source)
+            // Counted texts hold one form per number; any of them other than the source will do.
+            const QString translation =
+                xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            if (translation == source) {
+                texts.same << source;
                 continue;
+            }
             texts.whole << source;
             for (const QString& piece :
-                 source.split(QRegularExpression(QStringLiteral("%\\d|\\n"))))
+                 source.split(QRegularExpression(QStringLiteral("%\\d|%n|\\n"))))
                 if (piece.trimmed().size() >= 12)
                     texts.pieces << piece.trimmed();
         } else {
@@ -70,11 +75,13 @@ QString plain(const QString& text)
     return document.toPlainText();
 }
 
-// Where `widget` shows English of the app's own, or a text that does not fit it.
-QStringList faults(QWidget* window, const SourceTexts& english)
+// Where `window` shows English of the app's own, or a text that does not fit its widget; `shown`
+// gathers every text it shows.
+QStringList faults(QWidget* window, const SourceTexts& english, QStringList& shown)
 {
     QStringList found;
     const auto english1 = [&](QWidget* widget, const QString& text) {
+        shown << text;
         if (english.whole.contains(text))
             found
                 << QStringLiteral("English in %1: %2").arg(widget->metaObject()->className(), text);
@@ -182,7 +189,8 @@ private slots:
     }
 
     // Every screen, alert and page in German, in both layouts: no English of the app's own
-    // left, nothing cut. LARKWAY_SCREENSHOTS=folder saves each one to look at.
+    // left (no source text, and nothing the same walk shows in English but the team's and the
+    // organiser's words), nothing cut. LARKWAY_SCREENSHOTS=folder saves each one to look at.
     void everyScreenIsGerman_data()
     {
         QTest::addColumn<int>("height");
@@ -194,19 +202,50 @@ private slots:
         QFETCH(int, height);
         const SourceTexts english = readSourceTexts();
         QVERIFY2(english.whole.size() > 100, qPrintable(catalogue));
+
+        QLocale::setDefault(QLocale::c());
+        QHash<QString, QStringList> inEnglish;
+        QStringList englishFaults; // the English layout is as it is
+        walk(QStringLiteral("en"), height, english, inEnglish, englishFaults);
+        if (QTest::currentTestFailed())
+            return;
+
         std::unique_ptr<QTranslator> translator(
             installTranslation(*qApp, QLocale(QLocale::German, QLocale::Germany)));
         QVERIFY(translator);
+        QHash<QString, QStringList> inGerman;
+        QStringList found;
+        walk(QStringLiteral("de"), height, english, inGerman, found);
+        if (QTest::currentTestFailed())
+            return;
+        // What the walk's hunt is made of, as the organiser and the team wrote it.
+        const QSet<QString> theirs = {"trivia", "action", "multi", "photo", "actpic", "draw",
+                                      "chkin", "Tut es.", "Keine Autos.", "Rot", "Grün",
+                                      "Nachteulen", "Larkway", "Facebook"};
+        for (auto step = inGerman.cbegin(); step != inGerman.cend(); ++step)
+            for (const QString& text : step.value())
+                if (inEnglish.value(step.key()).contains(text) && text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))) &&
+                    !theirs.contains(text) && !english.same.contains(text) &&
+                    text != QStringLiteral("Version %1").arg(QLatin1String(LARKWAY_VERSION)))
+                    found << QStringLiteral("%1: left in English: %2").arg(step.key(), text);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
 
+private:
+    // Opens every screen, the scanner, the Open Image dialog, the photo picker, the host PIN,
+    // the pages and alerts as a team and a host would, noting what each shows and what is
+    // wrong with it.
+    void walk(const QString& language, int height, const SourceTexts& english,
+              QHash<QString, QStringList>& shown, QStringList& found)
+    {
         ChallengeShell shell(height);
         TestDevice& device = shell.device;
         installQtAlertPresenter(device.alerts, shell.delegate->window());
         QWidget* window = shell.delegate->window();
-        QStringList found;
         const auto look = [&](const QString& name) {
             device.queue.advance(0);
-            saveScreenshot(window, QStringLiteral("de-%1-").arg(height) + name);
-            for (const QString& fault : faults(window, english))
+            saveScreenshot(window, QStringLiteral("%1-%2-").arg(language).arg(height) + name);
+            for (const QString& fault : faults(window, english, shown[name]))
                 found << name + QStringLiteral(": ") + fault;
         };
         const auto back = [&] {
@@ -243,13 +282,13 @@ private slots:
         // The scanner, with no camera here, and a code it does not know.
         home->scanButtonTapped();
         look(QStringLiteral("scanner"));
-        QAbstractButton* open = buttonWithText(window, QStringLiteral("Bild öffnen…"));
+        QAbstractButton* open = buttonWithText(window, QCoreApplication::translate("CameraPanel", "Open Image…"));
         QVERIFY(open);
         open->click();
         auto* dialog = window->findChild<QFileDialog*>();
         QVERIFY(dialog);
         look(QStringLiteral("open-image"));
-        saveScreenshot(dialog, QStringLiteral("de-%1-open-image-dialog").arg(height));
+        saveScreenshot(dialog, QStringLiteral("%1-%2-open-image-dialog").arg(language).arg(height));
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
             if (english.whole.contains(button->text()))
                 found << QStringLiteral("English in the Open Image dialog: ") + button->text();
@@ -257,7 +296,7 @@ private slots:
         QVERIFY(shell.scanRecord(QStringLiteral("bogus|1|2")));
         look(QStringLiteral("scanner-invalid-code"));
         answerAlerts();
-        if (QAbstractButton* cancel = buttonWithText(window, QStringLiteral("Abbrechen")))
+        if (QAbstractButton* cancel = buttonWithText(window, QCoreApplication::translate("Alerts", "Cancel")))
             cancel->click();
         device.queue.advance(1);
 
@@ -268,7 +307,7 @@ private slots:
         auto* prompt = home->teamDetails.data();
         QVERIFY(prompt);
         prompt->findChild<QLineEdit*>()->setText(QStringLiteral("Nachteulen"));
-        QAbstractButton* okay = buttonWithText(prompt, QStringLiteral("Okay"));
+        QAbstractButton* okay = buttonWithText(prompt, QCoreApplication::translate("Alerts", "Okay"));
         QVERIFY(okay);
         okay->click();
         device.queue.advance(1.5);
@@ -291,14 +330,14 @@ private slots:
             shell.tapRow(row);
             const QString name = QStringLiteral("challenge-%1").arg(row);
             look(name);
-            if (QAbstractButton* take = buttonWithText(window, QStringLiteral("Foto machen"))) {
+            if (QAbstractButton* take = buttonWithText(window, QCoreApplication::translate("PhotoScreen", "Take Photo"))) {
                 take->click();
                 look(name + QStringLiteral("-photo-picker"));
-                if (QAbstractButton* cancel = buttonWithText(window, QStringLiteral("Abbrechen")))
+                if (QAbstractButton* cancel = buttonWithText(window, QCoreApplication::translate("Alerts", "Cancel")))
                     cancel->click();
                 device.queue.advance(1);
             }
-            if (QAbstractButton* save = buttonWithText(window, QStringLiteral("Sichern"))) {
+            if (QAbstractButton* save = buttonWithText(window, QCoreApplication::translate("DrawingScreen", "Save"))) {
                 save->click();
                 look(name + QStringLiteral("-alert"));
                 answerAlerts();
@@ -312,7 +351,7 @@ private slots:
         device.settings.hostPin = HostPin::digest(QStringLiteral("2468"), QByteArray(16, 's'), 1000);
         QLabel* caption = nullptr;
         for (QLabel* label : window->findChildren<QLabel*>())
-            if (label->isVisible() && label->text() == QStringLiteral("Punkte gesammelt"))
+            if (label->isVisible() && label->text() == QCoreApplication::translate("PointsScreen", "Points Collected"))
                 caption = label;
         QVERIFY(caption);
         for (int tap = 0; tap < 5; ++tap)
@@ -320,11 +359,11 @@ private slots:
         auto* pin = window->findChild<HostPinPrompt*>();
         QVERIFY(pin);
         look(QStringLiteral("host-pin"));
-        saveScreenshot(pin, QStringLiteral("de-%1-host-pin-prompt").arg(height));
+        saveScreenshot(pin, QStringLiteral("%1-%2-host-pin-prompt").arg(language).arg(height));
         pin->findChild<QLineEdit*>()->setText(QStringLiteral("1111"));
-        const qsizetype shown = device.alerts.records().size();
-        buttonWithText(pin, QStringLiteral("Okay"))->click();
-        QTRY_VERIFY(device.alerts.records().size() > shown);
+        const qsizetype alerts = device.alerts.records().size();
+        buttonWithText(pin, QCoreApplication::translate("Alerts", "Okay"))->click();
+        QTRY_VERIFY(device.alerts.records().size() > alerts);
         look(QStringLiteral("wrong-pin"));
         answerAlerts();
         PageFlip::forward(device.platform, shell.delegate->navigationControllerAt(2),
@@ -345,9 +384,10 @@ private slots:
 
         for (const AlertRecord& alert : device.alerts.records())
             for (const QString& text : QStringList{alert.title, alert.message} + alert.buttons)
-                if (english.whole.contains(text))
+                if (english.whole.contains(text) ||
+                    std::any_of(english.pieces.begin(), english.pieces.end(),
+                                [&](const QString& piece) { return text.contains(piece); }))
                     found << QStringLiteral("English alert: ") + text;
-        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };
 
