@@ -711,7 +711,7 @@ Open a photo, or drop one here.</source>
     </message>
     <message>
         <source>Try the host PIN again in %1.</source>
-        <translation>Die Spielleiter-PIN geht erst in %1 wieder.</translation>
+        <translation>Nächster Versuch in %1.</translation>
     </message>
     <message>
         <source>Host PIN Setting</source>
@@ -719,7 +719,7 @@ Open a photo, or drop one here.</source>
     </message>
     <message>
         <source>The host PIN setting (hostPin, --host-pin or LARKWAY_HOST_PIN) is not a digest, so no PIN opens the approval screen. Make one with: larkway --hash-host-pin</source>
-        <translation>Die Einstellung der Spielleiter-PIN (hostPin, --host-pin oder LARKWAY_HOST_PIN) ist kein Hashwert, daher öffnet keine PIN die Freigabe. Einen erzeugt: larkway --hash-host-pin</translation>
+        <translation>Die Einstellung der Spielleiter-PIN (hostPin, --host-pin oder LARKWAY_HOST_PIN) ist kein Hashwert, daher öffnet keine PIN die Freigabe. Erzeugen mit: larkway --hash-host-pin</translation>
     </message>
     <message>
         <source>POINTS</source>
@@ -800,15 +800,15 @@ Open a photo, or drop one here.</source>
     </message>
     <message>
         <source>Failed to open or create quest DB</source>
-        <translation>Quest-Datenbank nicht zu öffnen oder anzulegen</translation>
+        <translation>Quest-Datenbank lässt sich nicht öffnen oder anlegen</translation>
     </message>
     <message>
         <source>Failed to create quest DB</source>
-        <translation>Quest-Datenbank nicht anzulegen</translation>
+        <translation>Quest-Datenbank lässt sich nicht anlegen</translation>
     </message>
     <message>
         <source>Failed to reset quest data</source>
-        <translation>Quest-Daten nicht zurückzusetzen</translation>
+        <translation>Quest-Daten lassen sich nicht zurücksetzen</translation>
     </message>
     <message>
         <source>Please close / reopen the app to try again!</source>
@@ -820,7 +820,7 @@ Open a photo, or drop one here.</source>
     </message>
     <message>
         <source>The hunt data on this device cannot be read. Scanning a quest or start code starts afresh.</source>
-        <translation>Die Quest-Daten auf diesem Gerät sind nicht lesbar. Ein Quest- oder Start-Code beginnt von vorn.</translation>
+        <translation>Die Quest-Daten auf diesem Gerät sind nicht lesbar. Mit einem Quest- oder Start-Code geht es von vorn los.</translation>
     </message>
     <message>
         <source>Hunt data cannot be saved on this device: its storage is full or read-only. Free some space, then reopen the app.</source>
