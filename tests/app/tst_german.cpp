@@ -342,6 +342,13 @@ private:
                 look(name + QStringLiteral("-alert"));
                 answerAlerts();
             }
+            // Sharing before there is a picture says so.
+            if (QAbstractButton* tweet =
+                    buttonWithText(window, QCoreApplication::translate("PhotoScreen", "Tweet"))) {
+                tweet->click();
+                look(name + QStringLiteral("-share"));
+                answerAlerts();
+            }
             back();
         }
 
