@@ -20,7 +20,7 @@ TOOL_DEPS := cmake ninja-build g++ lld pkg-config make ccache qrencode gnutls-bi
 	clang libclang-rt-14-dev \
 	xvfb xauth fonts-dejavu-core fonts-bebas-neue fonts-roboto-slab chromium unzip \
 	dpkg-dev file lintian desktop-file-utils appstream help2man \
-	at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
+	at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0 qt6-l10n-tools qt6-translations-l10n
 DEPS := $(TOOL_DEPS) $(LIB_DEPS)
 
 # The phone build: ARCH=arm64 cross-builds in a folder of its own with the host's compiler for
@@ -57,7 +57,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package cross-deps cross-configure manpages
+.PHONY: deps configure build run test sanitize fuzz bench format images sounds screenshots package cross-deps cross-configure manpages translations
 
 # Installs the packages of $(1) that are not installed yet.
 define install_missing
@@ -151,6 +151,11 @@ sounds:
 # Pictures of both layouts for the README, rendered offscreen from a fresh device.
 screenshots: build
 	tools/screenshots.sh $(BUILD)/larkway docs/screenshots
+
+# The catalogues in translations/ brought up to the sources' texts: new ones come in unfinished
+# for their translation, dropped ones go (the translations_complete test finds both).
+translations: deps
+	/usr/lib/qt6/bin/lupdate -locations none -no-obsolete src -ts translations/*.ts
 
 # The manual pages, made again from the programs' --help (commit the result).
 manpages: build

@@ -80,10 +80,11 @@ endif()
 # GStreamer elements, and Qt's position plugins (GeoClue, NMEA).
 set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "fonts-bebas-neue, fonts-roboto-slab, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libqt6positioning6-plugins")
-# Native Wayland on the phone shells. The position service behind Qt's GeoClue plugin is only
+# Native Wayland on the phone shells; Qt's own catalogues, for the words of the Open Image
+# dialog in the app's language. The position service behind Qt's GeoClue plugin is only
 # suggested: geoclue-2.0 recommends ModemManager and wpa_supplicant, which a desktop installing
 # with Recommends would otherwise get running; the phone shells bring GeoClue themselves.
-set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_APP_PACKAGE_SUGGESTS "geoclue-2.0")
 # Debian keeps section games for programs in /usr/games; the launcher category says Game.
 set(CPACK_DEBIAN_APP_PACKAGE_SECTION misc)

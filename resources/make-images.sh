@@ -48,3 +48,21 @@ for size in 48 64 128 256 512; do
     rsvg-convert --format png --width "$size" --height "$size" -o "icons/larkway-$size.png" \
         svg/lw_logo.svg
 done
+
+# The pictures that carry words, again in German under images/de: the resource system gives
+# them in place of the English ones where the app runs in German.
+de=images/de
+mkdir -p "$de"
+german() { # source name sed-script
+    sed -e "$3" "svg/$1.svg" >"$tmp/$2.svg"
+    out=$de render "$tmp/$2.svg" "$2"
+}
+german scan_start scan_start 's/>START A QUEST</>QUEST STARTEN</; s/letter-spacing="1.5"/letter-spacing="0.5"/; s/x="112" y="30"/x="116" y="30"/'
+german scan_code scan_code 's/>SCAN A CODE</>CODE SCANNEN</; s/letter-spacing="1.5"/letter-spacing="0.5"/; s/x="112" y="30"/x="116" y="30"/'
+german times_up times_up "s/>TIME'S UP!</>ZEIT IST UM!</; s/>Head back to the</>Zurück zum</; s/>starting area.</>Startbereich!</"
+for pair in all:ALLE complete:ERLEDIGT incomplete:OFFEN; do
+    name=${pair%%:*}
+    label=${pair#*:}
+    out=$de filter "${name}1" "$label" "#fbf6e9" "#c9b48a" "#6b4226"
+    out=$de filter "${name}2" "$label" "#e8772e" "#b24f17" "#ffffff"
+done

@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
+#include "platform/Translation.h"
 #include "platform/qt/QtAlbum.h"
 #include "platform/qt/QtCamera.h"
 #include "platform/qt/QtLocation.h"
@@ -134,6 +135,7 @@ int main(int argc, char* argv[])
                    stderr);
 
     QApplication app(argc, argv);
+    installTranslation(app, QLocale::system());
     AccessibleWidgets::install();
     // Before the first window, which takes the scale it is made with.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -45,7 +45,7 @@ DetailScreen::DetailScreen(Platform& platform, const QString& title, QWidget* pa
     btnBack->setGeometry(10, 28, 31, 31);
     btnBack->setIcon(QIcon(imageNamed(QStringLiteral("back.png"))));
     btnBack->setIconSize(QSize(31, 31));
-    btnBack->setAccessibleName(QStringLiteral("Back"));
+    btnBack->setAccessibleName(tr("Back"));
     btnBack->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(btnBack, &QPushButton::clicked, this, [this] { backButtonTapped(); });

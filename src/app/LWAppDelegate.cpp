@@ -1,4 +1,5 @@
 #include "app/LWAppDelegate.h"
+#include "platform/Translation.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -46,9 +47,11 @@ struct TabRoot {
 };
 
 const TabRoot tabRoots[] = {
-    {ScreenId::first, "Scan", "scannew.png", "scannewgray.png"},
-    {ScreenId::second, "Challenges", "challengesnew.png", "challengesnewgray.png"},
-    {ScreenId::third, "Points", "pointsnew.png", "pointsnewgray.png"},
+    {ScreenId::first, QT_TRANSLATE_NOOP("LWAppDelegate", "Scan"), "scannew.png", "scannewgray.png"},
+    {ScreenId::second, QT_TRANSLATE_NOOP("LWAppDelegate", "Challenges"), "challengesnew.png",
+     "challengesnewgray.png"},
+    {ScreenId::third, QT_TRANSLATE_NOOP("LWAppDelegate", "Points"), "pointsnew.png",
+     "pointsnewgray.png"},
 };
 
 } // namespace
@@ -151,15 +154,15 @@ void LWAppDelegate::buildTabs()
             QWidget* screen =
                 platform.storyboard->instantiateViewControllerWithIdentifier(root.identifier);
             if (!screen) {
-                screen = new PlaceholderScreen(platform, QString::fromLatin1(root.title));
+                screen = new PlaceholderScreen(platform, tr(root.title));
                 screen->setObjectName(root.identifier);
             }
             return new NavigationController(screen);
         };
         if (&root == &tabRoots[0])
-            tabBar->addTab(make(), QString::fromLatin1(root.title));
+            tabBar->addTab(make(), tr(root.title));
         else
-            tabBar->addTab(make, QString::fromLatin1(root.title));
+            tabBar->addTab(make, tr(root.title));
     }
 }
 
@@ -324,7 +327,7 @@ void LWAppDelegate::countDown()
     platform.preferences.setString(Key::timerExpired, HuntState::expired);
     platform.preferences.synchronize();
     if (lblCountdown)
-        lblCountdown->setText(expiredText);
+        lblCountdown->setText(translated("LWAppDelegate", expiredText));
     stopTimer();
     showTimePopUp();
 }

@@ -74,7 +74,8 @@ signals:
     void becameActive();
 
 public:
-    static inline const QString expiredText = QStringLiteral("Expired");
+    static inline const QString expiredText =
+        QStringLiteral(QT_TRANSLATE_NOOP("LWAppDelegate", "Expired"));
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,4 +1,5 @@
 #include "challenges/ChallengeListScreen.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 
@@ -96,7 +97,7 @@ void ChallengeListScreen::buildViews()
 {
     const QSize screen = platform.storyboard ? platform.storyboard->screenSize() : QSize(320, 568);
 
-    lblHeader = new QLabel(QStringLiteral("CHALLENGES"), this);
+    lblHeader = new QLabel(tr("CHALLENGES"), this);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
     lblHeader->setGeometry(50, 24, screen.width() - 100, 40);
     lblHeader->setAlignment(Qt::AlignCenter);
@@ -105,7 +106,7 @@ void ChallengeListScreen::buildViews()
     btnLogo = imageButton(this, QRect(12, 28, 32, 32));
     btnLogo->setObjectName(QStringLiteral("btnLogo"));
     btnLogo->setIcon(QIcon(imageNamed(QStringLiteral("lw_logo.png"))));
-    btnLogo->setToolTip(QStringLiteral("Larkway on the web"));
+    btnLogo->setToolTip(tr("Larkway on the web"));
     btnLogo->setAccessibleName(tr("Larkway on the web"));
 
     const int buttonsY = 72;
@@ -279,14 +280,14 @@ void ChallengeListScreen::showChallenges()
     placeholderShown = false;
     arrayChallenges = {};
     if (rows.status == QuestStore::Rows::Status::NotPrepared) {
-        arrayChallenges.append(placeholderRow(noQuestData));
+        arrayChallenges.append(placeholderRow(translated("ChallengeListScreen", noQuestData)));
         placeholderShown = true;
         reloadData();
         return;
     }
     arrayChallenges = challengeRows(rows.rows);
     if (arrayChallenges.isEmpty()) {
-        arrayChallenges.append(placeholderRow(noResults));
+        arrayChallenges.append(placeholderRow(translated("ChallengeListScreen", noResults)));
         placeholderShown = true;
         reloadData();
     }
@@ -322,7 +323,7 @@ void ChallengeListScreen::replaceRow(qint64 id, const QList<ChallengeListReader:
         rebuild = true;
     }
     if (arrayChallenges.isEmpty()) {
-        arrayChallenges.append(placeholderRow(noResults));
+        arrayChallenges.append(placeholderRow(translated("ChallengeListScreen", noResults)));
         placeholderShown = true;
         rebuild = true;
     }

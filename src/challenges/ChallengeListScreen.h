@@ -51,8 +51,8 @@ public:
 
     const QList<ChallengeRow>& challenges() const { return arrayChallenges; }
 
-    static inline const QString noQuestData = QStringLiteral("No quest data available");
-    static inline const QString noResults = QStringLiteral("No results found");
+    static inline const QString noQuestData = QStringLiteral(QT_TRANSLATE_NOOP("ChallengeListScreen", "No quest data available"));
+    static inline const QString noResults = QStringLiteral(QT_TRANSLATE_NOOP("ChallengeListScreen", "No results found"));
 
 protected:
     void showEvent(QShowEvent* event) override;

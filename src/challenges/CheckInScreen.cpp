@@ -36,7 +36,7 @@ void setBusy(CheckInScreen* owner)
 } // namespace
 
 CheckInScreen::CheckInScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("CHECK-IN"), parent), hunt(hunt),
+    : DetailScreen(platform, tr("CHECK-IN"), parent), hunt(hunt),
       store(hunt.store)
 {
     buildViews();
@@ -59,7 +59,7 @@ void CheckInScreen::buildViews()
     const int pageHeight = compact ? 200 : 260;
     chlgView = descriptionView;
     chlgView->setGeometry(20, 84, 280, pageHeight);
-    btnCheckIn = ChallengeControls::actionButton(this, QStringLiteral("Check In"),
+    btnCheckIn = ChallengeControls::actionButton(this, tr("Check In"),
                                                  QRect(70, 84 + pageHeight + 20, 180, 40));
     btnCheckIn->setObjectName(QStringLiteral("btnCheckIn"));
     connect(btnCheckIn, &QPushButton::clicked, this, &CheckInScreen::checkIn);
@@ -111,10 +111,10 @@ void CheckInScreen::checkIn()
         log(QStringLiteral("Location services not enabled"));
         setBusy(nullptr);
         hidePromptLater();
-        platform.alerts.show(QStringLiteral("Location services not enabled"),
-                             QStringLiteral("Please go to Settings => Privacy and turn Location "
-                                            "Services on."),
-                             {QStringLiteral("Okay")}, {}, this);
+        platform.alerts.show(tr("Location services not enabled"),
+                             tr("Please go to Settings => Privacy and turn Location "
+                                "Services on."),
+                             {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
         return;
     }
     switch (location->authorisation()) {
@@ -130,10 +130,10 @@ void CheckInScreen::checkIn()
         log(QStringLiteral("Not allowed to get location"));
         setBusy(nullptr);
         hidePromptLater();
-        platform.alerts.show(QStringLiteral("Not allowed to get location"),
-                             QStringLiteral("Please go to Settings => Privacy => Location "
-                                            "Services and enable Larkway."),
-                             {QStringLiteral("Okay")}, {}, this);
+        platform.alerts.show(tr("Not allowed to get location"),
+                             tr("Please go to Settings => Privacy => Location "
+                                "Services and enable Larkway."),
+                             {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
         return;
     }
 }
@@ -190,10 +190,9 @@ void CheckInScreen::stopUpdatingLocations()
     releaseManager(platform.location, locationManager);
     setBusy(nullptr);
     log(QStringLiteral("No location data available. Permission may be denied"));
-    platform.alerts.show(
-        QStringLiteral("No location data available."),
-        QStringLiteral("Permission may be denied. Please check permission and try again."),
-        {QStringLiteral("Okay")}, {}, this);
+    platform.alerts.show(tr("No location data available."),
+                         tr("Permission may be denied. Please check permission and try again."),
+                         {QCoreApplication::translate("Alerts", "Okay")}, {}, this);
     hidePromptLater();
 }
 
@@ -211,8 +210,8 @@ void CheckInScreen::didFailWithError(const LocationError& error)
     default:
         log(error.description);
         stopUpdatingLocations();
-        platform.alerts.show(QStringLiteral("Error retrieving location"), error.description,
-                             {QStringLiteral("OK")}, {}, this);
+        platform.alerts.show(tr("Error retrieving location"), error.description,
+                             {QCoreApplication::translate("Alerts", "OK")}, {}, this);
         break;
     }
 }
@@ -244,13 +243,12 @@ void CheckInScreen::findDistance()
         if (std::isfinite(miles))
             log(QStringLiteral("Too far away from check-in location. ") +
                 QString::asprintf("%0.2f", miles));
-        platform.alerts.show(QStringLiteral("Too far away!"),
-                             QStringLiteral("Get closer to the check-in location."),
-                             {QStringLiteral("OK")}, {}, this);
+        platform.alerts.show(tr("Too far away!"), tr("Get closer to the check-in location."),
+                             {QCoreApplication::translate("Alerts", "OK")}, {}, this);
     } else if (checkedIn()) {
         log(QStringLiteral("Successful check-in. ") + points + QStringLiteral(" gained."));
-        platform.alerts.show(QStringLiteral("Successful Check-in"),
-                             points + QStringLiteral(" points gained!"), {QStringLiteral("OK")});
+        platform.alerts.show(tr("Successful Check-in"), tr("%1 points gained!").arg(points),
+                             {QCoreApplication::translate("Alerts", "OK")});
         backButtonTapped();
     }
     hidePromptLater();

@@ -16,6 +16,7 @@
 #include "platform/LeadingInteger.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "platform/Translation.h"
 #include "platform/WholeFile.h"
 #include "ui/KeyboardNavigation.h"
 #include "ui/Storyboard.h"
@@ -30,18 +31,26 @@ struct Pencil {
 
 // By tag.
 constexpr Pencil pencilColours[] = {
-    {0, 0, 0, "black"},           {105, 105, 105, "grey"}, {255, 0, 0, "red"},
-    {0, 0, 255, "blue"},          {102, 204, 0, "green"},  {102, 255, 0, "light green"},
-    {51, 204, 255, "light blue"}, {160, 82, 45, "brown"},  {255, 102, 0, "orange"},
-    {255, 255, 0, "yellow"},
+    {0, 0, 0, QT_TRANSLATE_NOOP("DrawingScreen", "black")},
+    {105, 105, 105, QT_TRANSLATE_NOOP("DrawingScreen", "grey")},
+    {255, 0, 0, QT_TRANSLATE_NOOP("DrawingScreen", "red")},
+    {0, 0, 255, QT_TRANSLATE_NOOP("DrawingScreen", "blue")},
+    {102, 204, 0, QT_TRANSLATE_NOOP("DrawingScreen", "green")},
+    {102, 255, 0, QT_TRANSLATE_NOOP("DrawingScreen", "light green")},
+    {51, 204, 255, QT_TRANSLATE_NOOP("DrawingScreen", "light blue")},
+    {160, 82, 45, QT_TRANSLATE_NOOP("DrawingScreen", "brown")},
+    {255, 102, 0, QT_TRANSLATE_NOOP("DrawingScreen", "orange")},
+    {255, 255, 0, QT_TRANSLATE_NOOP("DrawingScreen", "yellow")},
 };
 
 constexpr double brushWidth = 5;
 
-const QString noDrawing = QStringLiteral("You have to draw something first!");
-const QString saveErrorTitle = QStringLiteral("Error");
-const QString saveErrorMessage = QStringLiteral("Image could not be saved.Please try again");
-const QString closeButton = QStringLiteral("Close");
+const QString noDrawing =
+    QStringLiteral(QT_TRANSLATE_NOOP("DrawingScreen", "You have to draw something first!"));
+const QString saveErrorTitle = QStringLiteral(QT_TRANSLATE_NOOP("DrawingScreen", "Error"));
+const QString saveErrorMessage =
+    QStringLiteral(QT_TRANSLATE_NOOP("DrawingScreen", "Image could not be saved.Please try again"));
+const QString closeButton = QStringLiteral(QT_TRANSLATE_NOOP("DrawingScreen", "Close"));
 
 QPushButton* toolButton(QWidget* parent, const QString& caption, const QRect& frame)
 {
@@ -57,7 +66,7 @@ QPushButton* toolButton(QWidget* parent, const QString& caption, const QRect& fr
 } // namespace
 
 DrawingScreen::DrawingScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("DRAWING"), parent), hunt(hunt),
+    : DetailScreen(platform, tr("DRAWING"), parent), hunt(hunt),
       store(hunt.store)
 {
     buildViews();
@@ -86,8 +95,8 @@ void DrawingScreen::buildViews()
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("pencil%1").arg(tag));
         button->setProperty("tag", tag);
-        button->setAccessibleName(QString::fromLatin1(pencil.name));
-        button->setToolTip(QString::fromLatin1(pencil.name));
+        button->setAccessibleName(tr(pencil.name));
+        button->setToolTip(tr(pencil.name));
         button->setCursor(Qt::PointingHandCursor);
         button->setGeometry(22 + tag * 28, pencilY, 24, 24);
         button->setStyleSheet(
@@ -100,18 +109,18 @@ void DrawingScreen::buildViews()
         pencils << button;
     }
 
-    btnEraser = toolButton(this, QStringLiteral("Eraser"), QRect(20, toolY, 52, 30));
+    btnEraser = toolButton(this, tr("Eraser"), QRect(20, toolY, 52, 30));
     btnEraser->setObjectName(QStringLiteral("btnEraser"));
-    btnReset = toolButton(this, QStringLiteral("Reset"), QRect(76, toolY, 52, 30));
+    btnReset = toolButton(this, tr("Reset"), QRect(76, toolY, 52, 30));
     btnReset->setObjectName(QStringLiteral("btnReset"));
-    btnSave = toolButton(this, QStringLiteral("Save"), QRect(132, toolY, 56, 30));
+    btnSave = toolButton(this, tr("Save"), QRect(132, toolY, 56, 30));
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnTwitter = toolButton(this, QStringLiteral("Tweet"), QRect(192, toolY, 52, 30));
+    btnTwitter = toolButton(this, tr("Tweet"), QRect(192, toolY, 52, 30));
     btnTwitter->setObjectName(QStringLiteral("btnTwitter"));
-    btnFacebook = toolButton(this, QStringLiteral("Post"), QRect(248, toolY, 52, 30));
+    btnFacebook = toolButton(this, tr("Post"), QRect(248, toolY, 52, 30));
     btnFacebook->setObjectName(QStringLiteral("btnFacebook"));
-    btnTwitter->setAccessibleName(QStringLiteral("Share to Twitter"));
-    btnFacebook->setAccessibleName(QStringLiteral("Share to Facebook"));
+    btnTwitter->setAccessibleName(tr("Share to Twitter"));
+    btnFacebook->setAccessibleName(tr("Share to Facebook"));
     connect(btnEraser, &QPushButton::clicked, this, &DrawingScreen::eraserPressed);
     connect(btnReset, &QPushButton::clicked, this, &DrawingScreen::reset);
     connect(btnSave, &QPushButton::clicked, this, &DrawingScreen::saveAnswer);
@@ -216,7 +225,9 @@ void DrawingScreen::saveAnswer()
 void DrawingScreen::imageDidFinishSavingWithError(const QString& error)
 {
     if (!error.isEmpty()) {
-        platform.alerts.show(saveErrorTitle, saveErrorMessage, {closeButton}, {}, this);
+        platform.alerts.show(translated("DrawingScreen", saveErrorTitle),
+                             translated("DrawingScreen", saveErrorMessage),
+                             {translated("DrawingScreen", closeButton)}, {}, this);
         return;
     }
     closeScreen();
@@ -232,13 +243,13 @@ void DrawingScreen::updateAnswer()
 void DrawingScreen::tweetButtonTapped()
 {
     Sharing::share(platform, Share::Service::Twitter, mainImage->isEmpty() ? QImage() : picture(),
-                   noDrawing, this);
+                   translated("DrawingScreen", noDrawing), this);
 }
 
 void DrawingScreen::fbButtonTapped()
 {
     Sharing::share(platform, Share::Service::Facebook, mainImage->isEmpty() ? QImage() : picture(),
-                   noDrawing, this);
+                   translated("DrawingScreen", noDrawing), this);
 }
 
 void DrawingScreen::backButtonTapped()

@@ -1,4 +1,5 @@
 #include "challenges/MultipleChoiceScreen.h"
+#include "platform/Translation.h"
 
 #include <QLabel>
 #include <QListView>
@@ -20,7 +21,7 @@
 #include "ui/WebView.h"
 
 MultipleChoiceScreen::MultipleChoiceScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("MULTIPLE CHOICE"), parent), hunt(hunt),
+    : DetailScreen(platform, tr("MULTIPLE CHOICE"), parent), hunt(hunt),
       store(hunt.store)
 {
     buildViews();
@@ -55,7 +56,7 @@ void MultipleChoiceScreen::buildViews()
     tblAnswers->setModel(model);
     tblAnswers->setItemDelegate(new AnswerCellDelegate(tblAnswers, platform.pagePictures));
 
-    btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
+    btnAnswer = ChallengeControls::actionButton(this, tr("Submit Answer"),
                                                 QRect(70, tableY + tableHeight + 14, 180, 40));
     btnAnswer->setObjectName(QStringLiteral("btnAnswer"));
     btnAnswer->hide();
@@ -73,7 +74,7 @@ void MultipleChoiceScreen::viewDidLoad()
     getAnswer();
     showAnswers();
     if (arrayAnswers && arrayAnswers->isEmpty())
-        arrayAnswers->append(noData);
+        arrayAnswers->append(translated("MultipleChoiceScreen", noData));
 
     reloadData();
 }
@@ -95,7 +96,7 @@ void MultipleChoiceScreen::showAnswers()
         return;
     arrayAnswers = QStringList();
     if (choices.status == QuestStore::Rows::Status::NotPrepared) {
-        arrayAnswers->append(noData);
+        arrayAnswers->append(translated("MultipleChoiceScreen", noData));
         return;
     }
     for (const QuestStore::ChoiceRow& choice : choices.rows) {
@@ -140,8 +141,7 @@ void MultipleChoiceScreen::saveAnswer()
     if (timeIsUp())
         return;
     if (strChosenAnswer.isEmpty()) {
-        platform.alerts.show(QStringLiteral("No answer"),
-                             QStringLiteral("Please choose an answer first"));
+        platform.alerts.show(tr("No answer"), tr("Please choose an answer first"));
         return;
     }
     const qint64 chlgID =

@@ -38,7 +38,8 @@ public:
     // The answers as read for this challenge; none until they could be read.
     const std::optional<QStringList>& answers() const { return arrayAnswers; }
 
-    static inline const QString noData = QStringLiteral("No data available");
+    static inline const QString noData =
+        QStringLiteral(QT_TRANSLATE_NOOP("MultipleChoiceScreen", "No data available"));
 
 protected:
     void viewWillAppear() override;

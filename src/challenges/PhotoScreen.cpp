@@ -27,10 +27,11 @@
 
 namespace {
 
-const QString screenTitle = QStringLiteral("PHOTO CHALLENGE");
+const QString screenTitle = QStringLiteral(QT_TRANSLATE_NOOP("PhotoScreen", "PHOTO CHALLENGE"));
 constexpr int cornerRadius = 21;
 
-const QString noPicture = QStringLiteral("You have to take a picture first!");
+const QString noPicture =
+    QStringLiteral(QT_TRANSLATE_NOOP("PhotoScreen", "You have to take a picture first!"));
 
 // The photo cut to the rounded photo view, sharp on high-density screens.
 QPixmap roundedPhoto(const QImage& photo, QSize size, qreal ratio)
@@ -64,7 +65,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
 } // namespace
 
 PhotoScreen::PhotoScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, screenTitle, parent), hunt(hunt)
+    : DetailScreen(platform, translated("PhotoScreen", screenTitle), parent), hunt(hunt)
 {
     const QString paperButton = QStringLiteral(
         "QPushButton { color: #3b2a1a; background: #f7ecd2; border: 1px solid #b89b6a;"
@@ -77,13 +78,13 @@ PhotoScreen::PhotoScreen(Platform& platform, Hunt& hunt, QWidget* parent)
     imgPhoto = new QLabel(this);
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
     imgPhoto->setAccessibleName(tr("Your photo"));
-    btnTakePhoto = makeButton(this, "btnTakePhoto", QStringLiteral("Take Photo"), paperButton);
+    btnTakePhoto = makeButton(this, "btnTakePhoto", tr("Take Photo"), paperButton);
     btnTakePhoto->setIcon(QIcon(imageNamed(QStringLiteral("photo.png"))));
     btnTakePhoto->setIconSize(QSize(25, 25));
-    btnReTakePhoto = makeButton(this, "btnReTakePhoto", QStringLiteral("Retake"), paperButton);
+    btnReTakePhoto = makeButton(this, "btnReTakePhoto", tr("Retake"), paperButton);
     btnReTakePhoto->setIcon(QIcon(imageNamed(QStringLiteral("photo.png"))));
     btnReTakePhoto->setIconSize(QSize(18, 18));
-    btnTwitter = makeButton(this, "btnTwitter", QStringLiteral("Tweet"),
+    btnTwitter = makeButton(this, "btnTwitter", tr("Tweet"),
                             QStringLiteral("QPushButton { color: white; background: #1d9bf0;"
                                            " border: none; border-radius: 8px; font-size: 15px; }"
                                            "QPushButton:pressed { background: #1576b8; }"));
@@ -91,8 +92,8 @@ PhotoScreen::PhotoScreen(Platform& platform, Hunt& hunt, QWidget* parent)
                              QStringLiteral("QPushButton { color: white; background: #1877f2;"
                                             " border: none; border-radius: 8px; font-size: 15px; }"
                                             "QPushButton:pressed { background: #1259b8; }"));
-    btnTwitter->setAccessibleName(QStringLiteral("Share to Twitter"));
-    btnFacebook->setAccessibleName(QStringLiteral("Share to Facebook"));
+    btnTwitter->setAccessibleName(tr("Share to Twitter"));
+    btnFacebook->setAccessibleName(tr("Share to Facebook"));
     for (QPushButton* button : {btnTakePhoto, btnReTakePhoto, btnTwitter, btnFacebook})
         button->setFont(AppFonts::font(AppFonts::body, 15));
 
@@ -240,7 +241,7 @@ void PhotoScreen::fbButtonTapped()
 void PhotoScreen::share(bool twitter)
 {
     Sharing::share(platform, twitter ? Share::Service::Twitter : Share::Service::Facebook,
-                   shownPhoto, noPicture, this);
+                   shownPhoto, translated("PhotoScreen", noPicture), this);
 }
 
 void PhotoScreen::resizeEvent(QResizeEvent* event)

@@ -1,4 +1,5 @@
 #include "challenges/TeamNameScreen.h"
+#include "platform/Translation.h"
 
 #include "app/PreferenceKeys.h"
 #include "platform/MainQueue.h"
@@ -20,8 +21,10 @@
 
 namespace {
 
-const QString emptyNameText = QStringLiteral("Please enter a team name!");
-const QString shortNameText = QStringLiteral("Team name should be at least 6 characters!");
+const QString emptyNameText =
+    QStringLiteral(QT_TRANSLATE_NOOP("TeamNameScreen", "Please enter a team name!"));
+const QString shortNameText = QStringLiteral(
+    QT_TRANSLATE_NOOP("TeamNameScreen", "Team name should be at least 6 characters!"));
 constexpr int minimumNameLength = 6;
 constexpr int editingLift = 80;
 constexpr double moveSeconds = 0.3;
@@ -64,14 +67,14 @@ TeamNameScreen::TeamNameScreen(Platform& platform, StartCodeScanned startCodeSca
     setObjectName(QStringLiteral("TeamDetails"));
     resize(promptWidth, promptHeight);
 
-    auto* title = new QLabel(QStringLiteral("Team Name"), this);
+    auto* title = new QLabel(tr("Team Name"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
     title->setFont(AppFonts::font(AppFonts::header, 24));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: #6b3f1d; background: transparent;"));
     title->setGeometry(10, 12, 180, 32);
 
-    auto* blurb = new QLabel(QStringLiteral("Name your team to start the clock."), this);
+    auto* blurb = new QLabel(tr("Name your team to start the clock."), this);
     blurb->setObjectName(QStringLiteral("lblBlurb"));
     blurb->setFont(AppFonts::font(AppFonts::body, 12));
     blurb->setAlignment(Qt::AlignCenter);
@@ -82,7 +85,7 @@ TeamNameScreen::TeamNameScreen(Platform& platform, StartCodeScanned startCodeSca
     txtTeamName = new QLineEdit(this);
     txtTeamName->setObjectName(QStringLiteral("txtTeamName"));
     txtTeamName->setFont(AppFonts::font(AppFonts::body, 15));
-    txtTeamName->setPlaceholderText(QStringLiteral("Team name"));
+    txtTeamName->setPlaceholderText(tr("Team name"));
     txtTeamName->setAccessibleName(tr("Team name"));
     txtTeamName->setStyleSheet(
         QStringLiteral("QLineEdit { color: #2b1d10; background: white; border: 1px solid #b08a5a;"
@@ -101,7 +104,7 @@ TeamNameScreen::TeamNameScreen(Platform& platform, StartCodeScanned startCodeSca
     lblErrors->setStyleSheet(QStringLiteral("color: #c0392b; background: transparent;"));
     lblErrors->setGeometry(14, 117, 172, 30);
 
-    btnOkay = new QPushButton(QStringLiteral("Okay"), this);
+    btnOkay = new QPushButton(QCoreApplication::translate("Alerts", "Okay"), this);
     btnOkay->setObjectName(QStringLiteral("btnOkay"));
     btnOkay->setFont(AppFonts::font(AppFonts::body, 15));
     btnOkay->setCursor(Qt::PointingHandCursor);
@@ -204,11 +207,11 @@ void TeamNameScreen::okayTapped()
         return; // one countdown per prompt, however fast the taps come
     const QString name = txtTeamName->text();
     if (name.isEmpty()) {
-        showError(emptyNameText);
+        showError(translated("TeamNameScreen", emptyNameText));
         return;
     }
     if (name.size() < minimumNameLength) { // UTF-16 code units
-        showError(shortNameText);
+        showError(translated("TeamNameScreen", shortNameText));
         return;
     }
 

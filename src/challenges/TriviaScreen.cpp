@@ -25,7 +25,7 @@ const QString done = QStringLiteral("done");
 } // namespace
 
 TriviaScreen::TriviaScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("CHALLENGE"), parent), hunt(hunt),
+    : DetailScreen(platform, tr("CHALLENGE"), parent), hunt(hunt),
       store(hunt.store)
 {
     buildViews();
@@ -51,18 +51,18 @@ void TriviaScreen::buildViews()
     txtAnswer = new AnswerTextView(this);
     txtAnswer->setObjectName(QStringLiteral("txtAnswer"));
     txtAnswer->setGeometry(32, answerY + 10, 256, 100);
-    txtAnswer->setPlaceholderText(QStringLiteral("Type your answer here"));
+    txtAnswer->setPlaceholderText(tr("Type your answer here"));
     txtAnswer->setAccessibleName(tr("Answer"));
     txtAnswer->setFrameShape(QFrame::NoFrame);
     txtAnswer->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: transparent; color: #2b1d12; }"));
     txtAnswer->hide();
 
-    btnAnswer = ChallengeControls::actionButton(this, QStringLiteral("Submit Answer"),
+    btnAnswer = ChallengeControls::actionButton(this, tr("Submit Answer"),
                                                 QRect(70, answerY + 132, 180, 40));
     btnAnswer->setObjectName(QStringLiteral("btnAnswer"));
     btnAnswer->hide();
-    btnMarkComplete = ChallengeControls::actionButton(this, QStringLiteral("Mark Complete"),
+    btnMarkComplete = ChallengeControls::actionButton(this, tr("Mark Complete"),
                                                       QRect(70, answerY + 10, 180, 40));
     btnMarkComplete->setObjectName(QStringLiteral("btnMarkComplete"));
     btnMarkComplete->hide();

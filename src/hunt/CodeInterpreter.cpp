@@ -17,6 +17,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
+#include "platform/Translation.h"
 #include "scan/CodeReader.h"
 #include "store/HexRecord.h"
 #include "store/QuestStore.h"
@@ -24,14 +25,22 @@
 namespace {
 
 // What the player is told. An empty title is a message-only alert.
-constexpr Notice invalidCode{"Invalid Hunt Code", "Invalid Hunt Code. Please try again."};
-constexpr Notice timesUp{"Time's Up!", "Please return to the starting area to report your score "
-                                       "and claim your prizes."};
-constexpr Notice noCheating{"No cheating!",
-                            "You have to scan a start code before you can begin playing."};
-constexpr Notice alreadyScanned{"Nice Try!",
-                                "This Quest Code has already been scanned. Please try again."};
-constexpr const char* pointsTitle = "Points Code Scanned";
+constexpr Notice invalidCode{
+    QT_TRANSLATE_NOOP("HuntNotices", "Invalid Hunt Code"),
+    QT_TRANSLATE_NOOP("HuntNotices", "Invalid Hunt Code. Please try again.")};
+constexpr Notice timesUp{
+    QT_TRANSLATE_NOOP("HuntNotices", "Time's Up!"),
+    QT_TRANSLATE_NOOP("HuntNotices", "Please return to the starting area to report your score "
+                                     "and claim your prizes.")};
+constexpr Notice noCheating{
+    QT_TRANSLATE_NOOP("HuntNotices", "No cheating!"),
+    QT_TRANSLATE_NOOP("HuntNotices",
+                      "You have to scan a start code before you can begin playing.")};
+constexpr Notice alreadyScanned{
+    QT_TRANSLATE_NOOP("HuntNotices", "Nice Try!"),
+    QT_TRANSLATE_NOOP("HuntNotices",
+                      "This Quest Code has already been scanned. Please try again.")};
+constexpr const char* pointsTitle = QT_TRANSLATE_NOOP("HuntNotices", "Points Code Scanned");
 
 const QString startCategory = QStringLiteral("start");
 const QString questCategory = QStringLiteral("quest");
@@ -55,13 +64,20 @@ struct ScanRule {
 };
 constexpr ScanRule scanRules[] = {
     {"points", 5, ScanRow::Points, nullptr},
-    {"photo", 7, ScanRow::Challenge, "New photo challenge added to the challenge list."},
-    {"trivia", 7, ScanRow::Challenge, "New trivia challenge added to the challenge list."},
-    {"draw", 7, ScanRow::Challenge, "New draw challenge added to the challenge list."},
-    {"action", 7, ScanRow::Challenge, "New action added to the challenge list."},
-    {"actpic", 7, ScanRow::Challenge, "New picture action added to the challenge list."},
-    {"prize", 4, ScanRow::Prize, "New prize added to challenge list."},
-    {"chkin", 9, ScanRow::CheckIn, "New check-in added to the challenge list."},
+    {"photo", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New photo challenge added to the challenge list.")},
+    {"trivia", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New trivia challenge added to the challenge list.")},
+    {"draw", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New draw challenge added to the challenge list.")},
+    {"action", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New action added to the challenge list.")},
+    {"actpic", 7, ScanRow::Challenge,
+     QT_TRANSLATE_NOOP("HuntNotices", "New picture action added to the challenge list.")},
+    {"prize", 4, ScanRow::Prize,
+     QT_TRANSLATE_NOOP("HuntNotices", "New prize added to challenge list.")},
+    {"chkin", 9, ScanRow::CheckIn,
+     QT_TRANSLATE_NOOP("HuntNotices", "New check-in added to the challenge list.")},
 };
 
 // Codes that come only from the feed; their rows take the feed element's id.
@@ -124,7 +140,7 @@ qint64 number(QStringView field)
 
 void show(Alerts& alerts, const Notice& notice)
 {
-    alerts.show(QString::fromUtf8(notice.title), QString::fromUtf8(notice.message));
+    alerts.show(translated("HuntNotices", notice.title), translated("HuntNotices", notice.message));
 }
 
 } // namespace
@@ -239,9 +255,10 @@ void CodeInterpreter::scanChallenge(const QString& record, const QStringList& fi
             return;
         flow.codeStored(category, number(fields[4]), points, QString());
         reader.dismissReader();
-        const QString message = points < 1 ? QString::number(points) + QStringLiteral(" lost")
-                                           : QStringLiteral("+%1 gained").arg(points);
-        platform.alerts.show(QString::fromUtf8(pointsTitle), message);
+        const QString message =
+            points < 1 ? QCoreApplication::translate("HuntNotices", "%1 lost").arg(points)
+                       : QCoreApplication::translate("HuntNotices", "+%1 gained").arg(points);
+        platform.alerts.show(translated("HuntNotices", pointsTitle), message);
         return;
     }
     case ScanRow::Prize:
@@ -260,7 +277,7 @@ void CodeInterpreter::scanChallenge(const QString& record, const QStringList& fi
         break;
     }
     }
-    platform.alerts.show(QString(), QString::fromUtf8(rule.message));
+    platform.alerts.show(QString(), translated("HuntNotices", rule.message));
 }
 
 void CodeInterpreter::checkQuestCode(const std::optional<QString>& text)

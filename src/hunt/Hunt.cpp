@@ -14,6 +14,7 @@
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "platform/Translation.h"
 #include "store/QuestFeed.h"
 
 Hunt::Hunt(Platform& platform, CodeReader* reader, PhotoJob::Composer composer)
@@ -167,9 +168,8 @@ void Hunt::feedWalkEnded()
 void Hunt::resetHunt()
 {
     platform.alerts.show(
-        QStringLiteral("Reset Quest?"),
-        QStringLiteral("Warning: Timer will be reset and all points will be lost!"), {no, yes},
-        [this](int index) { alertAnswered(index); }, this);
+        tr("Reset Quest?"), tr("Warning: Timer will be reset and all points will be lost!"),
+        {tr("No"), tr("Yes")}, [this](int index) { alertAnswered(index); }, this);
 }
 
 void Hunt::alertAnswered(int buttonIndex)
@@ -213,7 +213,7 @@ void Hunt::alertAnswered(int buttonIndex)
         }
         questCodeScanned(pending.eventID);
     } else {
-        platform.alerts.show(QString::fromUtf8(noInternet.title),
-                             QString::fromUtf8(noInternet.message));
+        platform.alerts.show(translated("HuntNotices", noInternet.title),
+                             translated("HuntNotices", noInternet.message));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // An alert's title and message, as the hunt flow shows them.
 struct Notice {
     const char* title;
@@ -7,6 +9,7 @@ struct Notice {
 };
 
 // Shown by the interpreter for a quest code and by the hunt reset for a quest restart.
-inline constexpr Notice noInternet{"No Internet Connection",
-                                   "You need a connection to download quest data. Please move to "
-                                   "an area with signal and try again."};
+inline constexpr Notice noInternet{
+    QT_TRANSLATE_NOOP("HuntNotices", "No Internet Connection"),
+    QT_TRANSLATE_NOOP("HuntNotices", "You need a connection to download quest data. Please move to "
+                                     "an area with signal and try again.")};

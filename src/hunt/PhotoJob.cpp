@@ -126,8 +126,8 @@ void PhotoJob::albumReported(const QString& error)
 
 void PhotoJob::saveFailed()
 {
-    platform.alerts.show(QStringLiteral("Save failed"), QStringLiteral("Failed to save image"),
-                         {QStringLiteral("OK")});
+    platform.alerts.show(tr("Save failed"), tr("Failed to save image"),
+                         {QCoreApplication::translate("Alerts", "OK")});
 }
 
 void PhotoJob::uploadStep(const QImage& composite)

@@ -1,4 +1,5 @@
 #include "media/PhotoPicker.h"
+#include "platform/Translation.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,8 +12,10 @@
 namespace {
 
 const CameraPanel::Texts panelTexts = {
-    QStringLiteral("No camera on this device.\nOpen a photo, or drop one here."),
-    QStringLiteral("The camera is not available.\nOpen a photo, or drop one here."),
+    QStringLiteral(QT_TRANSLATE_NOOP("PhotoPicker",
+                                     "No camera on this device.\nOpen a photo, or drop one here.")),
+    QStringLiteral(QT_TRANSLATE_NOOP(
+        "PhotoPicker", "The camera is not available.\nOpen a photo, or drop one here.")),
 };
 
 } // namespace
@@ -32,7 +35,9 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     hide();
 
-    panel = new CameraPanel(platform, this, this, panelTexts);
+    panel = new CameraPanel(platform, this, this,
+                            {translated("PhotoPicker", panelTexts.noCamera),
+                             translated("PhotoPicker", panelTexts.cameraFailed)});
     // A photo file is full-size: read on a worker, under the wait prompt.
     panel->setReadsOffThread(true);
     connect(panel, &CameraPanel::pictureOpened, this,
@@ -43,10 +48,10 @@ PhotoPicker::PhotoPicker(Platform& platform, QWidget* parent) : QWidget(parent)
     bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pickerBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    btnShutter = new QPushButton(QStringLiteral("Take Photo"), this);
+    btnShutter = new QPushButton(tr("Take Photo"), this);
     btnShutter->setObjectName(QStringLiteral("btnShutter"));
     connect(btnShutter, &QPushButton::clicked, this, &PhotoPicker::takePhoto);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(QCoreApplication::translate("Alerts", "Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &PhotoPicker::didCancel);
     for (QPushButton* button : {btnShutter, btnCancel})

@@ -1,4 +1,5 @@
 #include "media/Sharing.h"
+#include "platform/Translation.h"
 
 #include "app/PreferenceKeys.h"
 #include "platform/Alerts.h"
@@ -11,10 +12,8 @@
 
 namespace {
 
-const QString shareIntro = QStringLiteral("#Larkway - What do you think? I had to ");
-const QString postedFrom = QStringLiteral("\nPosted from Larkway (");
-const QString ok = QStringLiteral("OK");
-const QString sorry = QStringLiteral("Sorry");
+const QString ok = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "OK"));
+const QString sorry = QStringLiteral(QT_TRANSLATE_NOOP("Sharing", "Sorry"));
 const QString probePrompt = QStringLiteral("sharingProbe");
 
 struct Texts {
@@ -25,12 +24,14 @@ struct Texts {
 Texts textsFor(Share::Service service)
 {
     if (service == Share::Service::Twitter)
-        return {QStringLiteral("Nothing to tweet"),
-                QStringLiteral("You can't send a tweet right now. Make sure your device has an "
+        return {QCoreApplication::translate("Sharing", "Nothing to tweet"),
+                QCoreApplication::translate(
+                    "Sharing", "You can't send a tweet right now. Make sure your device has an "
                                "internet connection and you have at least one Twitter account "
                                "setup")};
-    return {QStringLiteral("Nothing to post"),
-            QStringLiteral("You can't post a message right now. Make sure your device has an "
+    return {QCoreApplication::translate("Sharing", "Nothing to post"),
+            QCoreApplication::translate(
+                "Sharing", "You can't post a message right now. Make sure your device has an "
                            "internet connection and you have at least one Facebook account setup")};
 }
 
@@ -40,7 +41,10 @@ namespace Sharing {
 
 QString shareText(const QString& chlgDesc, const QUrl& productSite)
 {
-    return shareIntro + chlgDesc + postedFrom + productSite.host() + QLatin1Char(')');
+    // One pass over both: the description is the organiser's and may hold "%1".
+    return QCoreApplication::translate(
+               "Sharing", "#Larkway - What do you think? I had to %1\nPosted from Larkway (%2)")
+        .arg(chlgDesc, productSite.host());
 }
 
 void share(Platform& platform, Share::Service service, const QImage& picture,
@@ -48,11 +52,12 @@ void share(Platform& platform, Share::Service service, const QImage& picture,
 {
     const Texts texts = textsFor(service);
     if (picture.isNull()) {
-        platform.alerts.show(texts.nothingTitle, noPictureMessage, {ok});
+        platform.alerts.show(texts.nothingTitle, noPictureMessage, {translated("Alerts", ok)});
         return;
     }
     if (!platform.share) {
-        platform.alerts.show(sorry, texts.unavailable, {ok});
+        platform.alerts.show(translated("Sharing", sorry), texts.unavailable,
+                             {translated("Alerts", ok)});
         return;
     }
     // One question at a time: taps while the probe runs are ignored.
@@ -67,7 +72,8 @@ void share(Platform& platform, Share::Service service, const QImage& picture,
             if (prompt)
                 prompt->remove();
             if (!available) {
-                device->alerts.show(sorry, texts.unavailable, {ok});
+                device->alerts.show(translated("Sharing", sorry), texts.unavailable,
+                                    {translated("Alerts", ok)});
                 return;
             }
             const QString text =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -38,8 +39,8 @@ public:
     // A repeat of a waiting alert returns the waiting one's id; its `onDismiss` is dropped, unless
     // the waiting alert no longer holds a handler, whose place it then takes.
     int show(const QString& title, const QString& message,
-             const QStringList& buttons = {QStringLiteral("Okay")}, Dismiss onDismiss = {},
-             QObject* context = nullptr);
+             const QStringList& buttons = {QCoreApplication::translate("Alerts", "Okay")},
+             Dismiss onDismiss = {}, QObject* context = nullptr);
 
     // Dismisses alert `id` as a tap on button `buttonIndex`; a second answer is ignored.
     void answer(int id, int buttonIndex);

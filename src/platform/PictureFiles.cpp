@@ -1,4 +1,5 @@
 #include "platform/PictureFiles.h"
+#include "platform/Translation.h"
 
 #include "platform/PhoneArea.h"
 #include "platform/Settings.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-const QString imageFilter =
-    QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff);;All files (*)");
+const char* const imageFilter = QT_TRANSLATE_NOOP(
+    "PictureFiles", "Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff);;All files (*)");
 
 } // namespace
 
@@ -24,7 +25,9 @@ QFileDialog* openDialog(QWidget* parent, const Settings& settings,
     const QString folder = settings.picturesFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
                                : settings.picturesFolder;
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Open Image"), folder, imageFilter);
+    auto* dialog =
+        new QFileDialog(parent, QCoreApplication::translate("PictureFiles", "Open Image"), folder,
+                        QCoreApplication::translate("PictureFiles", imageFilter));
     dialog->setObjectName(QStringLiteral("openImageDialog"));
     // The platform dialog needs a desktop session; ours works everywhere, offscreen included.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -42,6 +45,12 @@ QFileDialog* openDialog(QWidget* parent, const Settings& settings,
         dialog->setViewMode(QFileDialog::List); // the detail columns do not fit 320 points
         if (QWidget* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
             sidebar->hide();
+        // Qt's captions in our words, which can be short enough for 320 points in any
+        // language (Qt's German "Dateien des Typs:" runs under the box); in English, Qt's own.
+        dialog->setLabelText(QFileDialog::FileName,
+                             QCoreApplication::translate("PictureFiles", "File &name:"));
+        dialog->setLabelText(QFileDialog::FileType,
+                             QCoreApplication::translate("PictureFiles", "Files of type:"));
     }
     dialog->open();
     return dialog;
@@ -60,16 +69,16 @@ Picture load(const QString& path)
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > maxPixels)
-        return {QImage(), tooLargeText};
+        return {QImage(), translated("PictureFiles", tooLargeText)};
     // Qt's own limit (128 MB) refuses a 48 MP photo; ours is the pixel count above, with room
     // for files of 16 bits a channel, which are brought down to 8 at once.
     constexpr qint64 bytesPerPixel = 8;
     reader.setAllocationLimit(int(maxPixels * bytesPerPixel / (1024 * 1024)) + 1);
     QImage image = reader.read();
     if (image.isNull())
-        return {QImage(), notAPictureText};
+        return {QImage(), translated("PictureFiles", notAPictureText)};
     if (qint64(image.width()) * image.height() > maxPixels)
-        return {QImage(), tooLargeText};
+        return {QImage(), translated("PictureFiles", tooLargeText)};
     if (image.depth() > 32)
         image = std::move(image).convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                          : QImage::Format_RGB32);

@@ -44,8 +44,9 @@ inline QImage read(const QString& path)
 }
 
 // What a screen says when the file handed over is no picture, or one too large to take.
-inline const QString notAPictureText = QStringLiteral("That file is not a picture");
-inline const QString tooLargeText =
-    QStringLiteral("That picture is too large (more than 64 megapixels)");
+inline const QString notAPictureText =
+    QStringLiteral(QT_TRANSLATE_NOOP("PictureFiles", "That file is not a picture"));
+inline const QString tooLargeText = QStringLiteral(
+    QT_TRANSLATE_NOOP("PictureFiles", "That picture is too large (more than 64 megapixels)"));
 
 } // namespace PictureFiles

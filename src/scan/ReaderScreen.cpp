@@ -1,4 +1,5 @@
 #include "scan/ReaderScreen.h"
+#include "platform/Translation.h"
 
 #include "platform/PhoneArea.h"
 #include "platform/Platform.h"
@@ -11,11 +12,15 @@
 namespace {
 
 const CameraPanel::Texts panelTexts = {
-    QStringLiteral("No camera on this device.\nOpen a picture of a Quest Code, or drop one here."),
-    QStringLiteral("The camera is not available.\nOpen a picture of a Quest Code, or drop one "
-                   "here."),
+    QStringLiteral(QT_TRANSLATE_NOOP(
+        "ReaderScreen",
+        "No camera on this device.\nOpen a picture of a Quest Code, or drop one here.")),
+    QStringLiteral(QT_TRANSLATE_NOOP("ReaderScreen",
+                                     "The camera is not available.\nOpen a picture of a Quest "
+                                     "Code, or drop one here.")),
 };
-const QString noCodeText = QStringLiteral("No code found in that image");
+const QString noCodeText =
+    QStringLiteral(QT_TRANSLATE_NOOP("ReaderScreen", "No code found in that image"));
 constexpr double slideSeconds = 0.3;
 
 } // namespace
@@ -34,7 +39,9 @@ ReaderScreen::ReaderScreen(Platform& platform, QWidget* parent)
     rootView->setObjectName(QStringLiteral("readerRootView"));
     rootView->setGeometry(0, 0, 320, 480);
     // The preview lies in the root view; the panel, like the overlay, on the reader.
-    panel = new CameraPanel(platform, this, rootView, panelTexts);
+    panel = new CameraPanel(platform, this, rootView,
+                            {translated("ReaderScreen", panelTexts.noCamera),
+                             translated("ReaderScreen", panelTexts.cameraFailed)});
     connect(panel, &CameraPanel::pictureOpened, &decoder, &FrameDecoder::decodeImage);
 
     slide = new QPropertyAnimation(this, "pos", this);
@@ -44,7 +51,8 @@ ReaderScreen::ReaderScreen(Platform& platform, QWidget* parent)
     });
 
     connect(&decoder, &FrameDecoder::symbolsFound, this, &ReaderScreen::symbolsFound);
-    connect(&decoder, &FrameDecoder::imageHasNoCode, this, [this] { panel->showHint(noCodeText); });
+    connect(&decoder, &FrameDecoder::imageHasNoCode, this,
+            [this] { panel->showHint(translated("ReaderScreen", noCodeText)); });
     layOut();
 }
 

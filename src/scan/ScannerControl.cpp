@@ -11,6 +11,7 @@
 #include "ui/ImageNamed.h"
 #include "ui/Storyboard.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -89,7 +90,7 @@ QWidget* ScannerControl::setOverlayPickerView()
 
     auto* cancel = new QToolButton(toolbar);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setText(QCoreApplication::translate("Alerts", "Cancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     connect(cancel, &QToolButton::clicked, this, &ScannerControl::dismissOverlayView);
     // Escape is a desktop's Cancel.
@@ -99,14 +100,14 @@ QWidget* ScannerControl::setOverlayPickerView()
     bar->addStretch(1); // the flexible space
 
     // A switch alone says nothing of what it turns on.
-    auto* torchLabel = new QLabel(QStringLiteral("Torch"), toolbar);
+    auto* torchLabel = new QLabel(tr("Torch"), toolbar);
     torchLabel->setObjectName(QStringLiteral("lblTorch"));
     bar->addWidget(torchLabel);
     bar->addSpacing(6);
     auto* torchSwitch = new LightSwitch(toolbar);
     torchSwitch->setObjectName(QStringLiteral("lightSwitch"));
-    torchSwitch->setToolTip(QStringLiteral("Torch"));
-    torchSwitch->setAccessibleName(QStringLiteral("Torch"));
+    torchSwitch->setToolTip(tr("Torch"));
+    torchSwitch->setAccessibleName(tr("Torch"));
     torchSwitch->setChecked(false);
     connect(torchSwitch, &QAbstractButton::toggled, this, &ScannerControl::controlLight);
     bar->addWidget(torchSwitch);

@@ -7,7 +7,7 @@
 #include "ui/WebView.h"
 
 AboutUsScreen::AboutUsScreen(Platform& platform, QWidget* parent)
-    : InformationPage(platform, QStringLiteral("ABOUT US"), parent), aboutWebView(pageView())
+    : InformationPage(platform, tr("ABOUT US"), parent), aboutWebView(pageView())
 {
     aboutWebView->setObjectName(QStringLiteral("aboutWebView"));
     aboutWebView->setAccessibleName(tr("About Larkway"));

@@ -258,5 +258,5 @@ void ApprovalCell::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(AppFonts::font(AppFonts::body, 14));
     painter.setPen(QColor(0x4a, 0x2f, 0x1b));
-    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No data available"));
+    painter.drawText(rect(), Qt::AlignCenter, tr("No data available"));
 }

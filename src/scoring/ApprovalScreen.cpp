@@ -1,4 +1,5 @@
 #include "scoring/ApprovalScreen.h"
+#include "platform/Translation.h"
 
 #include <QDir>
 #include <QEvent>
@@ -33,10 +34,13 @@ enum { title, description, id, points, answer, category, codeId };
 
 const QString yes = QStringLiteral("Yes");
 const QString no = QStringLiteral("No");
-const QString uhOh = QStringLiteral("Uh Oh!");
-const QString notApproved = QStringLiteral("Unable to approve points. Please try again.");
-const QString success = QStringLiteral("Success!");
-const QString approvedSuccessfully = QStringLiteral(" records approved successfully!");
+const QString uhOh = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Uh Oh!"));
+const QString notApproved = QStringLiteral(
+    QT_TRANSLATE_NOOP("ApprovalScreen", "Unable to approve points. Please try again."));
+const QString success = QStringLiteral(QT_TRANSLATE_NOOP("ApprovalScreen", "Success!"));
+// "%n" counts the rows, so a translation can say one row and several rows each its own way.
+const char* const approvedSuccessfully =
+    QT_TRANSLATE_N_NOOP("ApprovalScreen", "%n records approved successfully!");
 
 constexpr double reloadDelay = 0.75;
 constexpr QSize pictureSize(250, 200);
@@ -68,12 +72,12 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
 ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, QStringLiteral("APPROVALS"), parent), hunt(hunt),
+    : DetailScreen(platform, tr("APPROVALS"), parent), hunt(hunt),
       store(hunt.store)
 {
-    btnReset = controlButton(this, QStringLiteral("Reset"));
+    btnReset = controlButton(this, tr("Reset"));
     btnReset->setObjectName(QStringLiteral("btnReset"));
-    btnSave = controlButton(this, QStringLiteral("Save"));
+    btnSave = controlButton(this, tr("Save"));
     btnSave->setObjectName(QStringLiteral("btnSave"));
     connect(btnReset, &QPushButton::clicked, this, &ApprovalScreen::resetApprovals);
     connect(btnSave, &QPushButton::clicked, this, &ApprovalScreen::saveApprovals);
@@ -413,7 +417,7 @@ bool ApprovalScreen::acceptAnswer(const QString& rowId, const QString& value)
     const QuestStore::Write written = store.setAccepted(leadingInteger(rowId), value);
     // A database that cannot be opened has not written the row either.
     if (written == QuestStore::Write::NotOpened || written == QuestStore::Write::Failed)
-        platform.alerts.show(uhOh, notApproved);
+        platform.alerts.show(translated("Alerts", uhOh), translated("ApprovalScreen", notApproved));
     return written == QuestStore::Write::Written;
 }
 
@@ -426,7 +430,7 @@ void ApprovalScreen::saveApprovals()
     databasePath = store.databasePath();
     const int written = store.setAcceptedAll(ids, yes);
     if (written < 0) {
-        platform.alerts.show(uhOh, notApproved);
+        platform.alerts.show(translated("Alerts", uhOh), translated("ApprovalScreen", notApproved));
         return;
     }
     for (int index : std::as_const(arrayApproved)) {
@@ -434,7 +438,9 @@ void ApprovalScreen::saveApprovals()
             storedAccepted[index] = yes;
         emit hunt.approvalRecorded(leadingInteger(arrayApprovals[index].value(At::codeId)), true);
     }
-    platform.alerts.show(success, QString::number(written) + approvedSuccessfully);
+    platform.alerts.show(
+        translated("ApprovalScreen", success),
+        QCoreApplication::translate("ApprovalScreen", approvedSuccessfully, nullptr, written));
     closeScreen();
 }
 

@@ -7,8 +7,7 @@
 #include "ui/WebView.h"
 
 CreateYourOwnScreen::CreateYourOwnScreen(Platform& platform, QWidget* parent)
-    : InformationPage(platform, QStringLiteral("CREATE YOUR OWN"), parent),
-      createWebView(pageView())
+    : InformationPage(platform, tr("CREATE YOUR OWN"), parent), createWebView(pageView())
 {
     createWebView->setObjectName(QStringLiteral("createWebView"));
     createWebView->setAccessibleName(tr("Host a Hunt"));

@@ -1,5 +1,6 @@
 #include "scoring/HostPinGate.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -59,10 +60,10 @@ void HostPinGate::recordMatch()
 QString HostPinGate::waitText(int seconds)
 {
     if (seconds < 120)
-        return seconds == 1 ? QStringLiteral("1 second")
-                            : QStringLiteral("%1 seconds").arg(seconds);
+        return seconds == 1 ? QCoreApplication::translate("HostPinGate", "1 second")
+                            : QCoreApplication::translate("HostPinGate", "%1 seconds").arg(seconds);
     const int minutes = (seconds + 59) / 60;
     if (minutes < 120)
-        return QStringLiteral("%1 minutes").arg(minutes);
-    return QStringLiteral("%1 hours").arg((minutes + 59) / 60);
+        return QCoreApplication::translate("HostPinGate", "%1 minutes").arg(minutes);
+    return QCoreApplication::translate("HostPinGate", "%1 hours").arg((minutes + 59) / 60);
 }

@@ -1,5 +1,6 @@
 #include "scoring/HostPinPrompt.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,23 +13,22 @@
 
 HostPinPrompt::HostPinPrompt(QWidget* over, Entered entered)
     : QDialog(over ? over->window() : nullptr), txtPin(new QLineEdit(this)),
-      btnOkay(new QPushButton(QStringLiteral("Okay"), this)),
-      btnCancel(new QPushButton(QStringLiteral("Cancel"), this)), asker(over),
-      entered(std::move(entered))
+      btnOkay(new QPushButton(QCoreApplication::translate("Alerts", "Okay"), this)),
+      btnCancel(new QPushButton(QCoreApplication::translate("Alerts", "Cancel"), this)),
+      asker(over), entered(std::move(entered))
 {
     txtPin->setObjectName(QStringLiteral("txtPin"));
     btnOkay->setObjectName(QStringLiteral("btnOkay"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    setWindowTitle(QStringLiteral("Host PIN"));
+    setWindowTitle(tr("Host PIN"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(260);
 
-    auto* title = new QLabel(QStringLiteral("Host PIN"), this);
+    auto* title = new QLabel(tr("Host PIN"), this);
     title->setFont(AppFonts::font(AppFonts::header, 22));
     title->setAlignment(Qt::AlignCenter);
-    auto* message =
-        new QLabel(QStringLiteral("Only the host approves answers. Enter the host PIN."), this);
+    auto* message = new QLabel(tr("Only the host approves answers. Enter the host PIN."), this);
     message->setFont(AppFonts::font(AppFonts::body, 13));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

@@ -8,7 +8,7 @@
 #include "ui/WebView.h"
 
 InstructionsScreen::InstructionsScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : InformationPage(platform, QStringLiteral("INSTRUCTIONS"), parent),
+    : InformationPage(platform, tr("INSTRUCTIONS"), parent),
       instructionsWebView(pageView()), store(hunt.store)
 {
     instructionsWebView->setObjectName(QStringLiteral("instructionsWebView"));

@@ -1,4 +1,5 @@
 #include "scoring/PointsScreen.h"
+#include "platform/Translation.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -32,17 +33,23 @@
 
 namespace {
 
-const QString noPointsTitle = QStringLiteral("Unable to retrieve points.");
-const QString noPointsMessage = QStringLiteral("Please close/reopen the app.");
-const QString wrongPinTitle = QStringLiteral("Wrong PIN");
-const QString wrongPinMessage =
-    QStringLiteral("That is not the host PIN, so the approval screen stays closed.");
-const QString lockedTitle = QStringLiteral("Too Many Wrong PINs");
-const QString lockedMessage = QStringLiteral("Try the host PIN again in %1.");
-const QString badSettingTitle = QStringLiteral("Host PIN Setting");
-const QString badSettingMessage = QStringLiteral(
+const QString noPointsTitle =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Unable to retrieve points."));
+const QString noPointsMessage =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Please close/reopen the app."));
+const QString wrongPinTitle = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Wrong PIN"));
+const QString wrongPinMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+    "PointsScreen", "That is not the host PIN, so the approval screen stays closed."));
+const QString lockedTitle =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Too Many Wrong PINs"));
+const QString lockedMessage =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Try the host PIN again in %1."));
+const QString badSettingTitle =
+    QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "Host PIN Setting"));
+const QString badSettingMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+    "PointsScreen",
     "The host PIN setting (hostPin, --host-pin or LARKWAY_HOST_PIN) is not a digest, so no PIN "
-    "opens the approval screen. Make one with: larkway --hash-host-pin");
+    "opens the approval screen. Make one with: larkway --hash-host-pin"));
 
 constexpr int rowHeight = 30;
 
@@ -91,21 +98,21 @@ PointsScreen::PointsScreen(Platform& platform, Hunt& hunt, QWidget* parent)
       flipPlayer(platform.sounds, PageSound::pageflip),
       pinGate(platform.preferences, platform.clock)
 {
-    lblHeader = label(this, QStringLiteral("POINTS"), AppFonts::header, 24, Qt::AlignCenter);
+    lblHeader = label(this, tr("POINTS"), AppFonts::header, 24, Qt::AlignCenter);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
     lblTeamName = label(this, QString(), AppFonts::body, 13);
     lblTeamName->setObjectName(QStringLiteral("lblTeamName"));
-    lblPtsCollectedText = label(this, QStringLiteral("Points Collected"), AppFonts::header, 20);
+    lblPtsCollectedText = label(this, tr("Points Collected"), AppFonts::header, 20);
     lblPtsCollectedText->setObjectName(QStringLiteral("lblPtsCollectedText"));
     lblPtsCollectedNumber =
         label(this, QStringLiteral("0/0"), AppFonts::header, 20, Qt::AlignRight | Qt::AlignVCenter);
     lblPtsCollectedNumber->setObjectName(QStringLiteral("lblPtsCollectedNumber"));
-    lblPtsScannedText = label(this, QStringLiteral("Points Scanned"), AppFonts::header, 20);
+    lblPtsScannedText = label(this, tr("Points Scanned"), AppFonts::header, 20);
     lblPtsScannedText->setObjectName(QStringLiteral("lblPtsScannedText"));
     lblPtsScannedNumber =
         label(this, QStringLiteral("0"), AppFonts::header, 20, Qt::AlignRight | Qt::AlignVCenter);
     lblPtsScannedNumber->setObjectName(QStringLiteral("lblPtsScannedNumber"));
-    lblPrizes = label(this, QStringLiteral("Prizes Won"), AppFonts::header, 20);
+    lblPrizes = label(this, tr("Prizes Won"), AppFonts::header, 20);
     lblPrizes->setObjectName(QStringLiteral("lblPrizes"));
     tblPtsScanned = table(this);
     tblPtsScanned->setObjectName(QStringLiteral("tblPtsScanned"));
@@ -170,12 +177,12 @@ void PointsScreen::viewWillAppear()
     showPoints();
     showPrizes();
     if (arrayPrizes.isEmpty())
-        arrayPrizes << noPrizeData;
+        arrayPrizes << translated("PointsScreen", noPrizeData);
     if (arrayPtsScanned.isEmpty())
-        arrayPtsScanned << noPointsData;
+        arrayPtsScanned << translated("PointsScreen", noPointsData);
     reloadTables();
     // No stored name shows the caption alone.
-    lblTeamName->setText(QStringLiteral("Team Name: ") +
+    lblTeamName->setText(tr("Team Name: ") +
                          platform.preferences.string(Key::teamName).value_or(QString()));
     flipPlayer.load();
 }
@@ -343,11 +350,14 @@ void PointsScreen::singleTapRecognized()
     if (pinPrompt || pinCheck)
         return;
     if (!HostPin::isDigest(platform.settings.hostPin)) {
-        platform.alerts.show(badSettingTitle, badSettingMessage);
+        platform.alerts.show(translated("PointsScreen", badSettingTitle),
+                             translated("PointsScreen", badSettingMessage));
         return;
     }
     if (const int wait = pinGate.secondsLeft(); wait > 0) {
-        platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
+        platform.alerts.show(
+            translated("PointsScreen", lockedTitle),
+            translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(wait)));
         return;
     }
     pinPrompt = HostPinPrompt::ask(this, [this](const QString& pin) { hostPinEntered(pin); });
@@ -357,7 +367,9 @@ void PointsScreen::hostPinEntered(const QString& pin)
 {
     // A PIN typed into a prompt opened before a lock began waits for it too.
     if (const int wait = pinGate.secondsLeft(); wait > 0) {
-        platform.alerts.show(lockedTitle, lockedMessage.arg(HostPinGate::waitText(wait)));
+        platform.alerts.show(
+            translated("PointsScreen", lockedTitle),
+            translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(wait)));
         return;
     }
     if (pinCheck)
@@ -380,10 +392,11 @@ void PointsScreen::hostPinChecked(bool matches)
         return;
     }
     const int lock = pinGate.recordMiss();
-    platform.alerts.show(wrongPinTitle, lock > 0
-                                            ? wrongPinMessage + QLatin1Char(' ') +
-                                                  lockedMessage.arg(HostPinGate::waitText(lock))
-                                            : wrongPinMessage);
+    platform.alerts.show(
+        translated("PointsScreen", wrongPinTitle),
+        lock > 0 ? translated("PointsScreen", wrongPinMessage) + QLatin1Char(' ') +
+                       translated("PointsScreen", lockedMessage).arg(HostPinGate::waitText(lock))
+                 : translated("PointsScreen", wrongPinMessage));
 }
 
 void PointsScreen::openApproval()

@@ -41,8 +41,8 @@ public:
     void playPageFlip();
     void lwLogoTapped();
 
-    static inline const QString noPrizeData = QStringLiteral("No prize data available");
-    static inline const QString noPointsData = QStringLiteral("No points data available");
+    static inline const QString noPrizeData = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "No prize data available"));
+    static inline const QString noPointsData = QStringLiteral(QT_TRANSLATE_NOOP("PointsScreen", "No points data available"));
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,7 +5,7 @@
 #include "ui/AppFonts.h"
 
 UpcomingEventsScreen::UpcomingEventsScreen(Platform& platform, QWidget* parent)
-    : InformationPage(platform, QStringLiteral("UPCOMING EVENTS"), parent)
+    : InformationPage(platform, tr("UPCOMING EVENTS"), parent)
 {
 }
 
@@ -16,5 +16,5 @@ void UpcomingEventsScreen::paintEvent(QPaintEvent* event)
     painter.setFont(AppFonts::font(AppFonts::body, 14));
     painter.setPen(QColor(0x4a, 0x2f, 0x1b));
     painter.drawText(QRect(30, 110, width() - 60, 80), Qt::AlignCenter | Qt::TextWordWrap,
-                     QStringLiteral("No events are announced yet."));
+                     tr("No events are announced yet."));
 }

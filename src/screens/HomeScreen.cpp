@@ -1,4 +1,5 @@
 #include "screens/HomeScreen.h"
+#include "platform/Translation.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,12 +35,14 @@ namespace {
 
 const QString plusImage = QStringLiteral("plus.png");
 const QString minusImage = QStringLiteral("minus.png");
-const QString comingSoon = QStringLiteral("Coming Soon");
-const QString beginHint = QStringLiteral(
+const QString comingSoon = QStringLiteral(QT_TRANSLATE_NOOP("HomeScreen", "Coming Soon"));
+const QString beginHint = QStringLiteral(QT_TRANSLATE_NOOP(
+    "HomeScreen",
     "Find the Quest Codes hidden around your event. Scan the start code or the quest code to "
-    "begin.");
-const QString huntHint = QStringLiteral("Your hunt is on! Scan every Quest Code you find for "
-                                        "points, prizes and challenges before time runs out.");
+    "begin."));
+const QString huntHint = QStringLiteral(
+    QT_TRANSLATE_NOOP("HomeScreen", "Your hunt is on! Scan every Quest Code you find for "
+                                    "points, prizes and challenges before time runs out."));
 
 // Vertical positions of the home screen's views in the 480-point layout and in the taller one.
 struct HomeLayout {
@@ -114,7 +117,7 @@ void HomeScreen::buildViews()
     imgDefault->setAlignment(Qt::AlignCenter);
     imgDefault->setAccessibleName(tr("Larkway logo"));
 
-    lblHostedBy = new QLabel(QStringLiteral("Hosted by"), this);
+    lblHostedBy = new QLabel(tr("Hosted by"), this);
     lblHostedBy->setObjectName(QStringLiteral("lblHostedBy"));
     lblHostedBy->setGeometry(0, at.hostedByLabel, 320, 20);
     lblHostedBy->setAlignment(Qt::AlignCenter);
@@ -137,7 +140,7 @@ void HomeScreen::buildViews()
     btnScan->setObjectName(QStringLiteral("btnScan"));
     scanButtonImage = ScanButton::start;
 
-    btnUpcoming = new QPushButton(QStringLiteral("Upcoming events"), this);
+    btnUpcoming = new QPushButton(tr("Upcoming events"), this);
     btnUpcoming->setObjectName(QStringLiteral("btnUpcoming"));
     btnUpcoming->setFlat(true);
     btnUpcoming->setCursor(Qt::PointingHandCursor);
@@ -151,11 +154,11 @@ void HomeScreen::buildViews()
     lblVersion->setGeometry(0, at.version, 320, 18);
     lblVersion->setAlignment(Qt::AlignCenter);
 
-    btnAbout = menuButton(this, QStringLiteral("About Larkway"), 66);
+    btnAbout = menuButton(this, tr("About Larkway"), 66);
     btnAbout->setObjectName(QStringLiteral("btnAbout"));
-    btnHost = menuButton(this, QStringLiteral("Host a Hunt"), 100);
+    btnHost = menuButton(this, tr("Host a Hunt"), 100);
     btnHost->setObjectName(QStringLiteral("btnHost"));
-    btnSelf = menuButton(this, QStringLiteral("Self Guided"), 134);
+    btnSelf = menuButton(this, tr("Self Guided"), 134);
     btnSelf->setObjectName(QStringLiteral("btnSelf"));
 
     const QString ink = QStringLiteral("color: #4a2f1b;");
@@ -214,7 +217,7 @@ void HomeScreen::viewWillAppear()
         }
     }
 
-    lblVersion->setText(QStringLiteral("Version ") + QStringLiteral(LARKWAY_VERSION));
+    lblVersion->setText(tr("Version %1").arg(QStringLiteral(LARKWAY_VERSION)));
     flipPlayer.load();
 }
 
@@ -307,12 +310,13 @@ void HomeScreen::createYourOwnButtonTapped()
 
 void HomeScreen::upcomingEventsButtonTapped()
 {
-    platform.alerts.show(comingSoon, QStringLiteral("See upcoming Larkway events."));
+    platform.alerts.show(translated("HomeScreen", comingSoon), tr("See upcoming Larkway events."));
 }
 
 void HomeScreen::selfGuidedButtonTapped()
 {
-    platform.alerts.show(comingSoon, QStringLiteral("Self guided Larkway scavenger hunts."));
+    platform.alerts.show(translated("HomeScreen", comingSoon),
+                         tr("Self guided Larkway scavenger hunts."));
 }
 
 void HomeScreen::playPageFlip()

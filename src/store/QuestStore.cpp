@@ -1,4 +1,5 @@
 #include "store/QuestStore.h"
+#include "platform/Translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,22 +64,28 @@ constexpr const char* indexCodes =
     "CREATE INDEX IF NOT EXISTS LARKWAY_QRSTRING ON LARKWAY (QRSTRING)";
 
 // What the player is told.
-const QString uhOh = QStringLiteral("Uh Oh!");
-const QString unreadableCode = QStringLiteral("Unable to read Hunt Code. Please try again.");
-const QString unsavedData = QStringLiteral("Unable to save Hunt data. Please try again.");
-const QString cannotOpenOrCreate = QStringLiteral("Failed to open or create quest DB");
-const QString cannotCreate = QStringLiteral("Failed to create quest DB");
-const QString cannotReset = QStringLiteral("Failed to reset quest data");
-const QString reopenApp = QStringLiteral("Please close / reopen the app to try again!");
-const QString tryAgain = QStringLiteral("Please try again!");
+const QString uhOh = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Uh Oh!"));
+const QString unreadableCode =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Unable to read Hunt Code. Please try again."));
+const QString unsavedData =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Unable to save Hunt data. Please try again."));
+const QString cannotOpenOrCreate =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to open or create quest DB"));
+const QString cannotCreate =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to create quest DB"));
+const QString cannotReset =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Failed to reset quest data"));
+const QString reopenApp =
+    QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Please close / reopen the app to try again!"));
+const QString tryAgain = QStringLiteral(QT_TRANSLATE_NOOP("QuestStore", "Please try again!"));
 
-const QString unreadableHunt =
-    QStringLiteral("The hunt data on this device cannot be read. Scanning a quest or start code "
-                   "starts afresh.");
+const QString unreadableHunt = QStringLiteral(QT_TRANSLATE_NOOP(
+    "QuestStore", "The hunt data on this device cannot be read. Scanning a quest or start code "
+                  "starts afresh."));
 
-const QString unwritableHunt =
-    QStringLiteral("Hunt data cannot be saved on this device: its storage is full or read-only. "
-                   "Free some space, then reopen the app.");
+const QString unwritableHunt = QStringLiteral(QT_TRANSLATE_NOOP(
+    "QuestStore", "Hunt data cannot be saved on this device: its storage is full or read-only. "
+                  "Free some space, then reopen the app."));
 
 // The files found unreadable at start in this run, until a new hunt replaces them.
 QSet<QString>& unreadableFiles()
@@ -374,12 +381,14 @@ void QuestStore::checkDB()
             Database db(path);
             if (!db.isOpen()) {
                 logFailure(db, "open");
-                alerts.show(cannotOpenOrCreate, reopenApp);
+                alerts.show(translated("QuestStore", cannotOpenOrCreate),
+                            translated("QuestStore", reopenApp));
                 return;
             }
             if (!db.exec(createQuest)) {
                 logFailure(db, "create LARKWAY");
-                alerts.show(cannotCreate, reopenApp);
+                alerts.show(translated("QuestStore", cannotCreate),
+                            translated("QuestStore", reopenApp));
             }
         }
         createAnswerTable();
@@ -391,14 +400,14 @@ void QuestStore::checkDB()
     if (db.isOpen() && db.exec(createQuest) && db.exec(createAnswer) && wholeDatabase(db)) {
         // Each answer would fail on its own, and be lost: said once, here.
         if (!writable(db))
-            alerts.show(uhOh, unwritableHunt);
+            alerts.show(translated("Alerts", uhOh), translated("QuestStore", unwritableHunt));
         return;
     }
     logFailure(db, "check");
     if (db.errorCode() == SQLITE_BUSY || db.errorCode() == SQLITE_LOCKED)
         return; // held by another program, not damaged
     unreadableFiles().insert(path);
-    alerts.show(uhOh, unreadableHunt);
+    alerts.show(translated("Alerts", uhOh), translated("QuestStore", unreadableHunt));
 }
 
 bool QuestStore::isUnreadable() const
@@ -428,12 +437,12 @@ bool QuestStore::createTable(const char* sql, const char* what)
     Database db(databasePath());
     if (!db.isOpen()) {
         logFailure(db, "open");
-        alerts.show(cannotReset, tryAgain);
+        alerts.show(translated("QuestStore", cannotReset), translated("QuestStore", tryAgain));
         return false;
     }
     if (!db.exec(sql)) {
         logFailure(db, what);
-        alerts.show(cannotCreate, tryAgain);
+        alerts.show(translated("QuestStore", cannotCreate), translated("QuestStore", tryAgain));
         return false;
     }
     return true;
@@ -445,7 +454,7 @@ bool QuestStore::dropTable(const char* sql, const char* what)
     if (db.exec(sql))
         return true;
     logFailure(db, what);
-    alerts.show(cannotReset, tryAgain);
+    alerts.show(translated("QuestStore", cannotReset), translated("QuestStore", tryAgain));
     return false;
 }
 
@@ -514,7 +523,7 @@ bool QuestStore::insertRow(const QString& failure, const char* sql, const Values
             return true;
         }
     }
-    alerts.show(uhOh, failure);
+    alerts.show(translated("Alerts", uhOh), translated("QuestStore", failure));
     return false;
 }
 
@@ -548,7 +557,7 @@ bool QuestStore::endFeed()
     }
     logFailure(connection->db, "commit feed");
     connection->run(rollbackTransaction);
-    alerts.show(uhOh, unsavedData);
+    alerts.show(translated("Alerts", uhOh), translated("QuestStore", unsavedData));
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include "store/QuestStore.h"
 
 #include "platform/Alerts.h"
+#include "platform/Translation.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ constexpr const char* selectDecisionRows =
     "'actpic' OR CATEGORY = 'multi') ORDER BY ID";
 constexpr const char* selectRules = "SELECT DESCRIPTION FROM LARKWAY WHERE CATEGORY = 'inst'";
 
-const QString notSavedTitle = QStringLiteral("Uh Oh!");
-const QString notSavedMessage = QStringLiteral("Unable to save answer. Please try again.");
+const QString notSavedTitle = QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Uh Oh!"));
+const QString notSavedMessage =
+    QStringLiteral(QT_TRANSLATE_NOOP("Alerts", "Unable to save answer. Please try again."));
 
 } // namespace
 
@@ -51,7 +53,7 @@ QuestStore::Write QuestStore::saveCheckIn(qint64 id, const QString& answer, cons
 
 void QuestStore::answerNotSaved()
 {
-    alerts.show(notSavedTitle, notSavedMessage);
+    alerts.show(translated("Alerts", notSavedTitle), translated("Alerts", notSavedMessage));
 }
 
 QuestStore::Write QuestStore::setAccepted(qint64 id, const QString& accepted)

@@ -48,7 +48,7 @@ CameraPanel::CameraPanel(Platform& platform, QWidget* screen, QWidget* previewPa
     lblNoCamera->setWordWrap(true);
     lblNoCamera->setFont(face); // measured in it before the sheet reaches the note too
     layout->addWidget(lblNoCamera);
-    btnOpenImage = new QPushButton(QStringLiteral("Open Image…"), noCameraView);
+    btnOpenImage = new QPushButton(tr("Open Image…"), noCameraView);
     btnOpenImage->setObjectName(QStringLiteral("btnOpenImage"));
     btnOpenImage->setCursor(Qt::PointingHandCursor);
     btnOpenImage->setFont(face);

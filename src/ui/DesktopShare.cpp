@@ -2,6 +2,7 @@
 
 #include "ui/PaperCard.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,7 +86,7 @@ Share::Result DesktopShare::compose(Service service, const QString& text, const 
             return;
         }
         sheet->btnSend->setEnabled(false);
-        sheet->setStatus(QStringLiteral("Saving the picture…"));
+        sheet->setStatus(QCoreApplication::translate("ComposeSheet", "Saving the picture…"));
         album->save(
             sheet->picture(),
             [sheet, open](const QString& error) {
@@ -95,7 +96,9 @@ Share::Result DesktopShare::compose(Service service, const QString& text, const 
                 }
                 // The player may still want to post, without the picture; they choose.
                 sheet->btnSend->setEnabled(true);
-                sheet->setStatus(QStringLiteral("The picture could not be saved: ") + error);
+                sheet->setStatus(QCoreApplication::translate("ComposeSheet",
+                                                             "The picture could not be saved: ") +
+                                 error);
             },
             sheet);
     });
@@ -119,10 +122,8 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
     const QString buttonStyle = QStringLiteral(
         "QPushButton { color: white; background: #2f5d3a; border: 1px solid #f2e6c9;"
         " border-radius: 6px; padding: 4px 10px; } QPushButton:disabled { background: #8a9a8d; }");
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), card);
-    btnSend = new QPushButton(network == QLatin1String("Twitter") ? QStringLiteral("Send")
-                                                                  : QStringLiteral("Post"),
-                              card);
+    btnCancel = new QPushButton(QCoreApplication::translate("Alerts", "Cancel"), card);
+    btnSend = new QPushButton(network == QLatin1String("Twitter") ? tr("Send") : tr("Post"), card);
     for (QPushButton* button : {btnCancel, btnSend}) {
         button->setStyleSheet(buttonStyle);
         button->setCursor(Qt::PointingHandCursor);
@@ -160,11 +161,11 @@ ComposeSheet::ComposeSheet(QWidget* window, const QString& network, const QStrin
     imgPicture->setMinimumHeight(126);
     column->addWidget(imgPicture);
 
-    lblStatus = new QLabel(
-        QStringLiteral("Send saves the picture in Pictures/Larkway to attach, then opens %1 in "
-                       "your browser.")
-            .arg(network),
-        card);
+    lblStatus =
+        new QLabel(tr("Send saves the picture in Pictures/Larkway to attach, then opens %1 in "
+                      "your browser.")
+                       .arg(network),
+                   card);
     lblStatus->setWordWrap(true);
     lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setFont(AppFonts::font(AppFonts::body, 11));

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
+#include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr int largestScale = 3;
 
 QString bundledPath(const QString& name)
 {
-    QString path = QStringLiteral(":/images/") + name;
+    QString path = QStringLiteral(":/images/") + localizedImageName(name);
     if (!QFile::exists(path))
         path += QStringLiteral(".png");
     return path;
@@ -98,6 +99,18 @@ Cache& cache()
 }
 
 } // namespace
+
+QString localizedImageName(const QString& name)
+{
+    // Pictures with words on them come again in the app's language where it has them.
+    const QString language = QLocale().name().section(QLatin1Char('_'), 0, 0);
+    const QString localized = language + QLatin1Char('/') + name;
+    const QString folder = QStringLiteral(":/images/");
+    if (QFile::exists(folder + localized) ||
+        QFile::exists(folder + localized + QStringLiteral(".png")))
+        return localized;
+    return name;
+}
 
 QPixmap imageNamed(const QString& name)
 {

@@ -15,6 +15,10 @@ QPixmap imageNamed(const QString& name);
 // The same at a given device pixel ratio (the one-argument form uses the application's).
 QPixmap imageNamed(const QString& name, qreal devicePixelRatio);
 
+// `name`, or its variant in the app's language ("de/scan_start.png") where the app ships one:
+// the pictures with words on them. For pages, which name pictures under ":/images/".
+QString localizedImageName(const QString& name);
+
 // Starts decoding these pictures, at the application's ratio, on worker threads; imageNamed()
 // then waits for them rather than decoding them again. For the large pictures of a first frame.
 void decodeImagesAhead(const QStringList& names);

@@ -52,7 +52,7 @@ QWidget* installNetworkActivityIndicator(NetworkActivity& activity, QWidget* win
     spinner->setObjectName(QStringLiteral("networkActivityIndicator"));
     spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     spinner->setGeometry(4, 4, indicatorSize, indicatorSize);
-    spinner->setToolTip(QStringLiteral("Uploading"));
+    spinner->setToolTip(NetworkActivity::tr("Uploading"));
     new StayOnTop(window, spinner);
     auto follow = [spinner](bool visible) {
         spinner->setVisible(visible);

@@ -1,4 +1,5 @@
 #include "ui/WaitPrompt.h"
+#include "platform/Translation.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -9,7 +10,8 @@
 #include "ui/ActivitySpinner.h"
 
 WaitPrompt::WaitPrompt(QWidget* view)
-    : QWidget(view), lbl(new QLabel(text, this)), activity(new ActivitySpinner(this, Qt::white))
+    : QWidget(view), lbl(new QLabel(translated("WaitPrompt", text), this)),
+      activity(new ActivitySpinner(this, Qt::white))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // A screen may be shown before its stack gives it its final size: the box stays centred.
@@ -24,7 +26,7 @@ WaitPrompt::WaitPrompt(QWidget* view)
     font.setBold(true);
     for (int pixels = 15; pixels >= 8; --pixels) {
         font.setPixelSize(pixels);
-        if (QFontMetrics(font).horizontalAdvance(text) <= lbl->width())
+        if (QFontMetrics(font).horizontalAdvance(lbl->text()) <= lbl->width())
             break;
     }
     lbl->setFont(font);

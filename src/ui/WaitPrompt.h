@@ -12,7 +12,8 @@ class WaitPrompt : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString text = QStringLiteral("Please Wait...");
+    static inline const QString text =
+        QStringLiteral(QT_TRANSLATE_NOOP("WaitPrompt", "Please Wait..."));
     static constexpr double opacity = 0.5;
     static constexpr int cornerRadius = 5;
 

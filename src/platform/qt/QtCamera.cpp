@@ -105,9 +105,9 @@ void QtCamera::captureStill()
             this, [this, message] { emit stillFailed(message); }, Qt::QueuedConnection);
     };
     if (!open())
-        return refuse(QStringLiteral("No camera on this device."));
+        return refuse(tr("No camera on this device."));
     if (!capture->isReadyForCapture())
-        return refuse(QStringLiteral("The camera is not ready."));
+        return refuse(tr("The camera is not ready."));
     capture->capture();
 }
 

@@ -79,17 +79,16 @@ void QtLocation::sourceFailed(int error)
         return;
     switch (error) {
     case QGeoPositionInfoSource::AccessError:
-        fail({LocationError::AccessDenied,
-              QStringLiteral("Access to the position source was denied.")});
+        fail({LocationError::AccessDenied, tr("Access to the position source was denied.")});
         break;
     case QGeoPositionInfoSource::UpdateTimeoutError:
         // No fix for a while; the request goes on until our own time-out or a fix.
         break;
     case QGeoPositionInfoSource::ClosedError:
-        fail({LocationError::SourceFailed, QStringLiteral("The position source was closed.")});
+        fail({LocationError::SourceFailed, tr("The position source was closed.")});
         break;
     default:
-        fail({LocationError::SourceFailed, QStringLiteral("The position source failed.")});
+        fail({LocationError::SourceFailed, tr("The position source failed.")});
         break;
     }
 }
@@ -114,7 +113,7 @@ void QtLocation::begin(double desiredAccuracy)
     const quint64 request = requestCount;
     QGeoPositionInfoSource* created = createSource();
     if (!created) {
-        fail({LocationError::SourceFailed, QStringLiteral("No position source on this device.")});
+        fail({LocationError::SourceFailed, tr("No position source on this device.")});
         return;
     }
     source = created;
@@ -167,7 +166,7 @@ void QtLocation::positionUpdated(const QGeoPositionInfo& info)
     if (!requesting)
         return;
     if (!info.isValid() || !info.coordinate().isValid()) {
-        fail({LocationError::LocationUnknown, QStringLiteral("The position is unknown.")});
+        fail({LocationError::LocationUnknown, tr("The position is unknown.")});
         return;
     }
     GeoFix fix;
