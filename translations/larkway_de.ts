@@ -7,6 +7,10 @@
         <source>ABOUT US</source>
         <translation>ÜBER UNS</translation>
     </message>
+    <message>
+        <source>About Larkway</source>
+        <translation>Über Larkway</translation>
+    </message>
 </context>
 <context>
     <name>Alerts</name>
@@ -32,10 +36,25 @@
     </message>
 </context>
 <context>
+    <name>AnswerTableModel</name>
+    <message>
+        <source>Chosen</source>
+        <translation>Gewählt</translation>
+    </message>
+</context>
+<context>
     <name>ApprovalCell</name>
     <message>
         <source>No data available</source>
         <translation>Keine Daten vorhanden</translation>
+    </message>
+    <message>
+        <source>The team&apos;s picture</source>
+        <translation>Das Bild des Teams</translation>
+    </message>
+    <message>
+        <source>Accepted</source>
+        <translation>Angenommen</translation>
     </message>
 </context>
 <context>
@@ -67,12 +86,67 @@
             <numerusform>%n Einträge freigegeben!</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Board, %1</source>
+        <translation>Tafel, %1</translation>
+    </message>
+    <message>
+        <source>Phone, %1</source>
+        <translation>Handy, %1</translation>
+    </message>
 </context>
 <context>
     <name>CameraPanel</name>
     <message>
         <source>Open Image…</source>
         <translation>Bild öffnen…</translation>
+    </message>
+    <message>
+        <source>Camera view</source>
+        <translation>Kamerabild</translation>
+    </message>
+</context>
+<context>
+    <name>Category</name>
+    <message>
+        <source>Trivia</source>
+        <translation>Quizfrage</translation>
+    </message>
+    <message>
+        <source>Multiple choice</source>
+        <translation>Auswahlfrage</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Picture action</source>
+        <translation>Bildaktion</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>Drawing</source>
+        <translation>Zeichnung</translation>
+    </message>
+    <message>
+        <source>Check-in</source>
+        <translation>Check-in</translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation>Regel</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>Prize</source>
+        <translation>Preis</translation>
     </message>
 </context>
 <context>
@@ -92,6 +166,33 @@
     <message>
         <source>No results found</source>
         <translation>Nichts gefunden</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Complete</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>Incomplete</source>
+        <translation>Offen</translation>
+    </message>
+    <message>
+        <source>Challenges</source>
+        <translation>Aufgaben</translation>
+    </message>
+</context>
+<context>
+    <name>ChallengeTableModel</name>
+    <message>
+        <source>Not done</source>
+        <translation>Nicht erledigt</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
     </message>
 </context>
 <context>
@@ -171,6 +272,14 @@
         <source>Send saves the picture in Pictures/Larkway to attach, then opens %1 in your browser.</source>
         <translation>„Senden“ legt das Bild zum Anhängen unter Bilder/Larkway ab und öffnet dann %1 im Browser.</translation>
     </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>Picture to share</source>
+        <translation>Bild zum Teilen</translation>
+    </message>
 </context>
 <context>
     <name>CreateYourOwnScreen</name>
@@ -178,12 +287,20 @@
         <source>CREATE YOUR OWN</source>
         <translation>EIGENE QUEST</translation>
     </message>
+    <message>
+        <source>Host a Hunt</source>
+        <translation>Jagd veranstalten</translation>
+    </message>
 </context>
 <context>
     <name>DetailScreen</name>
     <message>
         <source>Back</source>
         <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
     </message>
 </context>
 <context>
@@ -276,6 +393,18 @@
         <source>Share to Facebook</source>
         <translation>Auf Facebook teilen</translation>
     </message>
+    <message>
+        <source>Drawing canvas</source>
+        <translation>Zeichenfläche</translation>
+    </message>
+    <message>
+        <source>Drawing in %1</source>
+        <translation>Zeichnen in %1</translation>
+    </message>
+    <message>
+        <source>Erasing</source>
+        <translation>Radieren</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>
@@ -322,6 +451,34 @@
     <message>
         <source>Self guided Larkway scavenger hunts.</source>
         <translation>Larkway-Schnitzeljagden auf eigene Faust.</translation>
+    </message>
+    <message>
+        <source>Instructions</source>
+        <translation>Anleitung</translation>
+    </message>
+    <message>
+        <source>Show menu</source>
+        <translation>Menü zeigen</translation>
+    </message>
+    <message>
+        <source>Larkway logo</source>
+        <translation>Larkway-Logo</translation>
+    </message>
+    <message>
+        <source>Host&apos;s logo</source>
+        <translation>Logo des Veranstalters</translation>
+    </message>
+    <message>
+        <source>Start a Quest</source>
+        <translation>Quest starten</translation>
+    </message>
+    <message>
+        <source>Hide menu</source>
+        <translation>Menü schließen</translation>
+    </message>
+    <message>
+        <source>Scan a Code</source>
+        <translation>Code scannen</translation>
     </message>
 </context>
 <context>
@@ -549,6 +706,10 @@
         <source>INSTRUCTIONS</source>
         <translation>ANLEITUNG</translation>
     </message>
+    <message>
+        <source>Instructions</source>
+        <translation>Anleitung</translation>
+    </message>
 </context>
 <context>
     <name>LWAppDelegate</name>
@@ -567,6 +728,10 @@
     <message>
         <source>Expired</source>
         <translation>Abgelaufen</translation>
+    </message>
+    <message>
+        <source>Time left</source>
+        <translation>Verbleibende Zeit</translation>
     </message>
 </context>
 <context>
@@ -590,6 +755,10 @@
     <message>
         <source>No data available</source>
         <translation>Keine Daten vorhanden</translation>
+    </message>
+    <message>
+        <source>Answers</source>
+        <translation>Antworten</translation>
     </message>
 </context>
 <context>
@@ -658,6 +827,10 @@ Open a photo, or drop one here.</source>
     <message>
         <source>Share to Facebook</source>
         <translation>Auf Facebook teilen</translation>
+    </message>
+    <message>
+        <source>Your photo</source>
+        <translation>Euer Foto</translation>
     </message>
 </context>
 <context>
@@ -752,6 +925,33 @@ Open a photo, or drop one here.</source>
     <message>
         <source>No points data available</source>
         <translation>Noch keine Punkte</translation>
+    </message>
+    <message>
+        <source>Points scanned</source>
+        <translation>Gescannte Punkte</translation>
+    </message>
+    <message>
+        <source>Prizes won</source>
+        <translation>Gewonnene Preise</translation>
+    </message>
+    <message>
+        <source>Larkway on the web</source>
+        <translation>Larkway im Web</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Tabs</source>
+        <translation>Tabs</translation>
+    </message>
+    <message>
+        <source>Drawing canvas</source>
+        <translation>Zeichenfläche</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Beschäftigt</translation>
     </message>
 </context>
 <context>
@@ -852,6 +1052,10 @@ Open a picture of a Quest Code, or drop one here.</source>
         <source>Torch</source>
         <translation>Licht</translation>
     </message>
+    <message>
+        <source>Larkway logo</source>
+        <translation>Larkway-Logo</translation>
+    </message>
 </context>
 <context>
     <name>Sharing</name>
@@ -906,6 +1110,21 @@ Gepostet mit Larkway (%2)</translation>
     </message>
 </context>
 <context>
+    <name>TimePopUp</name>
+    <message>
+        <source>Time&apos;s Up!</source>
+        <translation>Die Zeit ist um!</translation>
+    </message>
+    <message>
+        <source>Head back to the starting area.</source>
+        <translation>Kommt zurück zum Startbereich.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>TriviaScreen</name>
     <message>
         <source>CHALLENGE</source>
@@ -922,6 +1141,10 @@ Gepostet mit Larkway (%2)</translation>
     <message>
         <source>Mark Complete</source>
         <translation>Als erledigt markieren</translation>
+    </message>
+    <message>
+        <source>Answer</source>
+        <translation>Antwort</translation>
     </message>
 </context>
 <context>

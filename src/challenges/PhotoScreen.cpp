@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/Share.h"
+#include "platform/Translation.h"
 #include "ui/AccessibleWidgets.h"
 #include "ui/AppFonts.h"
 #include "ui/ImageNamed.h"

@@ -227,7 +227,8 @@ bool PointsScreen::hasTotal(QuestStore::Rows::Status status, qsizetype rows)
     if (status == Status::NotOpened || status == Status::NotPrepared)
         return false;
     if (rows == 0) {
-        platform.alerts.show(noPointsTitle, noPointsMessage);
+        platform.alerts.show(translated("PointsScreen", noPointsTitle),
+                             translated("PointsScreen", noPointsMessage));
         return false;
     }
     return true;
@@ -288,10 +289,8 @@ void PointsScreen::showPoints()
     const auto& points = tally.points();
     if (auto lines = listLines(
             points.status, points.rows.size(), tally.pointsChange(), tally.pointsAppended(),
-            noPointsData,
-            [&points](qsizetype index) {
-                return QString::number(points.rows[index].points) + QStringLiteral(" points");
-            },
+            translated("PointsScreen", noPointsData),
+            [&points](qsizetype index) { return tr("%1 points").arg(points.rows[index].points); },
             ptsScannedLines))
         arrayPtsScanned = *lines;
 }
@@ -301,7 +300,8 @@ void PointsScreen::showPrizes()
     // The count first: "2 Cap".
     const auto& prizes = tally.prizes();
     if (auto lines = listLines(
-            prizes.status, prizes.rows.size(), tally.prizesChange(), 0, noPrizeData,
+            prizes.status, prizes.rows.size(), tally.prizesChange(), 0,
+            translated("PointsScreen", noPrizeData),
             [&prizes](qsizetype index) {
                 const PointsTally::PrizeRow& prize = prizes.rows[index];
                 return QString::number(prize.count) + QLatin1Char(' ') + prize.title;

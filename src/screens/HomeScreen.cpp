@@ -129,7 +129,7 @@ void HomeScreen::buildViews()
     imgHostedBy->setAccessibleName(tr("Host's logo"));
     imgHostedBy->hide();
 
-    lblDemoBlurb = new QLabel(beginHint, this);
+    lblDemoBlurb = new QLabel(translated("HomeScreen", beginHint), this);
     lblDemoBlurb->setObjectName(QStringLiteral("lblDemoBlurb"));
     lblDemoBlurb->setGeometry(30, at.blurb, 260, 54);
     lblDemoBlurb->setAlignment(Qt::AlignCenter);
@@ -336,7 +336,8 @@ void HomeScreen::setScanButtonImage(const QString& imageName)
     // The button's picture is its caption.
     btnScan->setAccessibleName(imageName == ScanButton::inHunt ? tr("Scan a Code")
                                                                : tr("Start a Quest"));
-    lblDemoBlurb->setText(imageName == ScanButton::inHunt ? huntHint : beginHint);
+    lblDemoBlurb->setText(
+        translated("HomeScreen", imageName == ScanButton::inHunt ? huntHint : beginHint));
 }
 
 bool HomeScreen::teamNamePromptUp() const

@@ -13,6 +13,7 @@
 
 #include "app/DetailScreen.h"
 #include "app/ScreenIdentifiers.h"
+#include "common/ScreenDrivers.h"
 #include "common/ChallengeShell.h"
 #include "common/Screenshots.h"
 #include "scoring/HostPin.h"
@@ -304,7 +305,7 @@ private:
         QVERIFY(shell.scanRecord(QStringLiteral("start|1|30")));
         device.queue.advance(0.75);
         look(QStringLiteral("team-name"));
-        auto* prompt = home->teamDetails.data();
+        QWidget* prompt = drive(home).teamNamePrompt();
         QVERIFY(prompt);
         prompt->findChild<QLineEdit*>()->setText(QStringLiteral("Nachteulen"));
         QAbstractButton* okay = buttonWithText(prompt, QCoreApplication::translate("Alerts", "Okay"));
