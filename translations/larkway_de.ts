@@ -542,7 +542,7 @@
     </message>
     <message>
         <source>Time&apos;s Up!</source>
-        <translation>Die Zeit ist um!</translation>
+        <translation>Zeit ist um!</translation>
     </message>
     <message>
         <source>Please return to the starting area to report your score and claim your prizes.</source>
@@ -1113,11 +1113,11 @@ Gepostet mit Larkway (%2)</translation>
     <name>TimePopUp</name>
     <message>
         <source>Time&apos;s Up!</source>
-        <translation>Die Zeit ist um!</translation>
+        <translation>Zeit ist um!</translation>
     </message>
     <message>
         <source>Head back to the starting area.</source>
-        <translation>Kommt zurück zum Startbereich.</translation>
+        <translation>Zurück zum Startbereich!</translation>
     </message>
     <message>
         <source>OK</source>

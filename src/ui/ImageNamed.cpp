@@ -70,7 +70,8 @@ int wantedScale(qreal devicePixelRatio)
 
 QString keyOf(const QString& name, int wanted)
 {
-    return name + QLatin1Char('@') + QString::number(wanted);
+    // The language too: a picture with words is another picture in another language.
+    return QLocale().name() + QLatin1Char('/') + name + QLatin1Char('@') + QString::number(wanted);
 }
 
 // Every bundled picture at every scale fits in a few tens of MB; an own cache keeps the large

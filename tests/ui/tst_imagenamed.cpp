@@ -96,6 +96,21 @@ private slots:
         QCOMPARE(imageNamed("paper_bg.png").cacheKey(), paper.cacheKey());
     }
 
+    // A picture with words asked for again after the language changed is the other language's.
+    void theLanguageChoosesPicturesWithWords()
+    {
+        const QLocale before;
+        const QImage english = imageNamed(QStringLiteral("scan_code.png"), 1).toImage();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QImage german = imageNamed(QStringLiteral("scan_code.png"), 1).toImage();
+        const QImage germanByName = imageNamed(QStringLiteral("de/scan_code.png"), 1).toImage();
+        QLocale::setDefault(before);
+        QVERIFY(!germanByName.isNull());
+        QCOMPARE(german, germanByName);
+        QVERIFY(english != german);
+        QCOMPARE(imageNamed(QStringLiteral("scan_code.png"), 1).toImage(), english);
+    }
+
     void theTabBarDrawsItsImagesAtTheirLogicalSize()
     {
         TabBarController tabs;
