@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -39,6 +40,32 @@ bool pressFocused(QWidget* focused)
     // The screens open a row on a tap (clicked); a key on the current row is that tap.
     emit view->clicked(view->currentIndex());
     return true;
+}
+
+// +1 for Tab, -1 for Shift+Tab, 0 for any other key.
+int tabStep(const QKeyEvent* key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    if (key->key() == Qt::Key_Backtab)
+        return -1;
+    if (key->key() == Qt::Key_Tab)
+        return key->modifiers() & Qt::ShiftModifier ? -1 : 1;
+    return 0;
+}
+
+// Whether a tap could reach the control: one under a prompt, a sheet or an alert cannot. A
+// control inside a scrolled area counts where the area is, since the area scrolls to it.
+bool reachable(QWidget* control)
+{
+    QWidget* shown = control;
+    for (QWidget* at = control->parentWidget(); at; at = at->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(at->parentWidget());
+            area && area->viewport() == at)
+            shown = area;
+    QWidget* root = shown->window();
+    QWidget* top = root->childAt(shown->mapTo(root, shown->rect().center()));
+    return !top || top == shown || shown->isAncestorOf(top);
 }
 
 // Drawn over the focused control, in the window, and never in the way of a tap.
@@ -120,6 +147,12 @@ private:
             keyboardUse = true;
             QTimer::singleShot(0, this, &FocusRing::place); // after the key has moved focus
         }
+        if (const int step = tabStep(key)) {
+            // Qt moves the focus; where it lands on a control no tap could reach, it goes on.
+            tabbing = step;
+            QTimer::singleShot(0, this, [this] { tabbing = 0; });
+            return false;
+        }
         QWidget* focused = QApplication::focusWidget();
         const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
                            qobject_cast<QAbstractItemView*>(focused);
@@ -134,6 +167,8 @@ private:
 
     void focusChanged(QWidget* old, QWidget* now)
     {
+        if (tabbing && now && now->window() == window && !reachable(now) && passOver(now))
+            return;
         follow(now);
         if (now || !old || old->window() != window)
             return;
@@ -148,6 +183,23 @@ private:
                 at = at->parentWidget();
             KeyboardNavigation::focusScreen(at ? at : window.data());
         });
+    }
+
+    // Gives the focus to the next control along the chain that a tap could reach; false when
+    // there is none but `from`.
+    bool passOver(QWidget* from)
+    {
+        QWidget* at = from;
+        do {
+            at = tabbing > 0 ? at->nextInFocusChain() : at->previousInFocusChain();
+            if (at != from && at->window() == window && at->isVisibleTo(window) &&
+                at->isEnabled() && (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy() &&
+                reachable(at)) {
+                at->setFocus(tabbing > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (at != from);
+        return false;
     }
 
     void follow(QWidget* now)
@@ -198,6 +250,7 @@ private:
     QPointer<QWidget> target;
     QList<QObject*> followed;
     bool keyboardUse = false;
+    int tabbing = 0; // the step of a Tab being handled
 };
 
 } // namespace

@@ -129,6 +129,14 @@ private slots:
         type(window, "Night Owls");
         press(window, Qt::Key_Return);
         QCOMPARE(shell.device.preferences.string(Key::timerExpired), HuntState::none);
+        // A whole round of Tab passes over the scan button the prompt covers.
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 12; ++i) {
+            press(window, Qt::Key_Tab);
+            visited << focused();
+        }
+        QVERIFY(!visited.contains(scan));
+        QVERIFY(visited.contains(prompt->findChild<QLineEdit*>()));
         QVERIFY(tabToText(window, "Okay"));
         press(window, Qt::Key_Return);
         shell.device.queue.advance(1.5);
