@@ -42,6 +42,8 @@ bool pressFocused(QWidget* focused)
     return true;
 }
 
+constexpr char keysInUseProperty[] = "keysInUse";
+
 // +1 for Tab, -1 for Shift+Tab, 0 for any other key.
 int tabStep(const QKeyEvent* key)
 {
@@ -113,7 +115,7 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
             if (keyboardUse && inWindow(watched)) {
-                keyboardUse = false;
+                setKeyboardUse(false);
                 place();
             }
             break;
@@ -144,7 +146,7 @@ private:
     {
         if (key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control &&
             key->key() != Qt::Key_Alt && !keyboardUse) {
-            keyboardUse = true;
+            setKeyboardUse(true);
             QTimer::singleShot(0, this, &FocusRing::place); // after the key has moved focus
         }
         if (const int step = tabStep(key)) {
@@ -200,6 +202,15 @@ private:
             }
         } while (at != from);
         return false;
+    }
+
+    void setKeyboardUse(bool on)
+    {
+        keyboardUse = on;
+        window->setProperty(keysInUseProperty, on);
+        // A widget that draws its own focus draws it again, or no more.
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->update();
     }
 
     void follow(QWidget* now)
@@ -289,6 +300,11 @@ void onEscape(QWidget* screen, std::function<void()> back)
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QShortcut::activated, screen, std::move(back));
+}
+
+bool keysInUse(const QWidget* window)
+{
+    return window && window->property(keysInUseProperty).toBool();
 }
 
 void focusScreen(QWidget* container)

@@ -29,6 +29,8 @@ void onEscape(QWidget* screen, std::function<void()> back);
 void focusScreen(QWidget* container);
 
 // Set to true on a widget that paints its own focus (a custom-drawn bar); the ring leaves it.
+// Such a widget draws it only while keysInUse(its window): from a key press to the next tap.
 inline constexpr char drawsOwnFocus[] = "drawsOwnFocus";
+bool keysInUse(const QWidget* window);
 
 } // namespace KeyboardNavigation

@@ -48,7 +48,7 @@ protected:
             painter.setPen(owner->titleColor(on));
             painter.drawText(QRect(cell.left(), cell.bottom() - 14, cell.width(), 14),
                              Qt::AlignHCenter | Qt::AlignBottom, item.title);
-            if (on && hasFocus() && keyFocus) {
+            if (on && hasFocus() && KeyboardNavigation::keysInUse(window())) {
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setBrush(Qt::NoBrush);
                 painter.setPen(QPen(QColor(AppLook::buttonEdge), 2));
@@ -60,9 +60,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         QWidget::focusInEvent(event);
-        // Ringed when the keys brought focus here, not when the window merely came up.
-        keyFocus =
-            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
         update();
     }
 
@@ -75,7 +72,6 @@ protected:
     // The arrows move along the tabs, as on a tab bar; Tab goes on into the screen.
     void keyPressEvent(QKeyEvent* event) override
     {
-        keyFocus = true;
         if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
             const int step = event->key() == Qt::Key_Left ? -1 : 1;
             owner->setSelectedIndex(qBound(0, owner->selected + step, owner->count() - 1));
@@ -105,7 +101,6 @@ private:
     }
 
     TabBarController* owner;
-    bool keyFocus = false;
 };
 
 TabBarController::TabBarController(QWidget* parent)

@@ -13,6 +13,8 @@
 #include "common/CodeImages.h"
 #include "common/QuestRows.h"
 #include "common/Screenshots.h"
+#include "ui/KeyboardNavigation.h"
+#include "ui/TabBarController.h"
 
 // A hunt played with the keys alone: every key goes in through the window, as the keyboard's
 // do, and nothing is clicked or called on a screen.
@@ -288,6 +290,15 @@ private slots:
         press(window, Qt::Key_Left);
         press(window, Qt::Key_Left);
         QCOMPARE(tabs->selectedIndex(), 0);
+        // The bar draws its own ring while the keys are in use, and a tap on a tab ends that.
+        QVERIFY(KeyboardNavigation::keysInUse(window));
+        const QPoint points = tabs->tabBar()->mapTo(window, tabs->tabBar()->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, points);
+        QCOMPARE(tabs->selectedIndex(), 1);
+        QVERIFY(!KeyboardNavigation::keysInUse(window));
+        press(window, Qt::Key_Left);
+        QCOMPARE(tabs->selectedIndex(), 0);
+        QVERIFY(KeyboardNavigation::keysInUse(window));
 
         QVERIFY(tabToWidget(window, window->childAt(24, 43)));
         QVERIFY(ring(window));

@@ -9,7 +9,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # Action names are read by the one call 2.46 has for them, which it marks deprecated.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -345,11 +345,33 @@ def main():
     row = wait_for("the approval rows", lambda: find(app, "label", "Please Wait...") is None and next(
         (n for n in find_all(app, "check box") if n.get_n_actions() > 0), None))
     check_screen(app, "approval")
-    # A row is accepted by its toggle, and says so.
-    accepted = row.get_state_set().contains(Atspi.StateType.CHECKED)
-    press(row)
-    wait_for("the row's check to change", lambda: row.get_state_set().contains(
-        Atspi.StateType.CHECKED) != accepted)
+
+    # A row is accepted by its toggle, and says so. Rows are built again as pictures arrive, so
+    # a row is found afresh for each look rather than held.
+    def shown_row(wanted=None):
+        return next((n for n in find_all(app, "check box") if n.get_n_actions() > 0 and name(n)
+                     and (wanted is None or name(n) == wanted)), None)
+
+    def toggled():
+        node = shown_row()
+        try:
+            accepted = node.get_state_set().contains(Atspi.StateType.CHECKED)
+            press(node)
+            return name(node), accepted
+        except (AttributeError, RuntimeError, GLib.Error):
+            return None
+
+    title, accepted = wait_for("a row to toggle", toggled)
+
+    def changed():
+        node = shown_row(title)
+        try:
+            return node is not None and node.get_state_set().contains(
+                Atspi.StateType.CHECKED) != accepted
+        except GLib.Error:
+            return False
+
+    wait_for("the row's check to change", changed)
     go_back_to(app, "label", "POINTS")
 
     # How to play, from the home screen.
