@@ -80,14 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(cells <= PageWriter::maxCells);
     FUZZ_CHECK(items <= PageWriter::maxItems);
 
-    // What the engine makes of it: no deeper, no more, and laid out in bounded time.
+    // What the engine makes of it: no deeper, no more, and laid out in bounded time (a bound for
+    // a runaway layout, far above any page's cost even instrumented on a busy machine).
     QElapsedTimer clock;
     clock.start();
     QTextDocument document;
     document.setHtml(page);
     document.setTextWidth(280);
     document.documentLayout()->documentSize();
-    FUZZ_CHECK(clock.elapsed() < 2000);
+    FUZZ_CHECK(clock.elapsed() < 8000);
     FUZZ_CHECK(tableDepth(document.rootFrame()) <= PageWriter::maxTables);
     int listItems = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())

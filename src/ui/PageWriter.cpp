@@ -560,7 +560,14 @@ private:
     {
         if (kept == 0 || !isTableStructure(out[kept - 1].name))
             return 0;
-        return out[kept - 1].name == "table" ? 2 : 1;
+        return out[kept - 1].name == "table" || rowFull(out[kept - 1]) ? 2 : 1;
+    }
+
+    // A row as wide as a row may be: the next cell goes in a row of its own, since the engine
+    // lays every row out as wide as the widest.
+    static bool rowFull(const Open& row)
+    {
+        return row.name == "tr" && row.columns >= PageWriter::maxColumns;
     }
 
     bool cellAffordable(int cost, int room) const
@@ -573,6 +580,8 @@ private:
     // new one, which closes when anything of the table's own comes.
     void openCell()
     {
+        if (rowFull(out.back()))
+            closeTop();
         if (out.back().name == "table") {
             ++cells;
             push("tr", {});

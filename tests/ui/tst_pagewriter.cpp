@@ -29,6 +29,7 @@ struct Shape {
     int tablesDeep = 0;
     int rowsAndCells = 0;
     int items = 0;
+    int widestRow = 0; // cells in one row
 };
 
 Shape shapeOf(const QString& written)
@@ -37,6 +38,7 @@ Shape shapeOf(const QString& written)
                                    QStringLiteral("img")};
     Shape shape;
     QStringList open;
+    QList<int> rowCells; // of each row open
     int tables = 0;
     for (qsizetype at = written.indexOf('<'); at >= 0; at = written.indexOf('<', at + 1)) {
         const qsizetype end = written.indexOf(QRegularExpression(QStringLiteral("[ >]")), at);
@@ -48,6 +50,8 @@ Shape shapeOf(const QString& written)
             if (open.isEmpty() || open.takeLast() != name)
                 qFatal("unbalanced at %lld", qlonglong(at));
             tables -= name == QLatin1String("table") ? 1 : 0;
+            if (name == QLatin1String("tr"))
+                shape.widestRow = qMax(shape.widestRow, rowCells.takeLast());
             continue;
         }
         open << name;
@@ -56,6 +60,10 @@ Shape shapeOf(const QString& written)
         shape.tablesDeep = qMax(shape.tablesDeep, tables);
         shape.rowsAndCells += name == "tr" || name == "td" || name == "th" ? 1 : 0;
         shape.items += name == "li" || name == "dt" || name == "dd" ? 1 : 0;
+        if (name == QLatin1String("tr"))
+            rowCells << 0;
+        else if ((name == "td" || name == "th") && !rowCells.isEmpty())
+            ++rowCells.last();
     }
     if (!open.isEmpty())
         qFatal("left open");
@@ -225,6 +233,8 @@ private slots:
         QTest::newRow("a long table three deep")
             << "<table><tr><td><table><tr><td><table>" + times("<tr><td>x", big / 9) << big / 9;
         QTest::newRow("one row of many cells") << "<table><tr>" + times("<td>x", 4000) << 4000;
+        QTest::newRow("items loose in a row of a long table")
+            << "<table>" + times("<tr><td>x", 230) + "<tr>" + times("<li>x", 300) << 530;
         QTest::newRow("a paragraph in bold, over and over") << times("<b><p>x", big / 7) << big / 7;
         QTest::newRow("a tag of many attributes") << [] {
             QString tag = "<b";
@@ -246,6 +256,7 @@ private slots:
         QVERIFY(shape.tablesDeep <= PageWriter::maxTables);
         QVERIFY(shape.rowsAndCells <= PageWriter::maxCells);
         QVERIFY(shape.items <= PageWriter::maxItems);
+        QVERIFY(shape.widestRow <= PageWriter::maxColumns);
         QVERIFY(written.count("<p") + written.count("<div") <= PageWriter::maxBlocks);
         QCOMPARE(written.count('x'), texts);
 
