@@ -303,7 +303,9 @@ void CodeInterpreter::checkQuestCode(const std::optional<QString>& text)
                                 downloadStyle);
         break;
     case FeedRow::Prize:
-        store.savePrizeData(*text, category, fields[2].toString(), intNewCodeId, downloadStyle);
+        // A prize of the feed is the team's from the start, as the Points tab shows it.
+        if (store.savePrizeData(*text, category, fields[2].toString(), intNewCodeId, downloadStyle))
+            flow.codeStored(category, intNewCodeId, std::nullopt, fields[2].toString());
         break;
     case FeedRow::Text:
         store.saveChallengeData(*text, category, 0, nullText, fields[rule->textField].toString(),

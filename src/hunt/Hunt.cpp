@@ -124,7 +124,11 @@ void Hunt::setScanButtonImage(const QString& imageName)
 void Hunt::codeStored(const QString& category, qint64 codeId, std::optional<qint64> points,
                       const QString& prize)
 {
-    reporter->codeScanned(category, codeId, points, prize);
+    // A feed's rows are the team's only once the feed is kept whole.
+    if (feedCodes)
+        feedCodes->append({category, codeId, points, prize});
+    else
+        reporter->codeScanned(category, codeId, points, prize);
 }
 
 void Hunt::showWaitPrompt()
@@ -157,12 +161,18 @@ void Hunt::saveAnswerData(qint64 answerId, qint64 codeId, const QString& answer)
 
 void Hunt::feedWalkStarted()
 {
+    feedCodes.emplace();
     store.beginFeed();
 }
 
 void Hunt::feedWalkEnded()
 {
-    store.endFeed();
+    const bool kept = store.endFeed();
+    const QList<StoredCode> stored =
+        std::exchange(feedCodes, std::nullopt).value_or(QList<StoredCode>());
+    if (kept)
+        for (const StoredCode& code : stored)
+            reporter->codeScanned(code.category, code.codeId, code.points, code.prize);
 }
 
 void Hunt::resetHunt()

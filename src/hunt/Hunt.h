@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 #include "hunt/HuntFlow.h"
 #include "hunt/PendingHunt.h"
@@ -101,4 +102,11 @@ private:
     HuntView* view = nullptr;
     PhotoJob::Composer composer;
     QList<PhotoJob*> photoJobs; // each removed as it ends
+    struct StoredCode {
+        QString category;
+        qint64 codeId;
+        std::optional<qint64> points;
+        QString prize;
+    };
+    std::optional<QList<StoredCode>> feedCodes; // while a feed is walked
 };

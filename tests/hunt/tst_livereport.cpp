@@ -80,6 +80,10 @@ category = "drawing"
 title = "Sketch"
 description = "Draw the lake."
 points = 3
+[[code]]
+id = 11
+category = "prize"
+prize = "Badge"
 )";
     for (int id = 100; id < 160; ++id)
         toml += "[[code]]\nid = " + QByteArray::number(id) +
@@ -362,19 +366,21 @@ private slots:
             onBoard[row["team"].toString()] = row["points"].toInt();
         QCOMPARE(onBoard, onPhones);
         QCOMPARE(board[0]["team"].toString(), "Otters");
-        QCOMPARE(board[0]["prizes"].toArray(), QJsonArray{"Cap"});
+        // The feed's prize is every team's from the start, as each Points tab shows.
+        QCOMPARE(board[0]["prizes"].toArray(), (QJsonArray{"Badge", "Cap"}));
         QCOMPARE(board[1]["team"].toString(), "Badgers");
         QCOMPARE(board[1]["pending"].toInt(), 3); // the action, the choice, the drawing
+        QCOMPARE(board[1]["prizes"].toArray(), QJsonArray{"Badge"});
         QCOMPARE(board[2]["team"].toString(), crows);
-        QCOMPARE(board[2]["prizes"].toArray(), (QJsonArray{"Cap", "Mug"}));
+        QCOMPARE(board[2]["prizes"].toArray(), (QJsonArray{"Badge", "Cap", "Mug"}));
         QCOMPARE(board[2]["pending"].toInt(), 0);
 
-        // Each timeline holds every event its phone reported, once: named, three scans, the
-        // answer and its approval; named, a scan, three answers; named, two scans, the answer
-        // accepted, then refused by the reset.
-        QCOMPARE(organiser.team("Otters")["timelineSize"].toInt(), 6);
-        QCOMPARE(organiser.team("Badgers")["timelineSize"].toInt(), 5);
-        QCOMPARE(organiser.team(crows)["timelineSize"].toInt(), 6);
+        // Each timeline holds every event its phone reported, once, after the feed's prize:
+        // named, three scans, the answer and its approval; named, a scan, three answers; named,
+        // two scans, the answer accepted, then refused by the reset.
+        QCOMPARE(organiser.team("Otters")["timelineSize"].toInt(), 7);
+        QCOMPARE(organiser.team("Badgers")["timelineSize"].toInt(), 6);
+        QCOMPARE(organiser.team(crows)["timelineSize"].toInt(), 7);
         QJsonArray timeline = organiser.team(crows)["timeline"].toArray();
         QStringList texts;
         for (const QJsonValue& item : timeline)

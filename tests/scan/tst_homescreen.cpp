@@ -225,23 +225,23 @@ private slots:
         OddHttpServer odd;
         QVERIFY2(odd.start(), qPrintable(odd.error()));
         App app;
-        // Each answer takes 2 s: two fit in the limit with a second to spare (a busy machine
-        // needs it), three do not.
-        app.device.http.setTimeout(std::chrono::milliseconds(5000));
-        app.device.settings.reachabilityHost = odd.url("/pause/2000/");
-        app.device.settings.questServerBase = odd.url("/pause/2000/");
+        // Each answer takes 1.5 s: two fit in the limit and three do not, each with 0.75 s to
+        // spare (a busy machine needs it).
+        app.device.http.setTimeout(std::chrono::milliseconds(3750));
+        app.device.settings.reachabilityHost = odd.url("/pause/1500/");
+        app.device.settings.questServerBase = odd.url("/pause/1500/");
         QElapsedTimer clock;
         clock.start();
         QVERIFY(app.scanRecord(QStringLiteral("quest|1|30|demo|sp|first.png|second.png")));
         app.device.queue.advance(0.75);
         // A limit of its own per request would take up to four of them.
-        QVERIFY2(clock.elapsed() < 2 * 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 2 * 3750, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(app.prompt());
         // The probe and the first logo fit inside it; the second logo and the feed do not.
         QCOMPARE(app.device.alertTitles(), QStringList{});
         QVERIFY(QFile::exists(app.device.documents.filePath("first.png")));
         QVERIFY(!QFile::exists(app.device.documents.filePath("second.png")));
-        QVERIFY(odd.waitForLine("/pause/2000/QuestLogos/first.png"));
+        QVERIFY(odd.waitForLine("/pause/1500/QuestLogos/first.png"));
         QVERIFY(!odd.lines().join('\n').contains("QuestFeed.php 200"));
     }
 
