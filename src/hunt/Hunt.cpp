@@ -33,15 +33,16 @@ Hunt::Hunt(Platform& platform, CodeReader* reader, PhotoJob::Composer composer)
     // Told with the time it was decided, so the board's own decision told back never outranks a
     // later one (the poller has stamped a host's decision by now: it hears first).
     connect(this, &Hunt::approvalRecorded, reporter.get(), [this](qint64 codeId, bool accepted) {
-        reporter->approvalRecorded(codeId, accepted, decidedAt(codeId));
+        const auto decided = decision(codeId);
+        reporter->approvalRecorded(codeId, accepted, decided ? decided->at : QDateTime());
     });
 }
 
 Hunt::~Hunt() = default;
 
-QDateTime Hunt::decidedAt(qint64 codeId) const
+std::optional<JudgementLog::Decision> Hunt::decision(qint64 codeId) const
 {
-    return judgements->decidedAt(codeId);
+    return judgements->decision(codeId);
 }
 
 void Hunt::attach(HuntView* newView)

@@ -12,6 +12,7 @@
 #include "hunt/PhotoJob.h"
 #include "scan/ScannerControl.h"
 #include "store/FeedHost.h"
+#include "store/JudgementLog.h"
 #include "store/QuestStore.h"
 
 class CodeInterpreter;
@@ -51,9 +52,11 @@ public:
     // The photo of `chlgId` that the players still wait on, if any.
     PhotoJob* runningPhoto(const QString& chlgId) const;
 
-    // When the decision on `codeId` last told by approvalRecorded was made: now for the host's,
-    // the board's own moment for one of the board's. Invalid when there was none.
-    QDateTime decidedAt(qint64 codeId) const;
+    // The decision on `codeId` last told by approvalRecorded: who made it and when (now for the
+    // host's, the board's own moment for one of the board's); none when there was none. A
+    // decision the phone reports goes with that time, so that telling the board its own
+    // decision back cannot outrank a later one.
+    std::optional<JudgementLog::Decision> decision(qint64 codeId) const;
 
     // The answer to "Reset Quest?": 0 keeps the hunt, 1 wipes it and starts again.
     void alertAnswered(int buttonIndex);

@@ -166,11 +166,13 @@ void JudgementPoller::phoneDecided(qint64 codeId, bool accepted)
     known.save();
 }
 
-QDateTime JudgementPoller::decidedAt(qint64 codeId)
+std::optional<JudgementLog::Decision> JudgementPoller::decision(qint64 codeId)
 {
     const JudgementLog& known = log();
     const auto decided = known.decisions.constFind(codeId);
-    return decided != known.decisions.cend() ? decided->at : QDateTime();
+    if (decided == known.decisions.cend())
+        return std::nullopt;
+    return *decided;
 }
 
 void JudgementPoller::huntWiped()

@@ -51,10 +51,8 @@ public:
     // The hunt was wiped: an answer still on its way is dropped, and nothing stays remembered.
     void huntWiped();
 
-    // When the latest decision on `codeId` known here was made, by whichever side; invalid
-    // when none is. A decision this phone reports goes with this time, so that telling the
-    // board its own decision back cannot outrank a later one.
-    QDateTime decidedAt(qint64 codeId);
+    // The latest decision on `codeId` known here, by whichever side, when it was made.
+    std::optional<JudgementLog::Decision> decision(qint64 codeId);
 
     bool isAsking() const { return asking; }
 

@@ -72,8 +72,7 @@ QPushButton* controlButton(QWidget* parent, const QString& caption)
 QPointer<WaitPrompt> ApprovalScreen::waitPrompt;
 
 ApprovalScreen::ApprovalScreen(Platform& platform, Hunt& hunt, QWidget* parent)
-    : DetailScreen(platform, tr("APPROVALS"), parent), hunt(hunt),
-      store(hunt.store)
+    : DetailScreen(platform, tr("APPROVALS"), parent), hunt(hunt), store(hunt.store)
 {
     btnReset = controlButton(this, tr("Reset"));
     btnReset->setObjectName(QStringLiteral("btnReset"));
@@ -142,9 +141,6 @@ void ApprovalScreen::showApprovals()
         arrayApproved.clear();
         arrayChecked.clear();
         storedAccepted.clear();
-        JudgementLog judgements(platform.documents);
-        judgements.load();
-        decisions = judgements.decisions;
         if (list.status == Status::NotPrepared) {
             arrayApprovals << placeholderRow();
         } else {
@@ -377,8 +373,8 @@ QString ApprovalScreen::decidedText(const QStringList& row) const
 {
     if (isPlaceholder(row) || row.size() <= At::codeId)
         return {};
-    const auto decision = decisions.constFind(leadingInteger(row[At::codeId]));
-    if (decision == decisions.cend())
+    const auto decision = hunt.decision(leadingInteger(row[At::codeId]));
+    if (!decision)
         return {};
     const QString when = decision->at.toLocalTime().toString(QStringLiteral("HH:mm"));
     return decision->by == QLatin1String("board") ? tr("Board, %1").arg(when)
@@ -463,9 +459,6 @@ void ApprovalScreen::resetApprovals()
     }
     // What the host just reset must not be approved again by a later Save.
     arrayApproved.clear();
-    JudgementLog judgements(platform.documents);
-    judgements.load();
-    decisions = judgements.decisions;
     reloadData();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/DetailScreen.h"
-#include "store/JudgementLog.h"
 #include "store/QuestStore.h"
 #include <QHash>
 #include <QImage>
@@ -78,7 +77,6 @@ private:
     QList<int> arrayApproved;
     QStringList arrayChecked;
     QStringList storedAccepted; // each row's ACCEPTED as the database holds it
-    QHash<qint64, JudgementLog::Decision> decisions;
     QList<QImage> arrayImages;
     QStringList arrayImageNames;
     QString databasePath;

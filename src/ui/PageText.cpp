@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ui/HtmlParse.h"
 #include "ui/PageWriter.h"
 
 namespace {
@@ -97,28 +98,10 @@ QString plainText(const QString& html)
     const QByteArray page = PageWriter::rebuild(html).toUtf8();
     if (page.isEmpty())
         return {};
-    htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(
-        page.constData(), int(std::min<qsizetype>(page.size(), INT_MAX)));
-    if (!context)
-        return {};
-    htmlSAXHandler handler;
-    std::memset(&handler, 0, sizeof handler);
-    handler.startElement = startElement;
-    handler.endElement = endElement;
-    handler.characters = characters;
-    handler.cdataBlock = characters;
-    handler.initialized = 1;
-    htmlSAXHandlerPtr own = context->sax;
-    context->sax = &handler;
-    context->userData = context;
     Reader reader;
-    context->_private = &reader;
-    htmlCtxtUseOptions(context, HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                                    HTML_PARSE_IGNORE_ENC | HTML_PARSE_NODEFDTD);
-    xmlSwitchEncoding(context, XML_CHAR_ENCODING_UTF8);
-    htmlParseDocument(context);
-    context->sax = own;
-    htmlFreeParserCtxt(context);
+    if (!parseHtml(page, {startElement, endElement, characters},
+                   [&reader](htmlParserCtxtPtr context) { context->_private = &reader; }))
+        return {};
     // The writer's places where a long word may break are no text.
     return QString::fromUtf8(reader.text).remove(QChar(0x200B)).trimmed();
 }

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/HtmlParse.h"
 
 namespace {
 
@@ -954,43 +957,19 @@ namespace PageWriter {
 
 QString rebuild(const QString& html)
 {
-    static const bool initialised = [] {
-        xmlInitParser();
-        return true;
-    }();
-    Q_UNUSED(initialised);
-
     QByteArray bytes = html.toUtf8();
     // The parser reads a zero byte as the end of its input.
     bytes.replace('\0', "\xef\xbf\xbd");
     if (bytes.isEmpty())
         bytes = " ";
     bytes = withFewAttributes(bytes);
-    htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(
-        bytes.constData(), int(std::min<qsizetype>(bytes.size(), INT_MAX)));
-    if (!context)
+    std::optional<Writer> writer;
+    const HtmlEvents events{startElement, endElement, characters, true};
+    if (!parseHtml(bytes, events, [&writer](htmlParserCtxtPtr context) {
+            context->_private = &writer.emplace(context);
+        }))
         return {};
-    htmlSAXHandler handler;
-    std::memset(&handler, 0, sizeof handler);
-    handler.startElement = startElement;
-    handler.endElement = endElement;
-    handler.characters = characters;
-    handler.ignorableWhitespace = characters;
-    handler.cdataBlock = characters;
-    handler.initialized = 1;
-    htmlSAXHandlerPtr own = context->sax;
-    context->sax = &handler;
-    // Every callback gets the parser's context, so the writer can keep the parser's stack short.
-    context->userData = context;
-    Writer writer(context);
-    context->_private = &writer;
-    htmlCtxtUseOptions(context, HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                                    HTML_PARSE_IGNORE_ENC | HTML_PARSE_NODEFDTD);
-    xmlSwitchEncoding(context, XML_CHAR_ENCODING_UTF8);
-    htmlParseDocument(context);
-    context->sax = own;
-    htmlFreeParserCtxt(context);
-    return writer.page();
+    return writer->page();
 }
 
 } // namespace PageWriter

@@ -134,7 +134,7 @@ private slots:
                                                        {"kind", "approval"},
                                                        {"codeId", codeId},
                                                        {"accepted", accepted},
-                                                       {"at", utc(shell->hunt.decidedAt(codeId))}});
+                                                       {"at", utc(shell->hunt.decision(codeId).value_or(JudgementLog::Decision()).at)}});
                          });
     }
 
@@ -285,7 +285,7 @@ private slots:
         QTRY_VERIFY(!poller().isAsking());
         QCOMPARE(accepted(3), "No");
         QCOMPARE(recorded.count(), 0);
-        QVERIFY(!poller().decidedAt(3).isValid());
+        QVERIFY(!poller().decision(3));
         QVERIFY(!QFile::exists(shell->device.documents.filePath(JudgementLog::fileName)));
     }
 
