@@ -12,6 +12,7 @@
 #include "app/PreferenceKeys.h"
 #include "common/ChallengeShell.h"
 #include "common/ScreenDrivers.h"
+#include "common/OrganiserServe.h"
 #include "common/ServerProcess.h"
 #include "hunt/JudgementPoller.h"
 #include "scoring/ApprovalCell.h"
@@ -99,12 +100,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(huntFile) == huntFile.size());
         file.close();
         served = std::make_unique<ServerProcess>();
-        QVERIFY2(served->start(QStringLiteral(LARKWAY_ORGANISER),
-                               {"serve", folder.filePath("hunt.toml"), "--root",
-                                folder.filePath("served"), "--port", "0"}),
-                 qPrintable(served->error()));
-        QVERIFY(served->waitForLine("Board: "));
-        key = served->lines().filter(QRegularExpression("^Board: ")).first().section("key=", 1);
+        key = serveOrganiser(*served, folder.filePath("hunt.toml"), folder.filePath("served"));
+        QVERIFY2(!key.isEmpty(), qPrintable(served->error()));
 
         shell = std::make_unique<ChallengeShell>();
         shell->device.settings.questServerBase = served->url();

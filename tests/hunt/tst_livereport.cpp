@@ -21,6 +21,7 @@
 #include "common/InterpreterRig.h"
 #include "common/QuestServerProcess.h"
 #include "common/ScreenDrivers.h"
+#include "common/OrganiserServe.h"
 #include "common/ServerProcess.h"
 #include "hunt/LiveReporter.h"
 #include "scoring/ApprovalScreen.h"
@@ -136,13 +137,8 @@ struct Organiser {
     bool start(int port = 0)
     {
         server = std::make_unique<ServerProcess>();
-        if (!server->start(QStringLiteral(LARKWAY_ORGANISER),
-                           {"serve", folder.filePath("hunt.toml"), "--root",
-                            folder.filePath("served"), "--port", QString::number(port)}) ||
-            !server->waitForLine("Board: "))
-            return false;
-        key = server->lines().filter(QRegularExpression("^Board: ")).first().section("key=", 1);
-        return true;
+        key = serveOrganiser(*server, folder.filePath("hunt.toml"), folder.filePath("served"), port);
+        return !key.isEmpty();
     }
     QJsonArray leaderboard() const
     {

@@ -12,6 +12,7 @@
 #include "common/HeadlessBrowser.h"
 #include "common/QuestServerProcess.h"
 #include "common/RawHttp.h"
+#include "common/OrganiserServe.h"
 #include "common/ServerProcess.h"
 
 namespace {
@@ -582,13 +583,9 @@ private:
     {
         served.reset();
         served = std::make_unique<ServerProcess>();
-        QVERIFY2(served->start(QStringLiteral(LARKWAY_ORGANISER),
-                               {"serve", folder.filePath("hunt.toml"), "--root",
-                                folder.filePath("served"), "--port", "0"}),
-                 qPrintable(served->error()));
-        QVERIFY(served->waitForLine("Board: "));
-        const QString line = served->lines().filter(QRegularExpression("^Board: ")).first();
-        key = line.section("key=", 1).toLatin1();
+        key = serveOrganiser(*served, folder.filePath("hunt.toml"), folder.filePath("served"))
+                  .toLatin1();
+        QVERIFY2(!key.isEmpty(), qPrintable(served->error()));
     }
 
     Answer get(const QByteArray& target) { return send(served->url(), target); }
