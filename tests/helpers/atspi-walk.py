@@ -16,6 +16,8 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 CODES = sys.argv[1]
 PATIENCE = 20.0  # seconds any one screen may take to show
+# The first start under the sanitizers, beside a whole suite, takes longer than any screen.
+STARTUP_PATIENCE = 90.0
 
 # The roles a person acts on or that carry meaning; each needs a name.
 NAMED_ROLES = {
@@ -106,7 +108,7 @@ def application():
                 return app
         return None
 
-    return wait_for("the app on the accessibility bus", find)
+    return wait_for("the app on the accessibility bus", find, STARTUP_PATIENCE)
 
 
 # A page view reads as text, or as a label where it takes no input.
